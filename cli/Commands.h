@@ -1,0 +1,10 @@
+#pragma once
+// One entry point per pelorim-cli command; args excludes the program and
+// command names. Each returns the process exit code.
+
+#include <string>
+#include <vector>
+
+int RunInfo(const std::vector<std::string>& args);
+int RunList(const std::vector<std::string>& args);
+int RunShot(const std::vector<std::string>& args);

@@ -1,0 +1,36 @@
+#include "cli/Commands.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PrintUsage(std::ostream& out) {
+  out << "usage:\n"
+         "  pelorim-cli info [--json] FILE.md3\n"
+         "  pelorim-cli list ARCHIVE [MASK]\n"
+         "  pelorim-cli shot FILE.md3 -o OUT.png [--size WxH] [--frame N]\n"
+         "                   [--lighting on|off] [--tags on|off] [--sky on|off]\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(std::cerr);
+    return 2;
+  }
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "info") return RunInfo(args);
+  if (command == "list") return RunList(args);
+  if (command == "shot") return RunShot(args);
+  if (command == "--help" || command == "-h") {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  std::cerr << "pelorim-cli: unknown command \"" << command << "\"\n";
+  PrintUsage(std::cerr);
+  return 2;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The texture store: finds images by name in its search folders, decodes
+// TGA, JPEG and BMP, brightens them by a factor and makes OpenGL textures,
+// keeping a cache keyed by the resolved file name. Loading and freeing need
+// a current OpenGL context.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TLoadedTexture {
+  std::string Name;
+  uint32_t TextureId = 0;
+  bool HasAlpha = false;
+};
+
+class TObjTexture {
+public:
+  TObjTexture();
+  ~TObjTexture();
+  TObjTexture(const TObjTexture&) = delete;
+  TObjTexture& operator=(const TObjTexture&) = delete;
+
+  void AddSearchFolder(const std::string& folder); // ends with "/"
+  uint32_t LoadTexture(const std::string& name, float scale);
+  bool TextureHasAlpha(uint32_t id) const;
+  void FreeTexture(uint32_t id);
+  void FreeAllTextures();
+
+  const std::vector<std::string>& Folders() const { return FFolders; }
+  const std::vector<TLoadedTexture>& Loaded() const { return FLoaded; }
+
+  // Exposed for the material resolution, which looks files up the same way.
+  bool ResolveFile(std::string& name) const;
+
+private:
+  std::vector<std::string> FFolders;
+  std::vector<TLoadedTexture> FLoaded;
+  bool FHasAlpha = false;
+  float FScale = 1.0f;
+  // (the implementation adds the internal operations it needs)
+};

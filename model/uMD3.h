@@ -1,0 +1,216 @@
+#pragma once
+// The MD3 model: the file's records, the one in-memory model TMD3 and the
+// program-wide material and skin tables it empties.
+
+#include "model/ModelControls.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// File records. Each is the file's bytes exactly; sections are read as blocks.
+
+inline constexpr char kMD3Ident[4] = {'I', 'D', 'P', '3'};
+
+struct TMD3Vec3f {
+  float x, y, z;
+};
+static_assert(sizeof(TMD3Vec3f) == 12);
+
+struct TMD3Frame {
+  TMD3Vec3f MinBounds;
+  TMD3Vec3f MaxBounds;
+  TMD3Vec3f LocalOrigin;
+  float Radius;
+  char Name[16];
+};
+static_assert(sizeof(TMD3Frame) == 56);
+
+struct TMD3Tag {
+  char Name[64];
+  TMD3Vec3f Origin;
+  TMD3Vec3f Axis[3];
+};
+static_assert(sizeof(TMD3Tag) == 112);
+
+struct TMD3Shader {
+  char Name[64];
+  int32_t ShaderIndex;
+};
+static_assert(sizeof(TMD3Shader) == 68);
+
+struct TMD3Triangle {
+  int32_t Indexes[3];
+};
+static_assert(sizeof(TMD3Triangle) == 12);
+
+struct TMD3TexCoord {
+  float s, t; // t is held flipped in memory: 1 - t of the file
+};
+static_assert(sizeof(TMD3TexCoord) == 8);
+
+struct TMD3Vertex {
+  int16_t x, y, z; // units of 1/64
+  uint16_t Normal; // high byte latitude, low byte longitude
+};
+static_assert(sizeof(TMD3Vertex) == 8);
+
+// The first 108 bytes of THeader / TSurface are the file headers.
+struct TMD3FileHeader {
+  char Ident[4];
+  uint32_t Version;
+  char Name[64];
+  uint32_t Flags;
+  uint32_t NumFrames;
+  uint32_t NumTags;
+  uint32_t NumSurfaces;
+  uint32_t NumSkins;
+  uint32_t OfsFrames;
+  uint32_t OfsTags;
+  uint32_t OfsSurfaces;
+  uint32_t OfsEnd;
+};
+static_assert(sizeof(TMD3FileHeader) == 108);
+
+struct TMD3SurfaceHeader {
+  char Ident[4];
+  char Name[64];
+  uint32_t Flags;
+  uint32_t NumFrames;
+  uint32_t NumShaders;
+  uint32_t NumVerts;
+  uint32_t NumTriangles;
+  uint32_t OfsTriangles;
+  uint32_t OfsShaders;
+  uint32_t OfsTexCoords;
+  uint32_t OfsVertices;
+  uint32_t OfsEnd;
+};
+static_assert(sizeof(TMD3SurfaceHeader) == 108);
+
+struct TSurface : TMD3SurfaceHeader {
+  std::vector<TMD3Shader> Shaders;
+  std::vector<TMD3Triangle> Triangles;
+  std::vector<TMD3TexCoord> TexCoords;
+  std::vector<TMD3Vertex> Vertices; // frame-major: f * NumVerts + v
+};
+
+struct THeader : TMD3FileHeader {
+  std::vector<TMD3Frame> Frames;
+  std::vector<TMD3Tag> Tags; // frame-major: f * NumTags + k
+  std::vector<TSurface> Surfaces;
+};
+
+// A fixed-size name field read up to its first zero byte (or all of it).
+// The bytes are kept as they are; FieldToDisplay shows them Latin-1 decoded.
+std::string NameFromField(const char* field, std::size_t size);
+template <std::size_t N>
+std::string NameFromField(const char (&field)[N]) {
+  return NameFromField(field, N);
+}
+// Latin-1 bytes -> UTF-8 text, one character per byte.
+std::string Latin1ToUtf8(const std::string& bytes);
+
+// ---------------------------------------------------------------------------
+// Material and skin records: the outcome of material resolution.
+
+struct TShaderTexture {
+  std::string Name;
+  uint8_t Cull = 4;        // 0 none, 3 cull front, 4 cull back
+  bool EnvironmentMap = false;
+  int32_t BlendSrc = 1;    // GL_ONE
+  int32_t BlendDst = 0;    // GL_ZERO
+  uint8_t AlphaFunc = 0;   // 0 none, 1 gt0, 2 lt128, 3 ge128
+  bool Clamp = false;
+  bool AnimMap = false;
+  bool VideoMap = false;
+  bool LightMap = false;
+  bool WhiteImage = false;
+  uint32_t TextureId = 0;
+  bool HasAlpha = false;
+};
+
+// Source bits of a material (and names of the catalogues when indexing).
+enum : uint32_t {
+  sfGame = 1,
+  sfShader = 2,
+  sfTexture = 4,
+  sfSurfaceName = 8,
+  sfSkin = 16,
+  sfShaderList = 32,
+  sfArchive = 64,
+};
+
+struct TShaderObj {
+  uint32_t Source = 0;
+  std::vector<TShaderTexture> Textures;
+};
+using TShaderFileObj = std::vector<TShaderObj>;
+
+struct TSkinRec {
+  std::string Surface;
+  std::string Shader;
+};
+using TSkin = std::vector<TSkinRec>;
+
+// ---------------------------------------------------------------------------
+
+struct TMD3Normal {
+  float x, y, z;
+};
+
+class TMD3 {
+public:
+  // The twenty controls in their fixed order: seven text boxes, then thirteen lists.
+  struct TControls {
+    IMD3TextBox* leName = nullptr;
+    IMD3TextBox* leNumFrames = nullptr;
+    IMD3TextBox* leNumTags = nullptr;
+    IMD3TextBox* leNumSurfaces = nullptr;
+    IMD3TextBox* leNumShaders = nullptr;
+    IMD3TextBox* leNumVerts = nullptr;
+    IMD3TextBox* leNumTriangles = nullptr;
+    IMD3List* cbNamesFrames = nullptr;
+    IMD3List* cbNamesTags = nullptr;
+    IMD3List* cbNamesSurfaces = nullptr;
+    IMD3List* cbNamesShaders = nullptr;
+    IMD3List* cbTagOrigins = nullptr;
+    IMD3List* cbTagAxis = nullptr;
+    IMD3List* cbTagFrameNr = nullptr;
+    IMD3List* cbBBMinFrames = nullptr;
+    IMD3List* cbBBMaxFrames = nullptr;
+    IMD3List* cbOriginFrames = nullptr;
+    IMD3List* cbRadiusFrames = nullptr;
+    IMD3List* cbShaderTextures = nullptr;
+    IMD3List* cbTagPivots = nullptr;
+  };
+
+  // The tables the model empties: Materials on FreeData, Skin on every load.
+  TMD3(TShaderFileObj& materials, TSkin& skin);
+  ~TMD3();
+  TMD3(const TMD3&) = delete;
+  TMD3& operator=(const TMD3&) = delete;
+
+  void SetControls(const TControls& controls);
+  void FreeData();
+  void Clear();
+  bool IsMD3() const;
+  // Raises std::runtime_error("Cannot open file \"path\". reason") when the
+  // file cannot be opened; false for any other failure (model left empty).
+  bool LoadFromFile(const std::string& path);
+  static TMD3Normal DecodeNormal(uint16_t packed);
+
+  THeader Header{};
+
+private:
+  TControls FControls;
+  TShaderFileObj& FMaterials;
+  TSkin& FSkin;
+};
+
+// The program-wide instances.
+extern TShaderFileObj Materials;
+extern TSkin Skin;
+extern TMD3 Model;
