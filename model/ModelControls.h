@@ -16,7 +16,7 @@ public:
   virtual ~IMD3List() = default;
   virtual void Clear() = 0;                          // removes every line
   virtual void AddLine(const std::string& line) = 0; // appends one line
-  virtual void Select(int index) = 0;                // -1 selects nothing
+  virtual void Select(int index) = 0;                // -1, or no such line, selects nothing
   virtual void SetEditText(const std::string& text) = 0;
   virtual void SetEnabled(bool enabled) = 0;
   virtual int Count() const = 0;

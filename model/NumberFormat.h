@@ -4,6 +4,13 @@
 // trailing zeros removed; scientific ("E") below 0.00001 or from 1E15 on.
 // Used by every list line of the loader and by the settings file.
 
+#include <cstdint>
 #include <string>
 
+// 0.1f -> "0.100000001490116", 1e15 -> "1E15", 1e-5f -> "9.99999974737875E-6",
+// 0 -> "0". Not-a-number and infinities give "NAN", "INF" and "-INF".
 std::string FormatGeneral(double value);
+
+// A flags field as shown on the General and Surfaces pages: eight upper-case
+// hexadecimal digits and "h" (0x1A -> "0000001Ah").
+std::string FormatFlags(uint32_t flags);

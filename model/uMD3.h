@@ -161,6 +161,8 @@ struct TMD3Normal {
   float x, y, z;
 };
 
+class TMD3Reader; // the open file while LoadFromFile runs
+
 class TMD3 {
 public:
   // The twenty controls in their fixed order: seven text boxes, then thirteen lists.
@@ -205,6 +207,20 @@ public:
   THeader Header{};
 
 private:
+  // The steps of LoadFromFile, in the order it runs them; each reading step
+  // returns false when the file does not hold what the header claims.
+  bool ReadHeader(TMD3Reader& file);
+  void ShowHeaderCounts();
+  bool ReadFrames(TMD3Reader& file);
+  void ListFrames();
+  bool ReadTags(TMD3Reader& file);
+  void ListTagsOfFrame(uint32_t frame);
+  void AddOriginPivot();
+  bool ReadSurfaces(TMD3Reader& file);
+  bool ReadSurface(TMD3Reader& file, TSurface& surface, uint64_t start);
+  void ListSurfaces();
+  bool ReadModel(TMD3Reader& file);
+
   TControls FControls;
   TShaderFileObj& FMaterials;
   TSkin& FSkin;

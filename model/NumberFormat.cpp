@@ -1,0 +1,81 @@
+#include "model/NumberFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+constexpr int kSignificantDigits = 15;
+// Fixed notation holds from 1E-5 up to numbers with 15 digits before the point.
+constexpr int kMinFixedExponent = -5;
+constexpr int kMaxFixedExponent = kSignificantDigits - 1;
+
+// The value rounded to 15 significant digits: the digits without trailing
+// zeros and the decimal exponent of the first one (value = d.ddd x 10^exponent).
+struct TDecimal {
+  bool Negative = false;
+  std::string Digits;
+  int Exponent = 0;
+};
+
+TDecimal RoundToSignificantDigits(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::scientific, kSignificantDigits - 1);
+  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  // text is "[-]d.ddddddddddddddde[+-]xx"
+  TDecimal decimal;
+  std::size_t pos = 0;
+  if (text[pos] == '-') {
+    decimal.Negative = true;
+    ++pos;
+  }
+  const std::size_t e = text.find('e');
+  for (std::size_t i = pos; i < e; ++i)
+    if (text[i] != '.') decimal.Digits += text[i];
+  while (decimal.Digits.size() > 1 && decimal.Digits.back() == '0') decimal.Digits.pop_back();
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(),
+                  decimal.Exponent);
+  return decimal;
+}
+
+std::string FixedNotation(const TDecimal& d) {
+  const int count = static_cast<int>(d.Digits.size());
+  if (d.Exponent < 0) return "0." + std::string(static_cast<std::size_t>(-d.Exponent - 1), '0') + d.Digits;
+  const int integerDigits = d.Exponent + 1;
+  if (count <= integerDigits) return d.Digits + std::string(static_cast<std::size_t>(integerDigits - count), '0');
+  return d.Digits.substr(0, static_cast<std::size_t>(integerDigits)) + "." +
+         d.Digits.substr(static_cast<std::size_t>(integerDigits));
+}
+
+std::string ScientificNotation(const TDecimal& d) {
+  std::string text = d.Digits.substr(0, 1);
+  if (d.Digits.size() > 1) text += "." + d.Digits.substr(1);
+  text += 'E';
+  if (d.Exponent < 0) text += '-';
+  text += std::to_string(std::abs(d.Exponent));
+  return text;
+}
+
+} // namespace
+
+std::string FormatGeneral(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  if (value == 0) return "0";
+  const TDecimal decimal = RoundToSignificantDigits(value);
+  const bool fixed = decimal.Exponent >= kMinFixedExponent && decimal.Exponent <= kMaxFixedExponent;
+  return (decimal.Negative ? "-" : "") + (fixed ? FixedNotation(decimal) : ScientificNotation(decimal));
+}
+
+std::string FormatFlags(uint32_t flags) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string text(9, 'h');
+  for (int i = 7; i >= 0; --i) {
+    text[static_cast<std::size_t>(i)] = kHexDigits[flags & 0xF];
+    flags >>= 4;
+  }
+  return text;
+}

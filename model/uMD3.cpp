@@ -1,0 +1,385 @@
+#include "model/uMD3.h"
+
+#include "model/NumberFormat.h"
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <new>
+#include <numbers>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The records are the file's bytes; reading them as blocks needs the file's byte order.
+static_assert(std::endian::native == std::endian::little);
+
+TShaderFileObj Materials;
+TSkin Skin;
+TMD3 Model(Materials, Skin);
+
+// ---------------------------------------------------------------------------
+// Names
+
+std::string NameFromField(const char* field, std::size_t size) {
+  std::size_t length = 0;
+  while (length < size && field[length] != '\0') ++length;
+  return std::string(field, length);
+}
+
+std::string Latin1ToUtf8(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// The open file: block reads at absolute positions, and the check that every
+// section fits in the file before its array is sized.
+
+class TMD3Reader {
+public:
+  explicit TMD3Reader(const std::string& path) {
+    FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FHandle < 0) RaiseOpenError(path, errno);
+    struct stat info {};
+    if (::fstat(FHandle, &info) != 0) RaiseOpenError(path, errno);
+    if (S_ISDIR(info.st_mode)) RaiseOpenError(path, EISDIR);
+    FSize = static_cast<uint64_t>(info.st_size);
+    FUnclaimed = FSize;
+  }
+  ~TMD3Reader() {
+    if (FHandle >= 0) ::close(FHandle);
+  }
+  TMD3Reader(const TMD3Reader&) = delete;
+  TMD3Reader& operator=(const TMD3Reader&) = delete;
+
+  // True when count records of recordSize bytes at position lie inside the
+  // file and, together with the sections claimed before, take no more bytes
+  // than the file holds. Sections of a model never share bytes, so this bounds
+  // what a load allocates by the file's size, whatever the counts claim.
+  bool Claim(uint64_t position, uint64_t count, uint64_t recordSize) {
+    if (position > FSize || count > (FSize - position) / recordSize) return false;
+    const uint64_t bytes = count * recordSize;
+    if (bytes > FUnclaimed) return false;
+    FUnclaimed -= bytes;
+    return true;
+  }
+
+  // Reads exactly bytes bytes at position; false on a short read.
+  bool ReadAt(uint64_t position, void* destination, uint64_t bytes) {
+    auto* out = static_cast<char*>(destination);
+    while (bytes > 0) {
+      const ssize_t got = ::pread(FHandle, out, bytes, static_cast<off_t>(position));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      out += got;
+      position += static_cast<uint64_t>(got);
+      bytes -= static_cast<uint64_t>(got);
+    }
+    return true;
+  }
+
+  // Claims and reads count records into a vector sized to hold them.
+  template <typename T>
+  bool ReadBlock(uint64_t position, uint64_t count, std::vector<T>& records) {
+    if (!Claim(position, count, sizeof(T))) return false;
+    records.resize(static_cast<std::size_t>(count));
+    return ReadAt(position, records.data(), count * sizeof(T));
+  }
+
+private:
+  [[noreturn]] void RaiseOpenError(const std::string& path, int error) {
+    if (FHandle >= 0) ::close(FHandle);
+    std::error_code ec;
+    auto full = std::filesystem::absolute(path, ec);
+    if (ec) full = path;
+    throw std::runtime_error("Cannot open file \"" + full.string() + "\". " +
+                             std::system_category().message(error));
+  }
+
+  int FHandle = -1;
+  uint64_t FSize = 0;
+  uint64_t FUnclaimed = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Control writes. Every write is skipped when its control is not bound.
+
+namespace {
+
+void SetText(IMD3TextBox* box, const std::string& text) {
+  if (box) box->SetText(text);
+}
+
+void AddLine(IMD3List* list, const std::string& line) {
+  if (list) list->AddLine(line);
+}
+
+void Select(IMD3List* list, int index) {
+  if (list) list->Select(index);
+}
+
+void ClearList(IMD3List* list) {
+  if (!list) return;
+  list->Clear();
+  list->SetEditText("");
+}
+
+// The list lines of the information pages.
+
+std::string FrameLine(uint32_t index, const TMD3Frame& frame) {
+  return std::to_string(index) + ": " + Latin1ToUtf8(NameFromField(frame.Name));
+}
+
+std::string VectorLine(const TMD3Vec3f& v) {
+  return FormatGeneral(v.x) + "  " + FormatGeneral(v.y) + "  " + FormatGeneral(v.z);
+}
+
+std::string NumberLine(float value) {
+  return FormatGeneral(value);
+}
+
+std::string AxisLine(const TMD3Vec3f (&axis)[3]) {
+  return "(" + VectorLine(axis[0]) + ")    (" + VectorLine(axis[1]) + ")    (" + VectorLine(axis[2]) + ")";
+}
+
+constexpr uint64_t kSurfaceHeaderSize = sizeof(TMD3SurfaceHeader);
+
+// Gives the array's memory back, not only its elements.
+template <typename T>
+void Release(std::vector<T>& records) {
+  std::vector<T>().swap(records);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TMD3::TMD3(TShaderFileObj& materials, TSkin& skin) : FMaterials(materials), FSkin(skin) {
+  FreeData();
+}
+
+TMD3::~TMD3() {
+  FreeData();
+}
+
+void TMD3::SetControls(const TControls& controls) {
+  FControls = controls;
+}
+
+void TMD3::FreeData() {
+  Release(Header.Frames);
+  Release(Header.Tags);
+  Release(Header.Surfaces); // each surface releases its own arrays first
+  Header.NumFrames = 0;
+  Header.NumTags = 0;
+  Header.NumSurfaces = 0;
+  Header.NumSkins = 0;
+  FMaterials.clear();
+}
+
+void TMD3::Clear() {
+  FreeData();
+  const TControls& c = FControls;
+  SetText(c.leName, "");
+  for (IMD3TextBox* box : {c.leNumFrames, c.leNumTags, c.leNumSurfaces, c.leNumShaders, c.leNumVerts,
+                           c.leNumTriangles})
+    SetText(box, "0");
+  for (IMD3List* list : {c.cbNamesFrames, c.cbNamesTags, c.cbNamesSurfaces, c.cbNamesShaders, c.cbTagOrigins,
+                         c.cbTagAxis, c.cbTagFrameNr, c.cbBBMinFrames, c.cbBBMaxFrames, c.cbOriginFrames,
+                         c.cbRadiusFrames, c.cbShaderTextures, c.cbTagPivots})
+    ClearList(list);
+}
+
+bool TMD3::IsMD3() const {
+  return Header.Ident[0] == kMD3Ident[0] && Header.Ident[1] == kMD3Ident[1] && Header.Ident[2] == kMD3Ident[2] &&
+         Header.Ident[3] == kMD3Ident[3];
+}
+
+TMD3Normal TMD3::DecodeNormal(uint16_t packed) {
+  // Both angles are worked out in extended precision and kept as floats, the
+  // divisor being 255: the normals come out exactly as the models were made for.
+  constexpr long double kPi = std::numbers::pi_v<long double>;
+  const float lat = static_cast<float>(((packed >> 8) & 255) * 2.0L * kPi / 255.0L);
+  const float lng = static_cast<float>((packed & 255) * 2.0L * kPi / 255.0L);
+  const long double cosLat = std::cos(static_cast<long double>(lat));
+  const long double sinLat = std::sin(static_cast<long double>(lat));
+  const long double sinLng = std::sin(static_cast<long double>(lng));
+  const long double cosLng = std::cos(static_cast<long double>(lng));
+  return {static_cast<float>(cosLat * sinLng), static_cast<float>(sinLat * sinLng), static_cast<float>(cosLng)};
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+bool TMD3::LoadFromFile(const std::string& path) {
+  // 1. Start from an empty model, empty lists and no skin.
+  Clear();
+  FSkin.clear();
+  // 2. Open the file; an open error goes to the caller.
+  TMD3Reader file(path);
+  bool loaded = false;
+  try {
+    loaded = ReadModel(file);
+  } catch (const std::bad_alloc&) {
+    loaded = false;
+  } catch (const std::length_error&) {
+    loaded = false;
+  }
+  if (!loaded) Clear();
+  return loaded; // 12. the file closes as it goes out of scope
+}
+
+bool TMD3::ReadModel(TMD3Reader& file) {
+  if (!ReadHeader(file)) return false; // 3, 4
+  ShowHeaderCounts();                  // 5
+  if (!ReadFrames(file)) return false; // 6
+  ListFrames();                        // 7
+  if (!ReadTags(file)) return false;   // 8
+  AddOriginPivot();                    // 9
+  if (!ReadSurfaces(file)) return false; // 10
+  ListSurfaces();                      // 11
+  return true;
+}
+
+// 3, 4. The 108-byte header, and its ident; the version is not checked.
+bool TMD3::ReadHeader(TMD3Reader& file) {
+  TMD3FileHeader& header = Header;
+  if (!file.Claim(0, 1, sizeof header)) return false;
+  if (!file.ReadAt(0, &header, sizeof header)) return false;
+  return IsMD3();
+}
+
+// 5. The model's name and counts; the load commands later put the path into leName.
+void TMD3::ShowHeaderCounts() {
+  SetText(FControls.leName, Latin1ToUtf8(NameFromField(Header.Name)));
+  SetText(FControls.leNumFrames, std::to_string(Header.NumFrames));
+  SetText(FControls.leNumTags, std::to_string(Header.NumTags));
+  SetText(FControls.leNumSurfaces, std::to_string(Header.NumSurfaces));
+}
+
+// 6. All frames in one block.
+bool TMD3::ReadFrames(TMD3Reader& file) {
+  return file.ReadBlock(Header.OfsFrames, Header.NumFrames, Header.Frames);
+}
+
+// 7. One line per frame in the five frame lists and the tag page's frame list.
+void TMD3::ListFrames() {
+  const TControls& c = FControls;
+  if (!c.cbNamesFrames) return;
+  for (uint32_t i = 0; i < Header.Frames.size(); ++i) {
+    const TMD3Frame& frame = Header.Frames[i];
+    const std::string line = FrameLine(i, frame);
+    c.cbNamesFrames->AddLine(line);
+    AddLine(c.cbTagFrameNr, line);
+    AddLine(c.cbBBMinFrames, VectorLine(frame.MinBounds));
+    AddLine(c.cbBBMaxFrames, VectorLine(frame.MaxBounds));
+    AddLine(c.cbOriginFrames, VectorLine(frame.LocalOrigin));
+    AddLine(c.cbRadiusFrames, NumberLine(frame.Radius));
+  }
+  for (IMD3List* list : {c.cbNamesFrames, c.cbBBMinFrames, c.cbBBMaxFrames, c.cbOriginFrames, c.cbRadiusFrames})
+    Select(list, 0);
+  if (c.cbTagFrameNr) {
+    c.cbTagFrameNr->Select(0);
+    c.cbTagFrameNr->SetEnabled(Header.NumFrames > 1);
+  }
+}
+
+// 8. The tags, one block per frame, frame-major; their lines as each frame arrives.
+bool TMD3::ReadTags(TMD3Reader& file) {
+  if (Header.NumTags == 0) return true;
+  const uint64_t perFrame = Header.NumTags;
+  if (!file.Claim(Header.OfsTags, Header.NumFrames * perFrame, sizeof(TMD3Tag))) return false;
+  Header.Tags.resize(static_cast<std::size_t>(Header.NumFrames * perFrame));
+  for (uint32_t f = 0; f < Header.NumFrames; ++f) {
+    const uint64_t first = f * perFrame;
+    if (!file.ReadAt(Header.OfsTags + first * sizeof(TMD3Tag), &Header.Tags[first], perFrame * sizeof(TMD3Tag)))
+      return false;
+    ListTagsOfFrame(f);
+  }
+  const TControls& c = FControls;
+  if (c.cbNamesTags) {
+    for (IMD3List* list : {c.cbNamesTags, c.cbTagOrigins, c.cbTagAxis}) Select(list, 0);
+  }
+  return true;
+}
+
+// The names (frame 0 only), origin lines and axis lines of one frame's tags.
+void TMD3::ListTagsOfFrame(uint32_t frame) {
+  const TControls& c = FControls;
+  if (!c.cbNamesTags) return;
+  const std::size_t first = std::size_t{frame} * Header.NumTags;
+  for (std::size_t k = first; k < first + Header.NumTags; ++k) {
+    const TMD3Tag& tag = Header.Tags[k];
+    if (frame == 0) {
+      const std::string name = Latin1ToUtf8(NameFromField(tag.Name));
+      c.cbNamesTags->AddLine(name);
+      AddLine(c.cbTagPivots, name);
+    }
+    AddLine(c.cbTagOrigins, VectorLine(tag.Origin));
+    AddLine(c.cbTagAxis, AxisLine(tag.Axis));
+  }
+}
+
+// 9. "origin" is always the last pivot, and the selected one.
+void TMD3::AddOriginPivot() {
+  IMD3List* pivots = FControls.cbTagPivots;
+  if (!pivots) return;
+  pivots->AddLine("origin");
+  pivots->Select(pivots->Count() - 1);
+}
+
+// 10. The surfaces, each found at the previous one's start plus its OfsEnd.
+bool TMD3::ReadSurfaces(TMD3Reader& file) {
+  // Every surface starts with its own header, so the file bounds their number.
+  if (!file.Claim(Header.OfsSurfaces, Header.NumSurfaces, kSurfaceHeaderSize)) return false;
+  Header.Surfaces.resize(Header.NumSurfaces);
+  uint64_t start = Header.OfsSurfaces;
+  for (TSurface& surface : Header.Surfaces) {
+    if (!ReadSurface(file, surface, start)) return false;
+    start += surface.OfsEnd; // 10.8
+  }
+  return true;
+}
+
+bool TMD3::ReadSurface(TMD3Reader& file, TSurface& surface, uint64_t start) {
+  // 10.1 the surface header (its bytes were claimed with the surface count)
+  TMD3SurfaceHeader& header = surface;
+  if (!file.ReadAt(start, &header, sizeof header)) return false;
+  // 10.2 shader entries
+  if (!file.ReadBlock(start + surface.OfsShaders, surface.NumShaders, surface.Shaders)) return false;
+  // 10.3
+  SetText(FControls.leNumTriangles, std::to_string(surface.NumTriangles));
+  // 10.4 triangles
+  if (!file.ReadBlock(start + surface.OfsTriangles, surface.NumTriangles, surface.Triangles)) return false;
+  // 10.5 texture coordinates, t held flipped
+  if (!file.ReadBlock(start + surface.OfsTexCoords, surface.NumVerts, surface.TexCoords)) return false;
+  for (TMD3TexCoord& tc : surface.TexCoords) tc.t = 1.0f - tc.t;
+  // 10.6
+  SetText(FControls.leNumVerts, std::to_string(surface.NumVerts));
+  // 10.7 vertices of every frame of this surface
+  const uint64_t vertices = uint64_t{surface.NumFrames} * surface.NumVerts;
+  return file.ReadBlock(start + surface.OfsVertices, vertices, surface.Vertices);
+}
+
+// 11. The surface names.
+void TMD3::ListSurfaces() {
+  IMD3List* names = FControls.cbNamesSurfaces;
+  if (!names) return;
+  for (const TSurface& surface : Header.Surfaces) names->AddLine(Latin1ToUtf8(NameFromField(surface.Name)));
+  names->Select(0);
+}
