@@ -1,0 +1,284 @@
+#include "archive/PK3Archive.h"
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// --- Mask matching ----------------------------------------------------------
+
+// One character of a stored name or mask as the mask rule compares it: a whole
+// UTF-8 sequence (a stray byte counts as one character), ASCII letters folded
+// to lower case, "\" read as "/".
+char32_t NextChar(std::string_view text, std::size_t& pos) {
+  const auto lead = static_cast<unsigned char>(text[pos++]);
+  if (lead < 0x80) {
+    if (lead == '\\') return U'/';
+    if (lead >= 'A' && lead <= 'Z') return lead - 'A' + 'a';
+    return lead;
+  }
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  char32_t code = lead;
+  for (int i = 0; i < extra && pos < text.size(); ++i) {
+    const auto next = static_cast<unsigned char>(text[pos]);
+    if ((next & 0xC0) != 0x80) break;
+    code = (code << 6) | (next & 0x3F);
+    ++pos;
+  }
+  return code;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// --- Errors -------------------------------------------------------------------
+
+[[noreturn]] void RaiseArchiveError(const std::string& archive, const std::string& reason) {
+  throw std::runtime_error("Cannot open archive \"" + archive + "\": " + reason);
+}
+
+[[noreturn]] void RaiseExtractError(const std::string& archive, const std::string& entry,
+                                    const std::string& reason) {
+  throw std::runtime_error("Cannot extract \"" + entry + "\" from archive \"" + archive +
+                           "\": " + reason);
+}
+
+std::string ZipErrorText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+// --- Extraction helpers --------------------------------------------------------
+
+struct TZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// A file written under a temporary name beside its target. Unless Commit()
+// renames it over the target, it is removed again.
+class TPendingFile {
+public:
+  explicit TPendingFile(const std::string& target) : FTarget(target) {
+    const std::filesystem::path path(target);
+    FTemp = (path.parent_path() / ("." + path.filename().string() + ".part-XXXXXX")).string();
+    FFd = mkstemp(FTemp.data());
+    if (FFd < 0) FTemp.clear();
+  }
+  ~TPendingFile() {
+    if (FFd >= 0) close(FFd);
+    if (!FTemp.empty()) unlink(FTemp.c_str());
+  }
+  TPendingFile(const TPendingFile&) = delete;
+  TPendingFile& operator=(const TPendingFile&) = delete;
+
+  bool IsOpen() const { return FFd >= 0; }
+
+  bool Write(const char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t written = ::write(FFd, data, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    return true;
+  }
+
+  // Sets the file's permissions, closes it and renames it over the target.
+  bool Commit(mode_t mode) {
+    if (fchmod(FFd, mode) != 0) return false;
+    const int fd = FFd;
+    FFd = -1;
+    if (close(fd) != 0) return false;
+    if (std::rename(FTemp.c_str(), FTarget.c_str()) != 0) return false;
+    FTemp.clear();
+    return true;
+  }
+
+private:
+  std::string FTarget;
+  std::string FTemp;
+  int FFd = -1;
+};
+
+} // namespace
+
+// --- Free functions --------------------------------------------------------------
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  // Greedy matching with one remembered star: on a mismatch the last "*" takes
+  // one more character and matching resumes after it. Each star only ever
+  // moves forward, so there is no exponential backtracking.
+  std::size_t n = 0, m = 0;
+  std::size_t starMask = std::string_view::npos, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size()) {
+      std::size_t maskNext = m;
+      const char32_t maskChar = NextChar(mask, maskNext);
+      if (maskChar == U'*') {
+        starMask = maskNext;
+        starName = n;
+        m = maskNext;
+        continue;
+      }
+      std::size_t nameNext = n;
+      const char32_t nameChar = NextChar(name, nameNext);
+      if (maskChar == U'?' || maskChar == nameChar) {
+        n = nameNext;
+        m = maskNext;
+        continue;
+      }
+    }
+    if (starMask == std::string_view::npos) return false;
+    NextChar(name, starName);
+    n = starName;
+    m = starMask;
+  }
+  while (m < mask.size()) {
+    if (NextChar(mask, m) != U'*') return false;
+  }
+  return true;
+}
+
+bool IsSafeEntryName(std::string_view name) {
+  if (name.empty() || IsSeparator(name.front())) return false;
+  const bool driveLetter = name.size() >= 2 && name[1] == ':' &&
+                           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  if (driveLetter) return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string GameArchivePath(const std::string& gameDir) { return gameDir + "etmain/pak0.pk3"; }
+
+void ExtractFromArchive(const std::string& archive, const std::string& baseDir,
+                        std::initializer_list<std::string> masks) {
+  TPK3Archive zip(archive, baseDir);
+  zip.OpenArchive();
+  for (const std::string& mask : masks) zip.ExtractFiles(mask);
+}
+
+// --- TPK3Archive ----------------------------------------------------------------
+
+void TPK3Archive::TZipCloser::operator()(zip* archive) const {
+  // Read-only: nothing to write back, so discard rather than close.
+  zip_discard(archive);
+}
+
+TPK3Archive::TPK3Archive(std::string fileName, std::string baseDir)
+    : FileName(std::move(fileName)), BaseDir(std::move(baseDir)) {}
+
+TPK3Archive::~TPK3Archive() = default;
+
+void TPK3Archive::OpenArchive() {
+  CloseArchive();
+  if (std::filesystem::path(FileName).filename().empty())
+    RaiseArchiveError(FileName, "the name has no file name part");
+  std::error_code ec;
+  if (!std::filesystem::exists(FileName, ec))
+    RaiseArchiveError(FileName, "the file does not exist");
+  int code = 0;
+  zip* archive = zip_open(FileName.c_str(), ZIP_RDONLY, &code);
+  if (archive == nullptr)
+    RaiseArchiveError(FileName, "not a readable ZIP archive (" + ZipErrorText(code) + ")");
+  FZip.reset(archive);
+}
+
+void TPK3Archive::CloseArchive() { FZip.reset(); }
+
+bool TPK3Archive::FindFirst(const std::string& mask, TPK3Entry& entry) {
+  entry.FMask = mask;
+  return FindFrom(0, entry);
+}
+
+bool TPK3Archive::FindNext(TPK3Entry& entry) { return FindFrom(entry.FNext, entry); }
+
+bool TPK3Archive::FindFrom(std::uint64_t index, TPK3Entry& entry) {
+  if (!FZip) return false;
+  const auto count = static_cast<std::uint64_t>(zip_get_num_entries(FZip.get(), 0));
+  for (; index < count; ++index) {
+    const std::string name = UsableName(index);
+    if (name.empty() || !MatchesMask(name, entry.FMask)) continue;
+    const std::size_t slash = name.rfind('/');
+    entry.StoredFolder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    entry.FileName = name.substr(entry.StoredFolder.size());
+    entry.FNext = index + 1;
+    return true;
+  }
+  entry.FNext = count;
+  return false;
+}
+
+std::string TPK3Archive::UsableName(std::uint64_t index) const {
+  // Names without the UTF-8 flag are in the DOS character set (CP437), as the
+  // ZIP format has it; flagged names are taken as they are.
+  const char* stored = zip_get_name(FZip.get(), index, ZIP_FL_ENC_STRICT);
+  if (stored == nullptr) return {};
+  std::string name = stored;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  if (name.empty() || name.back() == '/' || !IsSafeEntryName(name)) return {};
+  return name;
+}
+
+void TPK3Archive::ExtractFiles(const std::string& mask) {
+  if (!FZip) return;
+  const auto count = static_cast<std::uint64_t>(zip_get_num_entries(FZip.get(), 0));
+  for (std::uint64_t index = 0; index < count; ++index) {
+    const std::string name = UsableName(index);
+    if (!name.empty() && MatchesMask(name, mask)) ExtractEntry(index, name);
+  }
+}
+
+bool TPK3Archive::IsReadOnly(std::uint64_t index) const {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(FZip.get(), index, 0, &system, &attributes) != 0)
+    return false;
+  const zip_uint32_t unixMode = attributes >> 16;
+  if (system == ZIP_OPSYS_UNIX && unixMode != 0) return (unixMode & S_IWUSR) == 0;
+  return (attributes & 0x01) != 0; // the DOS read-only attribute
+}
+
+void TPK3Archive::ExtractEntry(std::uint64_t index, const std::string& name) {
+  const std::string target = BaseDir + name;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+  if (ec) RaiseExtractError(FileName, name, "cannot create its folder: " + ec.message());
+
+  TPendingFile out(target);
+  if (!out.IsOpen()) RaiseExtractError(FileName, name, std::strerror(errno));
+
+  std::unique_ptr<zip_file_t, TZipFileCloser> in(zip_fopen_index(FZip.get(), index, 0));
+  if (!in) RaiseExtractError(FileName, name, zip_strerror(FZip.get()));
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
+    if (got < 0) RaiseExtractError(FileName, name, zip_file_strerror(in.get()));
+    if (got == 0) break;
+    if (!out.Write(buffer.data(), static_cast<std::size_t>(got)))
+      RaiseExtractError(FileName, name, std::strerror(errno));
+  }
+  const mode_t mode = IsReadOnly(index) ? 0444 : 0644;
+  if (!out.Commit(mode)) RaiseExtractError(FileName, name, std::strerror(errno));
+}

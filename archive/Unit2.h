@@ -1,0 +1,92 @@
+#pragma once
+// TdlgPK3: the modal dialog in which the user picks one entry of a PK3
+// archive — a model or a skin from the game archive, or a model from a map
+// archive that the dialog first asks for. It lists the matching entries as a
+// tree grouped by stored folder; the command that showed it reads the chosen
+// node, FMapArchive and FEntryFolder after it closes.
+//
+// Showing: exec() builds the tree (FormShow) before the dialog appears and
+// only then runs the modal event loop. Archive errors (missing or unreadable
+// archive) are therefore raised straight out of exec() to the caller, with the
+// archive closed again, and never pass through the toolkit's own frames. A
+// dialog with nothing to list closes itself with Cancel as soon as it is
+// shown, so the caller sees Cancel.
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+class QFileDialog;
+class QTreeWidgetItem;
+namespace Ui {
+class TdlgPK3;
+}
+
+// What the picker needs of the main window, read each time it is shown.
+class IPK3PickerHost {
+public:
+  virtual ~IPK3PickerHost() = default;
+  // The game folder, ending with "/"; empty when none is set.
+  virtual std::string GameDir() const = 0;
+};
+
+// The picker's modes (its Tag).
+enum TPK3PickerMode : int {
+  pmGameModel = 0, // "*.MD3" from the game archive
+  pmGameSkin = 1,  // "*.skin" from the game archive
+  pmMapModel = 3,  // "*.MD3" from a map archive the dialog asks for
+};
+
+// The tree's selected node as the callers test it.
+struct TPK3Node {
+  bool Exists = false;
+  bool HasParent = false;
+  bool HasChildren = false;
+  std::string ParentText;
+  std::string Text;
+
+  // Callers accept a selection only when it is a file node.
+  bool IsFileNode() const { return Exists && HasParent && !HasChildren; }
+  // A file node's parent text and own text: the entry's full stored name.
+  std::string Entry() const { return ParentText + Text; }
+};
+
+class TdlgPK3 : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TdlgPK3(IPK3PickerHost& host, QWidget* parent = nullptr);
+  ~TdlgPK3() override;
+
+  int Tag = pmGameModel;    // set by the caller before showing
+  std::string FMapArchive;  // the map archive chosen in pmMapModel; empty otherwise
+  std::string FEntryFolder; // stored folder of the file node last clicked with the mouse
+
+  // Shows the dialog modally: FormShow, then the modal event loop. Raises
+  // archive errors before the dialog appears. Returns Accepted or Rejected.
+  int exec() override;
+
+  TPK3Node SelectedNode() const;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void FormShow();
+  // The map archive the user picks in OpenDialogPK3; empty when cancelled.
+  std::string ChooseMapArchive();
+  void AddListedEntries(QTreeWidgetItem* root, const std::string& archive, const std::string& mask);
+  void tvPK3Click();
+  void tvPK3DblClick();
+  // Selecting a node expands it and collapses every node that is not on its path.
+  void tvPK3AutoExpand(QTreeWidgetItem* selected);
+  // Stands in for the first paint: with nothing listed, close with Cancel
+  // once the event loop runs.
+  void CloseWhenNothingListed();
+
+  std::unique_ptr<Ui::TdlgPK3> ui;
+  QFileDialog* OpenDialogPK3;
+  IPK3PickerHost& FHost;
+  bool FListed = false;
+};
