@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct TImagePixels;
+
 struct TLoadedTexture {
   std::string Name;
   uint32_t TextureId = 0;
@@ -22,6 +24,8 @@ public:
   TObjTexture& operator=(const TObjTexture&) = delete;
 
   void AddSearchFolder(const std::string& folder); // ends with "/"
+  // A BMP file the bitmap reader cannot read raises
+  // std::runtime_error("Bitmap image is not valid"); every other failure gives 0.
   uint32_t LoadTexture(const std::string& name, float scale);
   bool TextureHasAlpha(uint32_t id) const;
   void FreeTexture(uint32_t id);
@@ -34,9 +38,18 @@ public:
   bool ResolveFile(std::string& name) const;
 
 private:
+  void SetScale(float x);
+  uint32_t LoadImageFile(const std::string& name);
+  bool SearchFolders(std::string& name) const;
+  uint32_t FindLoaded(const std::string& name) const;
+  void AddLoaded(const std::string& name, uint32_t id, bool alpha);
+  uint32_t LoadJPEG(const std::string& file);
+  uint32_t LoadBMP(const std::string& file);
+  uint32_t LoadTGA(const std::string& file);
+  uint32_t MakeTexture(TImagePixels& image, bool mipmaps, uint32_t format, int32_t internalFormat);
+
   std::vector<std::string> FFolders;
   std::vector<TLoadedTexture> FLoaded;
   bool FHasAlpha = false;
   float FScale = 1.0f;
-  // (the implementation adds the internal operations it needs)
 };

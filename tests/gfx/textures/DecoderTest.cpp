@@ -1,0 +1,293 @@
+#include "gfx/ImageDecoders.h"
+#include "tests/gfx/textures/JpegFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TgaWriter.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+using TPixel = std::array<uint8_t, 4>;
+
+TPixel PixelAt(const TImagePixels& image, int x, int row) {
+  const std::size_t at = (static_cast<std::size_t>(row) * image.Width + x) * 4;
+  return {image.Pixels[at], image.Pixels[at + 1], image.Pixels[at + 2], image.Pixels[at + 3]};
+}
+
+std::string Pixel24(uint8_t b, uint8_t g, uint8_t r) { return {char(b), char(g), char(r)}; }
+
+TTgaHeader Header(uint16_t width, uint16_t height, uint8_t depth, uint8_t imageType = 2) {
+  TTgaHeader header;
+  header.Width = width;
+  header.Height = height;
+  header.Depth = depth;
+  header.ImageType = imageType;
+  return header;
+}
+
+// ---------------------------------------------------------------- TGA
+
+TEST(DecodeTGA, StoresBgrAsRgbaWithAlphaOnlyFor32Bits) {
+  struct Case {
+    uint8_t depth;
+    TPixel first;
+    bool alpha;
+  } cases[] = {{32, {30, 20, 10, 40}, true}, {24, {30, 20, 10, 255}, false}};
+  for (const Case& c : cases) {
+    const int p = c.depth / 8;
+    std::string body;
+    for (int k = 0; k < 4; ++k) {
+      for (int i = 0; i < p; ++i) {
+        body.push_back(static_cast<char>(10 * (i + 1) + k));  // pixel k: 10+k, 20+k, 30+k(, 40+k)
+      }
+    }
+    const auto image = DecodeTGA(Bytes(TgaFile(Header(2, 2, c.depth), body)));
+    ASSERT_TRUE(image) << int(c.depth);
+    EXPECT_EQ(image->Width, 2);
+    EXPECT_EQ(image->Height, 2);
+    EXPECT_EQ(image->HasAlpha, c.alpha);
+    EXPECT_EQ(PixelAt(*image, 0, 0), c.first);
+    // Rows keep the file's order: the last stored pixel is the last in the buffer.
+    const TPixel last{33, 23, 13, c.alpha ? uint8_t(43) : uint8_t(255)};
+    EXPECT_EQ(PixelAt(*image, 1, 1), last);
+  }
+}
+
+TEST(DecodeTGA, RowsKeepFileOrderWhateverTheOriginBit) {
+  TTgaHeader header = Header(1, 2, 24);
+  header.Descriptor = 0x20;  // top row first: not honoured
+  const auto image = DecodeTGA(Bytes(TgaFile(header, Pixel24(1, 1, 1) + Pixel24(2, 2, 2))));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(PixelAt(*image, 0, 0)[0], 1);
+  EXPECT_EQ(PixelAt(*image, 0, 1)[0], 2);
+}
+
+TEST(DecodeTGA, RunLengthPacketsRepeatOrCopy) {
+  const std::string a = Pixel24(1, 2, 3), b = Pixel24(4, 5, 6), c = Pixel24(7, 8, 9),
+                    d = Pixel24(10, 11, 12), e = Pixel24(13, 14, 15);
+  // 0x83: one pixel stored four times; 0x03: four pixels one after the other.
+  const std::string body = "\x83" + a + "\x03" + b + c + d + e;
+  const auto image = DecodeTGA(Bytes(TgaFile(Header(4, 2, 24, 10), body)));
+  ASSERT_TRUE(image);
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(PixelAt(*image, x, 0), (TPixel{3, 2, 1, 255})) << x;
+  }
+  EXPECT_EQ(PixelAt(*image, 0, 1), (TPixel{6, 5, 4, 255}));
+  EXPECT_EQ(PixelAt(*image, 1, 1), (TPixel{9, 8, 7, 255}));
+  EXPECT_EQ(PixelAt(*image, 2, 1), (TPixel{12, 11, 10, 255}));
+  EXPECT_EQ(PixelAt(*image, 3, 1), (TPixel{15, 14, 13, 255}));
+}
+
+TEST(DecodeTGA, PacketsRunningPastThePictureStoreOnlyItsPixels) {
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"repeat", "\x83" + Pixel24(1, 2, 3)},
+      {"copy", "\x03" + Pixel24(1, 2, 3) + Pixel24(1, 2, 3) + Pixel24(1, 2, 3) + Pixel24(9, 9, 9)},
+  };
+  for (const Case& c : cases) {
+    const auto image = DecodeTGA(Bytes(TgaFile(Header(3, 1, 24, 10), c.body)));
+    ASSERT_TRUE(image) << c.name;
+    ASSERT_EQ(image->Pixels.size(), 3u * 4) << c.name;
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(PixelAt(*image, x, 0), (TPixel{3, 2, 1, 255})) << c.name;
+    }
+  }
+}
+
+TEST(DecodeTGA, SkipsTheIdFieldAndAColourMapOnlyWhenTheMapTypeIsOne) {
+  const std::string pixel = Pixel24(10, 20, 30);
+  struct Case {
+    const char* name;
+    uint8_t idLength, mapType;
+    uint16_t mapLength;
+    uint8_t mapBits;
+    std::size_t skipped;  // bytes between header and pixels
+  } cases[] = {
+      {"id field", 5, 0, 0, 0, 5},
+      {"colour map 3 x 24 bits", 2, 1, 3, 24, 2 + 9},
+      {"colour map 3 x 15 bits, rounded down", 0, 1, 3, 15, 5},
+      {"map fields without a map", 0, 0, 3, 24, 0},
+  };
+  for (const Case& c : cases) {
+    TTgaHeader header = Header(1, 1, 24);
+    header.IdLength = c.idLength;
+    header.ColourMapType = c.mapType;
+    header.ColourMapLength = c.mapLength;
+    header.ColourMapEntryBits = c.mapBits;
+    const auto image = DecodeTGA(Bytes(TgaFile(header, std::string(c.skipped, '\x7f') + pixel)));
+    ASSERT_TRUE(image) << c.name;
+    EXPECT_EQ(PixelAt(*image, 0, 0), (TPixel{30, 20, 10, 255})) << c.name;
+  }
+}
+
+TEST(DecodeTGA, RefusesDamagedOrUnsupportedFiles) {
+  const std::string px = Pixel24(1, 2, 3);
+  TTgaHeader withId = Header(1, 1, 24);
+  withId.IdLength = 200;
+  struct Case {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"empty", ""},
+      {"shorter than the header", TgaFile(Header(1, 1, 24), "").substr(0, 17)},
+      {"uncompressed one byte short", TgaFile(Header(2, 1, 24), px + px.substr(0, 2))},
+      {"id field past the end", TgaFile(withId, px)},
+      {"run-length packet missing", TgaFile(Header(2, 1, 24, 10), "\x80" + px)},
+      {"run-length pixel cut", TgaFile(Header(2, 1, 24, 10), "\x81" + px.substr(0, 2))},
+      {"run-length literal cut", TgaFile(Header(2, 1, 24, 10), "\x01" + px + px.substr(0, 1))},
+      {"8 bits", TgaFile(Header(1, 1, 8), px)},
+      {"16 bits", TgaFile(Header(1, 1, 16), px)},
+      {"zero width", TgaFile(Header(0, 1, 24), px)},
+      {"zero height", TgaFile(Header(1, 0, 24), px)},
+      {"wider than the cap", TgaFile(Header(kMaxImageSide + 1, 1, 24),
+                                     std::string((kMaxImageSide + 1) * 3, '\0'))},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(DecodeTGA(Bytes(c.file))) << c.name;
+  }
+}
+
+TEST(DecodeTGA, AbsurdSizesFailBeforeAnythingIsAllocated) {
+  // 65535 × 65535 pixels would need 16 GiB; the few bytes present decide first.
+  EXPECT_FALSE(DecodeTGA(Bytes(TgaFile(Header(65535, 65535, 32), Pixel24(1, 2, 3)))));
+  EXPECT_FALSE(DecodeTGA(Bytes(TgaFile(Header(16384, 16384, 32, 10), "\xff" + Pixel24(1, 2, 3) + "x"))));
+}
+
+// ---------------------------------------------------------------- JPEG
+
+TEST(DecodeJPEG, DecodesRgbWithTheBottomRowFirst) {
+  const std::string file = TwoBandJpeg(16, 8, 250, 0, 0, 0, 0, 250);  // red over blue
+  const auto image = DecodeJPEG(Bytes(file));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Width, 16);
+  EXPECT_EQ(image->Height, 8);
+  EXPECT_FALSE(image->HasAlpha);
+  const TPixel bottom = PixelAt(*image, 8, 0);
+  const TPixel top = PixelAt(*image, 8, 7);
+  EXPECT_LT(bottom[0], 40);
+  EXPECT_GT(bottom[2], 210);
+  EXPECT_GT(top[0], 210);
+  EXPECT_LT(top[2], 40);
+  EXPECT_EQ(bottom[3], 255);
+  EXPECT_EQ(top[3], 255);
+}
+
+TEST(DecodeJPEG, DamagedFilesGiveNothing) {
+  const std::string good = TwoBandJpeg(16, 8, 250, 0, 0, 0, 0, 250);
+  std::string badMarker = good;
+  badMarker[1] = '\x00';
+  struct Case {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"empty", ""},
+      {"not a JPEG", std::string(200, 'x')},
+      {"bad start marker", badMarker},
+      {"cut inside the header", good.substr(0, 40)},
+      {"a TGA", SolidTga(2, 2, {1, 2, 3})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(DecodeJPEG(Bytes(c.file))) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------- BMP
+
+std::string BmpFile(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes.toStdString();
+}
+
+TEST(DecodeBMP, DecodesTwentyFourBitsWithTheBottomRowFirst) {
+  QImage picture(3, 2, QImage::Format_RGB32);
+  picture.setPixel(0, 0, qRgb(10, 20, 30));  // top left
+  picture.setPixel(1, 0, qRgb(40, 50, 60));
+  picture.setPixel(2, 0, qRgb(70, 80, 90));
+  picture.setPixel(0, 1, qRgb(100, 110, 120));  // bottom left
+  picture.setPixel(1, 1, qRgb(130, 140, 150));
+  picture.setPixel(2, 1, qRgb(160, 170, 180));
+  const TImagePixels image = DecodeBMP(Bytes(BmpFile(picture)));
+  EXPECT_EQ(image.Width, 3);
+  EXPECT_EQ(image.Height, 2);
+  EXPECT_FALSE(image.HasAlpha);
+  EXPECT_EQ(PixelAt(image, 0, 0), (TPixel{100, 110, 120, 255}));
+  EXPECT_EQ(PixelAt(image, 2, 0), (TPixel{160, 170, 180, 255}));
+  EXPECT_EQ(PixelAt(image, 0, 1), (TPixel{10, 20, 30, 255}));
+  EXPECT_EQ(PixelAt(image, 2, 1), (TPixel{70, 80, 90, 255}));
+}
+
+TEST(DecodeBMP, PalettedPicturesComeOutAsColour) {
+  QImage picture(2, 1, QImage::Format_Indexed8);
+  picture.setColorTable({qRgb(200, 0, 0), qRgb(0, 0, 200)});
+  picture.setPixel(0, 0, 1);
+  picture.setPixel(1, 0, 0);
+  const TImagePixels image = DecodeBMP(Bytes(BmpFile(picture)));
+  EXPECT_EQ(PixelAt(image, 0, 0), (TPixel{0, 0, 200, 255}));
+  EXPECT_EQ(PixelAt(image, 1, 0), (TPixel{200, 0, 0, 255}));
+}
+
+TEST(DecodeBMP, UnreadableFilesRaiseTheBitmapError) {
+  std::string cut = BmpFile(QImage(4, 4, QImage::Format_RGB32));
+  cut.resize(30);
+  for (const std::string& file : {std::string(), std::string("BM not really"), cut}) {
+    try {
+      DecodeBMP(Bytes(file));
+      ADD_FAILURE() << "no error for a file of " << file.size() << " bytes";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "Bitmap image is not valid");
+    }
+  }
+}
+
+// ---------------------------------------------------------------- scaling
+
+TEST(ScalePixels, BrightensKeepingTheHueAndTruncating) {
+  struct Case {
+    TPixel before;
+    float scale;
+    TPixel after;
+  } cases[] = {
+      {{100, 50, 25, 7}, 2.0f, {200, 100, 50, 7}},
+      {{200, 100, 50, 7}, 2.0f, {255, 127, 63, 7}},
+      {{128, 64, 32, 7}, 2.0f, {254, 127, 63, 7}},  // 128·2 / (256/255) = 254.99998
+      {{255, 255, 255, 0}, 2.0f, {255, 255, 255, 0}},
+      {{0, 0, 0, 255}, 2.0f, {0, 0, 0, 255}},
+      {{100, 50, 25, 7}, 0.5f, {50, 25, 12, 7}},
+      {{100, 50, 25, 7}, 0.0f, {0, 0, 0, 7}},
+  };
+  for (const Case& c : cases) {
+    TImagePixels image;
+    image.Width = image.Height = 1;
+    image.Pixels.assign(c.before.begin(), c.before.end());
+    ScalePixels(image, c.scale);
+    EXPECT_EQ(PixelAt(image, 0, 0), c.after) << int(c.before[0]) << " x " << c.scale;
+  }
+}
+
+// ---------------------------------------------------------------- files
+
+TEST(ReadImageFile, ReadsEveryByteOrNothing) {
+  const TTempDir dir;
+  const std::string bytes("\x00\x01\xff\x10", 4);
+  const auto read = ReadImageFile(dir.WriteFile("a.bin", bytes));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::string(read->begin(), read->end()), bytes);
+  EXPECT_FALSE(ReadImageFile(dir.Dir() + "missing.tga"));
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "gfx/uTexture.h"
+#include "tests/gfx/textures/JpegFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TgaWriter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+// A real OpenGL context (compatibility profile) current for every test.
+class TextureStoreTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    Surface.setFormat(format);
+    Surface.create();
+    Context.setFormat(format);
+    ASSERT_TRUE(Context.create());
+    ASSERT_TRUE(Context.makeCurrent(&Surface));
+    for (const char* folder : {"app/textures/BG/", "app/textures/", "app/", "app/tmp/"}) {
+      Store.AddSearchFolder(Dir.Dir() + folder);
+    }
+  }
+
+  void TearDown() override { Store.FreeAllTextures(); }
+
+  struct TLevel {
+    int Width = 0, Height = 0, InternalFormat = 0;
+  };
+
+  static TLevel BoundLevel(int level) {
+    TLevel result;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &result.Width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &result.Height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT, &result.InternalFormat);
+    return result;
+  }
+
+  static TLevel Level(uint32_t id, int level) {
+    glBindTexture(GL_TEXTURE_2D, id);
+    return BoundLevel(level);
+  }
+
+  // The first texel of level 0 as R, G, B, A.
+  static std::array<uint8_t, 4> FirstTexel(uint32_t id) {
+    const TLevel level = Level(id, 0);
+    std::vector<uint8_t> texels(static_cast<std::size_t>(level.Width) * level.Height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return {texels[0], texels[1], texels[2], texels[3]};
+  }
+
+  TTempDir Dir;
+  QOffscreenSurface Surface;
+  QOpenGLContext Context;
+  TObjTexture Store;
+};
+
+TEST_F(TextureStoreTest, ATgaBecomesOneLevelOfItsOwnSizeLeftBound) {
+  const std::string file = Dir.WriteFile("app/textures/pic.tga", SolidTga(100, 60, {1, 2, 3}));
+  glDisable(GL_TEXTURE_2D);
+  const uint32_t id = Store.LoadTexture("pic", 1.0f);
+  ASSERT_NE(id, 0u);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<uint32_t>(bound), id);
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  GLint alignment = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  EXPECT_EQ(alignment, 1);
+  const TLevel level = BoundLevel(0);
+  EXPECT_EQ(level.Width, 100);
+  EXPECT_EQ(level.Height, 60);
+  EXPECT_EQ(level.InternalFormat, GL_RGBA);
+  GLint minFilter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  EXPECT_EQ(minFilter, GL_LINEAR);
+  EXPECT_EQ(FirstTexel(id), (std::array<uint8_t, 4>{1, 2, 3, 255}));
+  ASSERT_EQ(Store.Loaded().size(), 1u);
+  EXPECT_EQ(Store.Loaded()[0].Name, file);
+}
+
+TEST_F(TextureStoreTest, JpegAndBmpBecomeMipmappedRgbScaledByGlu) {
+  QImage picture(100, 60, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 200, 0));
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "BMP");
+  Dir.WriteFile("app/a.jpg", TwoBandJpeg(100, 60, 0, 200, 0, 0, 200, 0));
+  Dir.WriteFile("app/b.bmp", bmp.toStdString());
+  for (const char* name : {"a", "b"}) {
+    const uint32_t id = Store.LoadTexture(name, 1.0f);
+    ASSERT_NE(id, 0u) << name;
+    const TLevel level0 = BoundLevel(0);
+    EXPECT_NE(level0.Width, 100) << name;  // resized to powers of two
+    EXPECT_EQ(level0.Width & (level0.Width - 1), 0) << name;
+    EXPECT_EQ(level0.Height & (level0.Height - 1), 0) << name;
+    EXPECT_EQ(level0.InternalFormat, GL_RGB) << name;
+    EXPECT_GT(BoundLevel(1).Width, 0) << name;
+    GLint minFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST) << name;
+    EXPECT_FALSE(Store.TextureHasAlpha(id)) << name;
+  }
+}
+
+TEST_F(TextureStoreTest, TheLookupOrderDecidesWhichFileBecomesTheTexture) {
+  // A TGA in the extraction folder comes before a BMP in the sky folder.
+  const std::string tga = Dir.WriteFile("app/tmp/models/x/body.tga", SolidTga(3, 5, {9, 9, 9}));
+  Dir.WriteFile("app/textures/BG/models/x/body.bmp", "not even a bitmap");
+  const uint32_t id = Store.LoadTexture("models/x/body", 1.0f);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(Level(id, 0).Width, 3);
+  EXPECT_EQ(Store.Loaded().at(0).Name, tga);
+}
+
+TEST_F(TextureStoreTest, TheCacheIsKeyedByTheResolvedName) {
+  const std::string file = Dir.WriteFile("app/textures/pic.tga", SolidTga(4, 4, {1, 2, 3}));
+  const uint32_t first = Store.LoadTexture("pic", 1.0f);
+  ASSERT_NE(first, 0u);
+  // Loading again decodes nothing: the changed file is not read.
+  Dir.WriteFile("app/textures/pic.tga", SolidTga(8, 8, {1, 2, 3}));
+  EXPECT_EQ(Store.LoadTexture("pic", 1.0f), first);
+  EXPECT_EQ(Store.LoadTexture(file, 1.0f), first);
+  EXPECT_EQ(Store.Loaded().size(), 1u);
+  EXPECT_EQ(Level(first, 0).Width, 4);
+  // Letter case is resolved to the file's own name, so it shares the entry.
+  EXPECT_EQ(Store.LoadTexture(Dir.Dir() + "app/textures/PIC.TGA", 1.0f), first);
+  // Another way of writing the same path is another key: a second texture.
+  const uint32_t second = Store.LoadTexture(Dir.Dir() + "app//textures/pic.tga", 1.0f);
+  EXPECT_NE(second, 0u);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Store.Loaded().size(), 2u);
+  EXPECT_EQ(Level(second, 0).Width, 8);
+}
+
+TEST_F(TextureStoreTest, TheScaleBrightensOnlyWhatThisCallDecodes) {
+  Dir.WriteFile("app/a.tga", SolidTga(1, 1, {100, 50, 25}));
+  Dir.WriteFile("app/b.tga", SolidTga(1, 1, {128, 64, 32}));
+  const uint32_t a = Store.LoadTexture("a", -2.0f);
+  EXPECT_EQ(FirstTexel(a), (std::array<uint8_t, 4>{200, 100, 50, 255}));
+  // A cached name keeps the texture made with the earlier factor.
+  EXPECT_EQ(Store.LoadTexture("a", 1.0f), a);
+  EXPECT_EQ(FirstTexel(a), (std::array<uint8_t, 4>{200, 100, 50, 255}));
+  EXPECT_EQ(FirstTexel(Store.LoadTexture("b", 1.0f)), (std::array<uint8_t, 4>{128, 64, 32, 255}));
+}
+
+TEST_F(TextureStoreTest, FreeingRemovesEntriesAndTheirTextures) {
+  Dir.WriteFile("app/a.tga", SolidTga(2, 2, {1, 1, 1}));
+  Dir.WriteFile("app/b.tga", SolidTga(2, 2, {2, 2, 2}));
+  Dir.WriteFile("app/c.tga", SolidTga(2, 2, {3, 3, 3}));
+  const uint32_t a = Store.LoadTexture("a", 1.0f);
+  const uint32_t b = Store.LoadTexture("b", 1.0f);
+  const uint32_t c = Store.LoadTexture("c", 1.0f);
+
+  Store.FreeTexture(0);
+  Store.FreeTexture(c + b + a + 1000);  // not in the cache
+  ASSERT_EQ(Store.Loaded().size(), 3u);
+
+  Store.FreeTexture(b);
+  ASSERT_EQ(Store.Loaded().size(), 2u);
+  EXPECT_EQ(Store.Loaded()[0].TextureId, a);
+  EXPECT_EQ(Store.Loaded()[1].TextureId, c);
+  EXPECT_FALSE(glIsTexture(b));
+  EXPECT_TRUE(glIsTexture(a));
+
+  // After FreeAllTextures a name is decoded from its file again.
+  Dir.WriteFile("app/a.tga", SolidTga(6, 2, {1, 1, 1}));
+  Store.FreeAllTextures();
+  EXPECT_TRUE(Store.Loaded().empty());
+  EXPECT_FALSE(glIsTexture(a));
+  EXPECT_FALSE(glIsTexture(c));
+  EXPECT_EQ(Store.Folders().size(), 4u);
+  const uint32_t again = Store.LoadTexture("a", 1.0f);
+  ASSERT_NE(again, 0u);
+  EXPECT_EQ(Level(again, 0).Width, 6);
+}
+
+TEST_F(TextureStoreTest, AlphaFollowsTheDecoder) {
+  Dir.WriteFile("app/rgba.tga", UncompressedTga(1, 1, {{1, 2, 3, 255}}, true));
+  Dir.WriteFile("app/rgb.tga", SolidTga(1, 1, {1, 2, 3}));
+  const uint32_t rgba = Store.LoadTexture("rgba", 1.0f);
+  const uint32_t rgb = Store.LoadTexture("rgb", 1.0f);
+  EXPECT_TRUE(Store.TextureHasAlpha(rgba));  // 32 bits count as alpha, even when opaque
+  EXPECT_FALSE(Store.TextureHasAlpha(rgb));
+  EXPECT_FALSE(Store.TextureHasAlpha(0));
+  EXPECT_FALSE(Store.TextureHasAlpha(rgba + rgb + 1000));
+}
+
+TEST_F(TextureStoreTest, FailuresGiveZeroAndLeaveTheCacheAlone) {
+  Dir.WriteFile("app/short.tga", SolidTga(4, 4, {1, 2, 3}).substr(0, 30));
+  Dir.WriteFile("app/broken.jpg", std::string(100, 'j'));
+  Dir.WriteFile("app/pic.raw", SolidTga(1, 1, {1, 2, 3}));
+  Dir.WriteFile("app/pic.png", SolidTga(1, 1, {1, 2, 3}));
+  for (const char* name : {"missing", "short", "broken", "pic.raw", "pic.png", "short.jpg"}) {
+    EXPECT_EQ(Store.LoadTexture(name, 1.0f), 0u) << name;
+  }
+  EXPECT_TRUE(Store.Loaded().empty());
+}
+
+TEST_F(TextureStoreTest, AnUnreadableBitmapRaisesItsError) {
+  Dir.WriteFile("app/bad.bmp", "BM this is not a bitmap");
+  try {
+    Store.LoadTexture("bad", 1.0f);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Bitmap image is not valid");
+  }
+  EXPECT_TRUE(Store.Loaded().empty());
+}
+
+}  // namespace
