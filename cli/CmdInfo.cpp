@@ -1,8 +1,201 @@
+// pelorim-cli info: loads a model through the window's own loader, with its
+// controls bound to line collectors, and prints what the information pages
+// would show.
+
 #include "cli/Commands.h"
+#include "model/MD3LineControls.h"
+#include "model/NumberFormat.h"
+#include "model/uMD3.h"
 
+#include <cstdio>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 
-int RunInfo(const std::vector<std::string>&) {
-  std::cerr << "pelorim-cli info: not available yet\n";
-  return 2;
+namespace {
+
+struct TInfoArgs {
+  bool Json = false;
+  std::string File;
+};
+
+std::optional<TInfoArgs> ParseInfoArgs(const std::vector<std::string>& args) {
+  TInfoArgs parsed;
+  for (const std::string& arg : args) {
+    if (arg == "--json") {
+      parsed.Json = true;
+    } else if (parsed.File.empty() && !arg.empty() && arg[0] != '-') {
+      parsed.File = arg;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (parsed.File.empty()) return std::nullopt;
+  return parsed;
+}
+
+std::string Display(const std::string& bytes) {
+  return Latin1ToUtf8(bytes);
+}
+
+std::string IdentText(const char (&ident)[4]) {
+  return Display(std::string(ident, sizeof ident));
+}
+
+// ---------------------------------------------------------------------------
+// JSON
+
+std::string JsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+      if (static_cast<unsigned char>(c) < 0x20) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
+        out += escaped;
+      } else {
+        out += c;
+      }
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonStrings(const std::vector<std::string>& lines) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ", " : "") + JsonString(lines[i]);
+  return out + "]";
+}
+
+std::string SurfaceJson(const TSurface& s) {
+  std::vector<std::string> shaders;
+  for (const TMD3Shader& shader : s.Shaders) shaders.push_back(Display(NameFromField(shader.Name)));
+  return "{\"name\": " + JsonString(Display(NameFromField(s.Name))) +
+         ", \"flags\": " + JsonString(FormatFlags(s.Flags)) +
+         ", \"numFrames\": " + std::to_string(s.NumFrames) + ", \"numShaders\": " + std::to_string(s.NumShaders) +
+         ", \"numVerts\": " + std::to_string(s.NumVerts) + ", \"numTriangles\": " + std::to_string(s.NumTriangles) +
+         ", \"shaders\": " + JsonStrings(shaders) + "}";
+}
+
+void PrintJson(std::ostream& out, const THeader& h, const TMD3LineControls& c) {
+  const std::pair<const char*, std::string> fields[] = {
+      {"ident", JsonString(IdentText(h.Ident))},
+      {"version", std::to_string(h.Version)},
+      {"name", JsonString(Display(NameFromField(h.Name)))},
+      {"flags", JsonString(FormatFlags(h.Flags))},
+      {"numFrames", std::to_string(h.NumFrames)},
+      {"numTags", std::to_string(h.NumTags)},
+      {"numSurfaces", std::to_string(h.NumSurfaces)},
+      {"frames", JsonStrings(c.cbNamesFrames.Lines)},
+      {"bbMin", JsonStrings(c.cbBBMinFrames.Lines)},
+      {"bbMax", JsonStrings(c.cbBBMaxFrames.Lines)},
+      {"origins", JsonStrings(c.cbOriginFrames.Lines)},
+      {"radius", JsonStrings(c.cbRadiusFrames.Lines)},
+      {"tagNames", JsonStrings(c.cbNamesTags.Lines)},
+      {"tagOrigins", JsonStrings(c.cbTagOrigins.Lines)},
+      {"tagAxis", JsonStrings(c.cbTagAxis.Lines)},
+      {"tagPivots", JsonStrings(c.cbTagPivots.Lines)},
+  };
+  out << "{\n";
+  for (const auto& [key, value] : fields) out << "  " << JsonString(key) << ": " << value << ",\n";
+  out << "  \"surfaces\": [";
+  for (std::size_t i = 0; i < h.Surfaces.size(); ++i) out << (i ? ",\n    " : "\n    ") << SurfaceJson(h.Surfaces[i]);
+  out << (h.Surfaces.empty() ? "]\n" : "\n  ]\n") << "}\n";
+}
+
+// ---------------------------------------------------------------------------
+// Readable text, page by page
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ", " : "") + lines[i];
+  return out;
+}
+
+const std::string& LineOr(const std::vector<std::string>& lines, std::size_t i, const std::string& fallback) {
+  return i < lines.size() ? lines[i] : fallback;
+}
+
+void PrintText(std::ostream& out, const std::string& file, const THeader& h, const TMD3LineControls& c) {
+  const std::string none;
+  out << "General\n"
+      << "  FilePath  " << file << "\n"
+      << "  Ident     " << IdentText(h.Ident) << "\n"
+      << "  Version   " << h.Version << "\n"
+      << "  Name      " << Display(NameFromField(h.Name)) << "\n"
+      << "  Flags     " << FormatFlags(h.Flags) << "\n";
+
+  out << "\nAnimation\n  # Frames  " << c.leNumFrames.Text << "\n";
+  for (std::size_t i = 0; i < c.cbNamesFrames.Lines.size(); ++i) {
+    out << "  " << c.cbNamesFrames.Lines[i] << "\n"
+        << "    BoundingBox Min.       " << LineOr(c.cbBBMinFrames.Lines, i, none) << "\n"
+        << "    BoundingBox Max.       " << LineOr(c.cbBBMaxFrames.Lines, i, none) << "\n"
+        << "    Local Origin           " << LineOr(c.cbOriginFrames.Lines, i, none) << "\n"
+        << "    BoundingSphere Radius  " << LineOr(c.cbRadiusFrames.Lines, i, none) << "\n";
+  }
+
+  // Line i of the origin and axis lists is tag i mod T of frame i div T.
+  out << "\nTags\n  # Tags  " << c.leNumTags.Text << "\n";
+  const std::size_t tagCount = c.cbNamesTags.Lines.size();
+  for (std::size_t i = 0; tagCount > 0 && i < c.cbTagOrigins.Lines.size(); ++i) {
+    if (i % tagCount == 0) out << "  Frame " << LineOr(c.cbTagFrameNr.Lines, i / tagCount, none) << "\n";
+    out << "    " << c.cbNamesTags.Lines[i % tagCount] << "\n"
+        << "      Origin  " << c.cbTagOrigins.Lines[i] << "\n"
+        << "      Axis    " << LineOr(c.cbTagAxis.Lines, i, none) << "\n";
+  }
+  out << "  Pivots  " << Joined(c.cbTagPivots.Lines) << "\n";
+
+  out << "\nSurfaces\n  # Surfaces  " << c.leNumSurfaces.Text << "\n";
+  for (std::size_t i = 0; i < h.Surfaces.size(); ++i) {
+    const TSurface& s = h.Surfaces[i];
+    out << "  " << i << ": " << Display(NameFromField(s.Name)) << "\n"
+        << "    Flags        " << FormatFlags(s.Flags) << "\n"
+        << "    # Frames     " << s.NumFrames << "\n"
+        << "    # Shaders    " << s.NumShaders << "\n"
+        << "    # Verts      " << s.NumVerts << "\n"
+        << "    # Triangles  " << s.NumTriangles << "\n";
+    for (const TMD3Shader& shader : s.Shaders) out << "    Shader       " << Display(NameFromField(shader.Name)) << "\n";
+  }
+}
+
+// Binds the collectors for the length of one command; the model outlives them.
+class TBoundControls {
+public:
+  explicit TBoundControls(TMD3LineControls& lists) { Model.SetControls(lists.Bind()); }
+  ~TBoundControls() { Model.SetControls({}); }
+  TBoundControls(const TBoundControls&) = delete;
+  TBoundControls& operator=(const TBoundControls&) = delete;
+};
+
+} // namespace
+
+int RunInfo(const std::vector<std::string>& args) {
+  const std::optional<TInfoArgs> parsed = ParseInfoArgs(args);
+  if (!parsed) {
+    std::cerr << "usage: pelorim-cli info [--json] FILE.md3\n";
+    return 2;
+  }
+  TMD3LineControls lists;
+  const TBoundControls bound(lists);
+  try {
+    if (!Model.LoadFromFile(parsed->File)) {
+      std::cerr << "not a valid MD3 file: " << parsed->File << "\n";
+      return 1;
+    }
+  } catch (const std::runtime_error& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+  if (parsed->Json) {
+    PrintJson(std::cout, Model.Header, lists);
+  } else {
+    PrintText(std::cout, parsed->File, Model.Header, lists);
+  }
+  return std::cout.flush() ? 0 : 2;
 }

@@ -1,0 +1,99 @@
+// Loading a large model with TMD3::LoadFromFile next to a plain read of the
+// same file into memory: the loader should reach at least half the plain
+// read's throughput, with and without controls collecting its lines.
+
+#include "model/MD3LineControls.h"
+#include "model/uMD3.h"
+#include "tests/support/Md3Builder.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 40;
+constexpr int kSurfaces = 32;
+constexpr int kVertsPerSurface = 4096; // a 64 x 64 grid
+constexpr int kGrid = 64;
+
+// 32 surfaces x 4096 vertices x 40 frames, with tags: about 42 MB.
+TMd3Builder LargeModel() {
+  TMd3Builder b;
+  b.Name = "models/bench/large.md3";
+  b.AddFrames(kFrames);
+  for (const char* tag : {"tag_head", "tag_weapon", "tag_torso", "tag_legs"})
+    b.AddTag(tag, {{1, 2, 3}, {4, 5, 6}});
+  for (int s = 0; s < kSurfaces; ++s) {
+    TMd3SurfaceSpec& surface = b.AddSurface("surface" + std::to_string(s));
+    surface.AddShader("models/bench/skin" + std::to_string(s) + ".tga");
+    for (int v = 0; v < kVertsPerSurface; ++v)
+      surface.TexCoords.push_back({float(v % kGrid) / kGrid, float(v / kGrid) / kGrid});
+    for (int f = 0; f < kFrames; ++f)
+      for (int v = 0; v < kVertsPerSurface; ++v)
+        surface.Vertices.push_back({int16_t(v % kGrid * 64), int16_t(v / kGrid * 64), int16_t(f * 16 + s),
+                                    uint16_t(v * 7 + f)});
+    for (int y = 0; y + 1 < kGrid; ++y)
+      for (int x = 0; x + 1 < kGrid; ++x) {
+        const int i = y * kGrid + x;
+        surface.AddTriangle(i, i + 1, i + kGrid).AddTriangle(i + 1, i + kGrid + 1, i + kGrid);
+      }
+  }
+  return b;
+}
+
+const std::string& LargeModelPath() {
+  static const TTempDir dir;
+  static const std::string path = LargeModel().WriteTo(dir.Dir() + "large.md3");
+  return path;
+}
+
+void SetThroughput(benchmark::State& state) {
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(std::filesystem::file_size(LargeModelPath())));
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  const std::string& path = LargeModelPath();
+  const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes(size);
+    file.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (!file) throw std::runtime_error("short read");
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  SetThroughput(state);
+}
+
+void BM_LoadFromFile(benchmark::State& state) {
+  TShaderFileObj materials;
+  TSkin skin;
+  TMD3 model(materials, skin);
+  for (auto _ : state)
+    if (!model.LoadFromFile(LargeModelPath())) throw std::runtime_error("load failed");
+  SetThroughput(state);
+}
+
+void BM_LoadFromFileCollecting(benchmark::State& state) {
+  TShaderFileObj materials;
+  TSkin skin;
+  TMD3 model(materials, skin);
+  TMD3LineControls lists;
+  model.SetControls(lists.Bind());
+  for (auto _ : state)
+    if (!model.LoadFromFile(LargeModelPath())) throw std::runtime_error("load failed");
+  SetThroughput(state);
+}
+
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFromFileCollecting)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,182 @@
+// Damaged and hostile files: every failure leaves the model empty, nothing is
+// allocated for counts the file cannot hold, and no input crashes the loader.
+
+#include "tests/model/LoaderFixture.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+// Every allocation of this test program goes through here, so a test can see
+// the largest single request a load made.
+namespace {
+std::atomic<std::size_t> gLargestAllocation{0};
+}
+
+void* operator new(std::size_t size) {
+  std::size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
+  while (size > seen && !gLargestAllocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+  }
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// Not inlined: the compiler would otherwise see free() meet operator new.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+using TDamage = std::string (*)(const TMd3Builder&);
+
+struct TDamageCase {
+  const char* What;
+  TDamage Damage;
+};
+
+std::string Patched(const TMd3Builder& b, uint64_t position, uint32_t value) {
+  std::string bytes = b.Build();
+  TMd3Builder::PatchU32(bytes, position, value);
+  return bytes;
+}
+
+uint64_t LastSurface(const TMd3Builder& b, std::size_t field) {
+  return b.Layout().Surfaces.back().Start + field;
+}
+
+const TDamageCase kDamageCases[] = {
+    {"empty file", [](const TMd3Builder&) { return std::string(); }},
+    {"107 bytes", [](const TMd3Builder& b) { return b.Build().substr(0, 107); }},
+    {"ident IDP2",
+     [](const TMd3Builder& b) {
+       TMd3Builder other = b;
+       other.Ident = "IDP2";
+       return other.Build();
+     }},
+    {"frames past the end",
+     [](const TMd3Builder& b) { return Patched(b, offsetof(TMD3FileHeader, OfsFrames), 0xFFFFFF00u); }},
+    {"4294967295 frames",
+     [](const TMd3Builder& b) { return Patched(b, offsetof(TMD3FileHeader, NumFrames), 0xFFFFFFFFu); }},
+    {"4294967295 tags",
+     [](const TMd3Builder& b) { return Patched(b, offsetof(TMD3FileHeader, NumTags), 0xFFFFFFFFu); }},
+    {"tags past the end",
+     [](const TMd3Builder& b) {
+       return Patched(b, offsetof(TMD3FileHeader, OfsTags), static_cast<uint32_t>(b.Layout().FileSize - 100));
+     }},
+    {"4294967295 surfaces",
+     [](const TMd3Builder& b) { return Patched(b, offsetof(TMD3FileHeader, NumSurfaces), 0xFFFFFFFFu); }},
+    {"4294967295 shaders",
+     [](const TMd3Builder& b) { return Patched(b, LastSurface(b, offsetof(TMD3SurfaceHeader, NumShaders)), 0xFFFFFFFFu); }},
+    {"4294967295 triangles",
+     [](const TMd3Builder& b) {
+       return Patched(b, LastSurface(b, offsetof(TMD3SurfaceHeader, NumTriangles)), 0xFFFFFFFFu);
+     }},
+    {"4294967295 vertices",
+     [](const TMd3Builder& b) { return Patched(b, LastSurface(b, offsetof(TMD3SurfaceHeader, NumVerts)), 0xFFFFFFFFu); }},
+    {"frames times vertices beyond 64 bits of bytes",
+     [](const TMd3Builder& b) {
+       std::string bytes = Patched(b, LastSurface(b, offsetof(TMD3SurfaceHeader, NumVerts)), 0xFFFFFFFFu);
+       TMd3Builder::PatchU32(bytes, LastSurface(b, offsetof(TMD3SurfaceHeader, NumFrames)), 0xFFFFFFFFu);
+       return bytes;
+     }},
+    {"vertices past the end",
+     [](const TMd3Builder& b) {
+       return Patched(b, LastSurface(b, offsetof(TMD3SurfaceHeader, OfsVertices)), 0xFFFFFFF0u);
+     }},
+    {"second surface past the end",
+     [](const TMd3Builder& b) {
+       return Patched(b, b.Layout().Surfaces[0].Start + offsetof(TMD3SurfaceHeader, OfsEnd), 0xFFFFFFF0u);
+     }},
+    {"surfaces reading the same bytes over and over",
+     [](const TMd3Builder& b) {
+       std::string bytes = Patched(b, b.Layout().Surfaces[0].Start + offsetof(TMD3SurfaceHeader, OfsEnd), 0);
+       TMd3Builder::PatchU32(bytes, offsetof(TMD3FileHeader, NumSurfaces), 5);
+       return bytes;
+     }},
+    {"truncated in the last surface's vertices",
+     [](const TMd3Builder& b) { return b.Build().substr(0, static_cast<std::size_t>(b.Layout().FileSize - 4)); }},
+};
+
+TEST_F(LoaderTest, DamagedFileFailsEmptyWithoutAllocatingItsCounts) {
+  const TMd3Builder good = TwoFramesThreeTags();
+  const std::string goodPath = Write(good, "good.md3");
+  for (const TDamageCase& c : kDamageCases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(model.LoadFromFile(goodPath));
+    const std::string path = WriteBytes(c.Damage(good));
+    gLargestAllocation = 0;
+    EXPECT_FALSE(model.LoadFromFile(path));
+    EXPECT_LT(gLargestAllocation.load(), 64u * 1024u);
+    ExpectEmpty();
+  }
+}
+
+// Each run of the loader over damaged bytes: false, or a model whose arrays
+// match its counts; and never more memory than the file could fill.
+void ExpectConsistent(const TMD3& model, bool loaded, std::size_t fileSize) {
+  EXPECT_LT(gLargestAllocation.load(), 2 * fileSize + 4096);
+  const THeader& h = model.Header;
+  if (!loaded) {
+    EXPECT_TRUE(h.Frames.empty() && h.Tags.empty() && h.Surfaces.empty());
+    return;
+  }
+  EXPECT_EQ(h.Frames.size(), h.NumFrames);
+  EXPECT_EQ(h.Tags.size(), uint64_t{h.NumTags} == 0 ? 0 : uint64_t{h.NumFrames} * h.NumTags);
+  ASSERT_EQ(h.Surfaces.size(), h.NumSurfaces);
+  for (const TSurface& s : h.Surfaces) {
+    EXPECT_EQ(s.Shaders.size(), s.NumShaders);
+    EXPECT_EQ(s.Triangles.size(), s.NumTriangles);
+    EXPECT_EQ(s.TexCoords.size(), s.NumVerts);
+    EXPECT_EQ(s.Vertices.size(), uint64_t{s.NumFrames} * s.NumVerts);
+  }
+}
+
+// A new file each time: rewriting one file in place makes the file system
+// flush it on every close, which makes these loops crawl.
+std::string WriteFresh(const TTempDir& dir, const std::string& bytes) {
+  static int serial = 0;
+  return dir.WriteFile("damaged" + std::to_string(++serial) + ".md3", bytes);
+}
+
+TEST_F(LoaderTest, EveryTruncationFails) {
+  const std::string bytes = TwoFramesThreeTags().Build();
+  for (std::size_t length = 0; length < bytes.size(); ++length) {
+    const std::string path = WriteFresh(dir, bytes.substr(0, length));
+    gLargestAllocation = 0;
+    const bool loaded = model.LoadFromFile(path);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(loaded) << length << " bytes";
+    ExpectConsistent(model, loaded, length);
+  }
+}
+
+TEST_F(LoaderTest, RandomByteFlipsNeverBreakTheModel) {
+  const std::string bytes = TwoFramesThreeTags().Build();
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<std::size_t> position(0, bytes.size() - 1);
+  std::uniform_int_distribution<int> value(0, 255), flips(1, 4);
+  int loadedCount = 0;
+  for (int run = 0; run < 3000; ++run) {
+    std::string damaged = bytes;
+    for (int n = flips(random); n > 0; --n) damaged[position(random)] = static_cast<char>(value(random));
+    const std::string path = WriteFresh(dir, damaged);
+    gLargestAllocation = 0;
+    const bool loaded = model.LoadFromFile(path);
+    std::filesystem::remove(path);
+    loadedCount += loaded;
+    ExpectConsistent(model, loaded, damaged.size());
+    if (HasFailure()) {
+      ADD_FAILURE() << "run " << run;
+      break;
+    }
+  }
+  // Most flips land in names, numbers and coordinates: the model still loads.
+  EXPECT_GT(loadedCount, 1000);
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#include "model/NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+struct TFormatCase {
+  double Value;
+  const char* Text;
+};
+
+TEST(FormatGeneral, WidenedSinglesAndDoublesGiveTheGeneralFormat) {
+  const TFormatCase cases[] = {
+      {0.1f, "0.100000001490116"},
+      {-4.371139e-8f, "-4.37113882867379E-8"},
+      {1e15, "1E15"},
+      {123456789012345.0, "123456789012345"},
+      {999999999999999.5, "1E15"}, // rounding to 15 digits carries into a 16th
+      {0.00001, "0.00001"},
+      {1e-5f, "9.99999974737875E-6"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {12.5, "12.5"},
+      {-3.0, "-3"},
+      {100.0, "100"},
+      {0.25f, "0.25"},
+      {27.75f, "27.75"},
+      {1.5e20, "1.5E20"},
+      {-2.5e-10, "-2.5E-10"},
+      {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+      {std::numeric_limits<double>::infinity(), "INF"},
+      {-std::numeric_limits<double>::infinity(), "-INF"},
+  };
+  for (const TFormatCase& c : cases) EXPECT_EQ(FormatGeneral(c.Value), c.Text) << c.Text;
+}
+
+TEST(FormatFlags, EightUpperCaseHexDigitsAndH) {
+  EXPECT_EQ(FormatFlags(0), "00000000h");
+  EXPECT_EQ(FormatFlags(0x1A2B3C4D), "1A2B3C4Dh");
+  EXPECT_EQ(FormatFlags(0xFFFFFFFF), "FFFFFFFFh");
+}
+
+} // namespace
