@@ -1,0 +1,42 @@
+#include "gfx/GLPanel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+TGLPanel::TGLPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("glPanel"));
+  // Every movement counts, not only drags; the frame covers the whole panel.
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QWidget* TGLPanel::OwnerWidget() { return window(); }
+
+void TGLPanel::ShowFrame(const QImage& frame) {
+  FFrame = frame;
+  update();
+}
+
+void TGLPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // Until the first frame of the current size arrives, what the frame does
+  // not cover is the clear colour.
+  painter.fillRect(rect(), Qt::black);
+  painter.drawImage(QPoint(0, 0), FFrame);
+}
+
+void TGLPanel::mouseMoveEvent(QMouseEvent* event) {
+  if (OnMouseMove) {
+    const QPoint position = event->position().toPoint();
+    OnMouseMove(event->buttons(), event->modifiers(), position.x(), position.y());
+  }
+}
+
+void TGLPanel::mouseDoubleClickEvent(QMouseEvent*) {
+  if (OnDoubleClick) OnDoubleClick();
+}
+
+void TGLPanel::resizeEvent(QResizeEvent* event) {
+  if (OnResize) OnResize(event->size().width(), event->size().height());
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The 3D view's panel: shows the frames TOGL presents and reports the
+// pointer and size events the window's navigation handlers need. It fills
+// the group gbOGL; its size is the size of the drawing area.
+
+#include "gfx/uOpenGL.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class TGLPanel : public QWidget, public IGLWindow {
+public:
+  explicit TGLPanel(QWidget* parent = nullptr);
+
+  // IGLWindow
+  QWidget* OwnerWidget() override;
+  void ShowFrame(const QImage& frame) override;
+
+  // The frame shown last.
+  const QImage& Frame() const { return FFrame; }
+
+  // Bound by the window. Every pointer movement over the panel, with or
+  // without a button, reports the held buttons, the modifiers and the
+  // position in the panel's pixels.
+  std::function<void(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y)> OnMouseMove;
+  std::function<void()> OnDoubleClick;
+  std::function<void(int width, int height)> OnResize;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  QImage FFrame;
+};

@@ -1,0 +1,130 @@
+#include "view/uNavigation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kVertexScale = 1.0f / 64.0f;
+
+// The camera goes back onto the Z axis at the zoom distance.
+void PlaceCameraOnAxis(const TViewState& view, TCamera& camera) {
+  camera.Position = Vector(0.0f, 0.0f, static_cast<float>(view.ZoomDistance));
+}
+
+} // namespace
+
+bool MouseMove(TViewState& view, TCamera& camera, bool viewActive, const TPointer& pointer) {
+  if (!viewActive) return false;
+
+  // Step 1: movement since the last event, doubled, then scaled per axis.
+  // Worked in 64 bits so that no pointer position can overflow the product.
+  const float dX = static_cast<float>((int64_t{pointer.X} - view.LastMouseX) * 2) * camera.MouseScaleX;
+  const float dY = static_cast<float>((int64_t{pointer.Y} - view.LastMouseY) * 2) * camera.MouseScaleY;
+
+  // Step 2: the first rule that matches.
+  if (pointer.Left && pointer.Shift) {
+    const TVec3 a = VectorSub(camera.StrafePoint(-dX), camera.Position);
+    const TVec3 b = VectorSub(camera.RisePoint(-dY), camera.Position);
+    view.ModelPan = VectorAdd(VectorAdd(view.ModelPan, a), b);
+  } else if (pointer.Left && pointer.Ctrl) {
+    camera.OrbitTarget(Vector(dY, dX, 0.0f));
+  } else if (pointer.Left) {
+    view.ModelRotation = VectorAdd(view.ModelRotation, Vector(dY, dX, 0.0f));
+    camera.Target = VectorZero();
+  } else if (pointer.Right) {
+    view.ModelRotation = VectorAdd(view.ModelRotation, Vector(0.0f, dX, -dY));
+    camera.Target = VectorZero();
+  }
+
+  // Step 3: every movement over the view is remembered and redrawn.
+  view.LastMouseX = pointer.X;
+  view.LastMouseY = pointer.Y;
+  return true;
+}
+
+bool ZoomOut(TViewState& view, TCamera& camera, bool viewActive) {
+  if (!viewActive || view.ZoomDistance >= kZoomFarthest) return false;
+  view.ZoomDistance += kZoomStep;
+  PlaceCameraOnAxis(view, camera);
+  return true;
+}
+
+bool ZoomIn(TViewState& view, TCamera& camera, bool viewActive) {
+  if (!viewActive || view.ZoomDistance <= kZoomNearest) return false;
+  view.ZoomDistance -= kZoomStep;
+  PlaceCameraOnAxis(view, camera);
+  return true;
+}
+
+bool ResetView(TViewState& view, TCamera& camera, const THeader& model) {
+  view.ModelRotation = VectorZero();
+  view.ModelPan = VectorZero();
+  view.Pivot = VectorZero();
+  camera.Target = VectorZero();
+  return FitView(view, camera, model);
+}
+
+int32_t FitDistance(float m) {
+  // Worked in extended precision and rounded half to even. The extent of
+  // 16-bit coordinates stays below 1025, so the result always fits.
+  const long double root = std::sqrt(static_cast<long double>(m));
+  const long double distance = std::nearbyint(m * (root / 64.0L + 1.5L));
+  // A model that is a single point would put the camera on its target, where
+  // the look-at has no direction; it is then seen from the nearest distance
+  // the wheel allows.
+  return distance > 0 ? static_cast<int32_t>(distance) : kZoomNearest;
+}
+
+bool FitView(TViewState& view, TCamera& camera, const THeader& model) {
+  if (model.NumFrames == 0) return false;
+
+  // Steps 1 and 2: the box of every surface's first-frame vertices, grown
+  // from the origin so that it always holds it.
+  float lo[3] = {0, 0, 0};
+  float hi[3] = {0, 0, 0};
+  for (const TSurface& surface : model.Surfaces) {
+    const std::size_t count = std::min<std::size_t>(surface.NumVerts, surface.Vertices.size());
+    for (std::size_t v = 0; v < count; ++v) {
+      const TMD3Vertex& vertex = surface.Vertices[v];
+      const float c[3] = {vertex.x * kVertexScale, vertex.y * kVertexScale, vertex.z * kVertexScale};
+      for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = std::min(lo[axis], c[axis]);
+        hi[axis] = std::max(hi[axis], c[axis]);
+      }
+    }
+  }
+
+  // Step 3: extent and centre per axis.
+  float extent[3];
+  float centre[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    extent[axis] = hi[axis] - lo[axis];
+    centre[axis] = lo[axis] + extent[axis] / 2.0f;
+  }
+
+  // Step 4.
+  view.Pivot = Vector(-centre[0], -centre[1], -centre[2]);
+  view.ModelRotation = VectorZero();
+  view.ModelPan = VectorZero();
+
+  // Steps 5 and 6.
+  view.ZoomDistance = FitDistance(std::max({extent[0], extent[1], extent[2]}));
+  PlaceCameraOnAxis(view, camera);
+  return true;
+}
+
+bool ChoosePivot(TViewState& view, const THeader& model, int index) {
+  view.ModelRotation = VectorZero();
+  view.ModelPan = VectorZero();
+  // A tag is taken from frame 0; an index the table does not hold counts as
+  // "origin", as does the entry after the tags.
+  if (index < 0 || static_cast<uint32_t>(index) >= model.NumTags ||
+      static_cast<std::size_t>(index) >= model.Tags.size()) {
+    view.Pivot = VectorZero();
+  } else {
+    const TMD3Vec3f& origin = model.Tags[static_cast<std::size_t>(index)].Origin;
+    view.Pivot = Vector(-origin.x, -origin.y, -origin.z);
+  }
+  return true;
+}
