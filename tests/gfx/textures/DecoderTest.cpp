@@ -203,6 +203,13 @@ TEST(DecodeJPEG, DamagedFilesGiveNothing) {
   }
 }
 
+TEST(DecodeJPEG, ProgressiveFilesWithEndlessScansAreRefused) {
+  const auto fewScans = DecodeJPEG(Bytes(ProgressiveGreyJpeg(16, 16, 0)));  // 64 scans
+  ASSERT_TRUE(fewScans);
+  EXPECT_EQ(fewScans->Width, 16);
+  EXPECT_FALSE(DecodeJPEG(Bytes(ProgressiveGreyJpeg(16, 16, 9))));  // 631 scans
+}
+
 // ---------------------------------------------------------------- BMP
 
 std::string BmpFile(const QImage& image) {

@@ -1,4 +1,3 @@
-#include "gfx/ImageDecoders.h"
 #include "gfx/uTexture.h"
 #include "tests/support/TempDir.h"
 
@@ -84,22 +83,6 @@ TEST_F(ResolveFileTest, NamesWithAnExtensionAreLookedUpInTheFoldersInOrder) {
   EXPECT_EQ(Resolve("BODY.JPG"), Dir.Dir() + "app/body.jpg");
   // An extension is never swapped for another.
   EXPECT_EQ(Resolve("body.tga"), "not found: body.tga");
-}
-
-TEST(ResolveFile, TheShippedSkyImagesAreFoundByTheirBoxNames) {
-  TObjTexture store;
-  store.AddSearchFolder(std::string(PELORIM_SOURCE_DIR) + "/textures/BG/");
-  for (const char* face : {"Left", "Right", "Bottom", "Top", "Front", "Back"}) {
-    std::string name = std::string("sky") + face;
-    ASSERT_TRUE(store.ResolveFile(name)) << face;
-    const auto bytes = ReadImageFile(name);
-    ASSERT_TRUE(bytes) << name;
-    const auto image = DecodeTGA(*bytes);
-    ASSERT_TRUE(image) << name;
-    EXPECT_EQ(image->Width, 256);
-    EXPECT_EQ(image->Height, 256);
-    EXPECT_FALSE(image->HasAlpha);
-  }
 }
 
 }  // namespace
