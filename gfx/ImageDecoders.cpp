@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
