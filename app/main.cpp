@@ -1,11 +1,13 @@
+// Pelorim: the program entry. The model exists already (it is created with
+// the program); the main window comes next, then the event loop.
+#include "app/Unit1.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Pelorim v1.00");
-  window.resize(808, 665);
-  window.show();
+  // Read from /proc/self/exe: the program folder is where the file really is.
+  TForm1 Form1(QCoreApplication::applicationFilePath().toStdString());
+  Form1.show();
   return app.exec();
 }

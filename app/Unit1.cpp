@@ -1,0 +1,588 @@
+#include "app/Unit1.h"
+
+#include "app/uErrorGuard.h"
+#include "app/uFolders.h"
+#include "model/NumberFormat.h"
+#include "model/uMD3.h"
+#include "ui_Unit1.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <SimpleIni.h>
+
+#include <charconv>
+#include <clocale>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder holds the game when it has "etmain" with the game archive in it.
+bool IsGameFolder(const std::string& folder) {
+  std::error_code error;
+  return fs::is_directory(folder + "etmain", error) && fs::is_regular_file(folder + "etmain/pak0.pk3", error);
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && fs::is_directory(path, error);
+}
+
+// The whole text as a number with "." as separator; nothing else counts.
+bool ParseNumber(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
+// The settings go to a file beside the old one, which then replaces it in
+// one step: a crash while writing leaves the old settings whole.
+void SaveSettingsFile(const CSimpleIniA& ini, const std::string& path) {
+  const std::string temporary = path + ".tmp";
+  std::error_code error;
+  if (ini.SaveFile(temporary.c_str(), false) >= 0) fs::rename(temporary, path, error);
+  else error = std::make_error_code(std::errc::io_error);
+  if (!error) return;
+  fs::remove(temporary, error);
+  throw std::runtime_error("Unable to write to " + path);
+}
+
+const char* const kShaderListSection = "ShaderList";
+
+} // namespace
+
+template <class Sender, class Signal>
+void TForm1::On(Sender* sender, Signal signal, void (TForm1::*handler)()) {
+  ConnectGuarded(sender, signal, this, [this, handler] { (this->*handler)(); });
+}
+
+TForm1::TForm1(const std::string& programFile, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
+  ui->setupUi(this);
+  TimerFPS = new QTimer(this);
+  TimerFPS->setObjectName(QStringLiteral("TimerFPS"));
+  TimerFPS->start(); // enabled from the start, at the toolkit's default period
+
+  OpenDialogModel = new QFileDialog(this, QStringLiteral("Select a model to load"));
+  OpenDialogModel->setObjectName(QStringLiteral("OpenDialogModel"));
+  OpenDialogModel->setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialogModel->setFileMode(QFileDialog::ExistingFile);
+  OpenDialogModel->setNameFilter(QStringLiteral("Quake 3 model  (.MD3) (*.MD3 *.md3)"));
+  OpenDialogModel->setDefaultSuffix(QStringLiteral("MD3"));
+
+  auto* gamma = new QActionGroup(this);
+  for (const auto& [entry, factor] : GammaEntries()) gamma->addAction(entry);
+  BindButtonToAction(ui->bSelectGamePath, ui->actionSettingsGamedir);
+  BindButtonToAction(ui->bSkinFromGame, ui->actionFileSelectSkinfrompk3);
+  BindButtonToAction(ui->bSkinFromFile, ui->actionFileSelectSkin);
+  BindButtonToAction(ui->bSkinClear, ui->actionFileClearSkin);
+  BindButtonToAction(ui->bShaderListAdd, ui->actionFileAddtoshaderlist);
+  AttachUpDown(ui->eFPS, ui->udFPS);
+  ShowReadOnlyInWindowColour(this);
+  ui->MemoHelp->viewport()->installEventFilter(this);
+  ConnectHandlers();
+
+  const QRect screen = this->screen()->availableGeometry();
+  move(screen.center() - rect().center());
+
+  RunGuarded(this, [this, &programFile] { FormCreate(programFile); });
+}
+
+TForm1::~TForm1() {
+  FormDestroy();
+}
+
+void TForm1::ConnectHandlers() {
+  On(ui->actionFileLoad, &QAction::triggered, &TForm1::actionFileLoadExecute);
+  On(ui->actionFileExit, &QAction::triggered, &TForm1::actionFileExitExecute);
+  On(ui->actionSettingsGamedir, &QAction::triggered, &TForm1::actionSettingsGamedirExecute);
+  On(ui->actionModelClear, &QAction::triggered, &TForm1::actionModelClearExecute);
+  On(ui->actionSettingsConfirmchanges, &QAction::triggered, &TForm1::actionSettingsConfirmchangesExecute);
+  On(ui->actionViewLighting, &QAction::triggered, &TForm1::actionViewLightingExecute);
+  On(ui->actionViewShowtags, &QAction::triggered, &TForm1::actionViewShowtagsExecute);
+  On(ui->actionHelp, &QAction::triggered, &TForm1::actionHelpExecute);
+  On(ui->pcTabs, &QTabWidget::currentChanged, &TForm1::pcTabsChange);
+  // The check boxes follow programmatic changes too (a load switches lighting on).
+  On(ui->cbConfirmChanges, &QCheckBox::toggled, &TForm1::cbConfirmChangesClick);
+  On(ui->cbLightingEnabled, &QCheckBox::toggled, &TForm1::cbLightingEnabledClick);
+  On(ui->cbShowTags, &QCheckBox::toggled, &TForm1::cbShowTagsClick);
+  for (const auto& [entry, factor] : GammaEntries())
+    ConnectGuarded(entry, &QAction::triggered, this, [this, entry, factor] { menuViewGammaClick(entry, factor); });
+  // activated: the user's selections only.
+  On(ui->cbNamesFrames, &QComboBox::activated, &TForm1::cbNamesFramesSelect);
+  On(ui->cbBBMinFrames, &QComboBox::activated, &TForm1::cbBBMinFramesSelect);
+  On(ui->cbBBMaxFrames, &QComboBox::activated, &TForm1::cbBBMaxFramesSelect);
+  On(ui->cbOriginFrames, &QComboBox::activated, &TForm1::cbOriginFramesSelect);
+  On(ui->cbRadiusFrames, &QComboBox::activated, &TForm1::cbRadiusFramesSelect);
+  On(ui->cbNamesTags, &QComboBox::activated, &TForm1::cbNamesTagsSelect);
+  On(ui->cbTagFrameNr, &QComboBox::activated, &TForm1::cbTagFrameNrSelect);
+  On(ui->cbTagOrigins, &QComboBox::activated, &TForm1::cbTagOriginsSelect);
+  On(ui->cbTagAxis, &QComboBox::activated, &TForm1::cbTagAxisSelect);
+}
+
+// ---------------------------------------------------------------------------
+// Window life
+
+void TForm1::FormCreate(const std::string& programFile) {
+  // 1. Every number the C library formats or parses uses "." (the program's
+  //    own conversions are locale-free already).
+  std::setlocale(LC_NUMERIC, "C");
+  // 2.
+  const fs::path program(programFile);
+  FAppDir = IncludeTrailingSlash(program.parent_path().string());
+  FSettingsFile = FAppDir + program.stem().string() + ".ini";
+  // 3.
+  CheckInstallation();
+  // 4.
+  FGameDir.clear();
+  FModelDir.clear();
+  FGamma = 1.0f;
+  // 5.
+  ReadSettings();
+  // 6, 7. (The archive component takes FTmpDir as its folder when it joins.)
+  PrepareExtractionFolders();
+  // 8.
+  FFromFile = false;
+  FFromGame = true;
+  FFromMap = false;
+  // 9. RebuildShaderList joins here: the shader-list catalogue from
+  //    cbShaderList, then UpdateMaterials.
+  // 10.
+  CurrentFrame = 0;
+  ZoomDistance = 500;
+  ModelRotation = TVec3{};
+  ModelPan = TVec3{};
+  Pivot = TVec3{};
+  // 11.
+  HideHelpTab();
+  ui->gbCopyFrames->hide();
+  ui->gbAddingTags->hide();
+  // 12. ShowMaterialSource with no source joins here.
+  // 13.
+  BindModelControls();
+  // 14, 15. The OpenGL object joins here: created with its texture search
+  //    folders FAppDir + "textures/BG/", FAppDir + "textures/", FAppDir,
+  //    FTmpDir; then ResetCamera.
+}
+
+void TForm1::CheckInstallation() {
+  if (IsFolder(FAppDir + "textures")) return;
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Pelorim"),
+                  QStringLiteral("This application is not installed correctly.\n"
+                                 "Copy the .exe and the subdirectory \"textures\" into its own directory"),
+                  QMessageBox::Ok, this);
+  box.exec();
+  // The program ends when its event loop takes this up; creation goes on.
+  // exit, not quit: quit would close the window and so write the settings.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TForm1::PrepareExtractionFolders() {
+  std::error_code error;
+  fs::create_directory(FAppDir + "tmp", error);
+  FTmpDir = FAppDir + "tmp/";
+  EmptyFolder(FTmpDir);
+  fs::create_directory(FTmpDir + "tmpmap", error);
+}
+
+void TForm1::BindModelControls() {
+  const auto text = [this](QLineEdit* box) {
+    return FTextBoxes.emplace_back(std::make_unique<TLineEditText>(box)).get();
+  };
+  const auto list = [this](QComboBox* combo) {
+    return FLists.emplace_back(std::make_unique<TComboList>(combo)).get();
+  };
+  Model.SetControls({
+      .leName = text(ui->leName),
+      .leNumFrames = text(ui->leNumFrames),
+      .leNumTags = text(ui->leNumTags),
+      .leNumSurfaces = text(ui->leNumSurfaces),
+      .leNumShaders = text(ui->leNumShaders),
+      .leNumVerts = text(ui->leNumVerts),
+      .leNumTriangles = text(ui->leNumTriangles),
+      .cbNamesFrames = list(ui->cbNamesFrames),
+      .cbNamesTags = list(ui->cbNamesTags),
+      .cbNamesSurfaces = list(ui->cbNamesSurfaces),
+      .cbNamesShaders = list(ui->cbNamesShaders),
+      .cbTagOrigins = list(ui->cbTagOrigins),
+      .cbTagAxis = list(ui->cbTagAxis),
+      .cbTagFrameNr = list(ui->cbTagFrameNr),
+      .cbBBMinFrames = list(ui->cbBBMinFrames),
+      .cbBBMaxFrames = list(ui->cbBBMaxFrames),
+      .cbOriginFrames = list(ui->cbOriginFrames),
+      .cbRadiusFrames = list(ui->cbRadiusFrames),
+      .cbShaderTextures = list(ui->cbShaderTextures),
+      .cbTagPivots = list(ui->cbTagPivots),
+  });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FShown) return;
+  FShown = true;
+  // Once the window is on the screen, so that the game path dialog opens over it.
+  QTimer::singleShot(0, this, [this] { RunGuarded(this, [this] { FormShow(); }); });
+}
+
+void TForm1::FormShow() {
+  // 1-5. The OpenGL context on gbOGL joins here: TextureUnitCount, the
+  //    camera at (0, 0, ZoomDistance) looking at the origin, the sky box
+  //    "sky", DrawFrame and SetupLighting.
+  // 6.
+  if (!FGameDir.empty()) {
+    SetGameDir(FGameDir);
+  } else {
+    actionSettingsGamedirExecute();
+    ShowHelpTab();
+  }
+  // 7.
+  EnableGameCommands();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  RunGuarded(this, [this] { FormCloseQuery(); });
+  event->accept(); // closing is always allowed
+}
+
+void TForm1::FormCloseQuery() {
+  WriteSettings();
+  // Releasing the OpenGL context joins here.
+}
+
+void TForm1::FormDestroy() {
+  // The model outlives the window: it must not write into freed controls.
+  Model.SetControls({});
+  // Freeing the OpenGL object and ClearGameShaders/ClearListShaders join here.
+  std::error_code error;
+  if (EmptyFolder(FTmpDir)) fs::remove(FTmpDir, error);
+}
+
+void TForm1::ReadSettings() {
+  // 1. A missing or unreadable file reads as empty.
+  CSimpleIniA ini;
+  ini.SetUnicode(true);
+  ini.LoadFile(FSettingsFile.c_str());
+  // 2.
+  FGameDir = ini.GetValue("Game", "GameDir", "");
+  if (!IsFolder(FGameDir)) FGameDir.clear();
+  // 3.
+  TComboList shaderList(ui->cbShaderList);
+  shaderList.Clear();
+  CSimpleIniA::TNamesDepend keys;
+  if (ini.GetAllKeys(kShaderListSection, keys)) {
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
+    for (const CSimpleIniA::Entry& key : keys) {
+      const std::string value = ini.GetValue(kShaderListSection, key.pItem, "");
+      if (!value.empty()) shaderList.AddLine(value);
+    }
+  }
+  // 4.
+  double gamma = 1.0;
+  if (!ParseNumber(ini.GetValue("Texturing", "Gamma", ""), gamma)) gamma = 1.0;
+  FGamma = static_cast<float>(gamma);
+  // 5. Any other value leaves the initial check on "1.0 (default)".
+  for (const auto& [entry, factor] : GammaEntries())
+    if (FGamma == factor) entry->setChecked(true);
+}
+
+void TForm1::WriteSettings() {
+  // 1. Other sections and keys of the file stay as they are.
+  CSimpleIniA ini;
+  ini.SetUnicode(true);
+  ini.SetSpaces(false);
+  ini.LoadFile(FSettingsFile.c_str());
+  // 2.
+  ini.SetValue("Game", "GameDir", FGameDir.c_str());
+  // 3.
+  ini.Delete(kShaderListSection, nullptr);
+  for (int i = 0; i < ui->cbShaderList->count(); ++i) {
+    const std::string key = kShaderListSection + std::to_string(i);
+    ini.SetValue(kShaderListSection, key.c_str(), ui->cbShaderList->itemText(i).toStdString().c_str());
+  }
+  // 4.
+  ini.SetValue("Texturing", "Gamma", FormatGeneral(FGamma).c_str());
+  SaveSettingsFile(ini, FSettingsFile);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TForm1::actionFileLoadExecute() {
+  // 1. ClearMapShaders and forgetting the picker's FMapArchive join here.
+  // 2.
+  FModelDialogFileName.clear();
+  OpenDialogModel->selectFile(QString());
+  if (OpenDialogModel->exec() != QDialog::Accepted || OpenDialogModel->selectedFiles().isEmpty()) return;
+  const std::string path = OpenDialogModel->selectedFiles().first().toStdString();
+  FModelDialogFileName = path;
+  // 3.
+  if (!Model.LoadFromFile(path)) return;
+  // 4.
+  const TBusyCursor busy;
+  repaint();
+  // 5.
+  FFromFile = true;
+  FFromGame = false;
+  FFromMap = false;
+  FModelDir = IncludeTrailingSlash(fs::path(path).parent_path().string());
+  // 6.
+  LoadTail(path, fs::path(path).filename().string());
+}
+
+void TForm1::LoadTail(const std::string& displayPath, const std::string& fileName) {
+  // 1.
+  SetBoxText(ui->leName, QString::fromStdString(displayPath));
+  // 2.
+  ShowHeader();
+  // 3.
+  ui->gbMD3->setTitle(QString::fromStdString(fileName));
+  // 4.
+  ui->leSkinFile->clear();
+  ui->leSkin->clear();
+  // 5, 6. ResetAnimationControls, then ResetView and FitView join here.
+  // 7.
+  ui->actionViewLighting->setChecked(true);
+  ui->cbLightingEnabled->setChecked(true);
+  // 8-10. SetupLighting, UpdateMaterials and, with the View page active,
+  //    DrawFrame join here.
+  // 11. The caller's busy cursor ends with the command.
+}
+
+void TForm1::ShowHeader() {
+  const THeader& header = Model.Header;
+  SetBoxText(ui->leHeaderIdent, QString::fromLatin1(header.Ident, sizeof header.Ident));
+  SetBoxText(ui->leVersion, QString::number(header.Version));
+  SetBoxText(ui->leHeaderName, QString::fromStdString(Latin1ToUtf8(NameFromField(header.Name))));
+  SetBoxText(ui->leHeaderFlags, QString::fromStdString(FormatFlags(header.Flags)));
+}
+
+void TForm1::actionFileExitExecute() {
+  close();
+}
+
+void TForm1::actionSettingsGamedirExecute() {
+  // 1.
+  QFileDialog picker(this, QStringLiteral("Select path to \"Wolfenstein - Enemy Territory\""));
+  picker.setObjectName(QStringLiteral("SelectGamePathDialog"));
+  picker.setOption(QFileDialog::DontUseNativeDialog);
+  picker.setOption(QFileDialog::ShowDirsOnly);
+  picker.setFileMode(QFileDialog::Directory);
+  if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
+  // 2.
+  const std::string folder = IncludeTrailingSlash(picker.selectedFiles().first().toStdString());
+  // 3, 4. A folder without the game is ignored without a message.
+  if (!IsGameFolder(folder)) return;
+  FGameDir = folder;
+  SetBoxText(ui->leGameDir, QString::fromStdString(folder));
+  const TBusyCursor busy;
+  SetGameDir(FGameDir);
+  EnableGameCommands();
+}
+
+void TForm1::SetGameDir(std::string path) {
+  // 1. ClearGameShaders joins here.
+  SetStatusText(QString());
+  // 2.
+  if (path.empty()) return;
+  path = IncludeTrailingSlash(path);
+  // 3. Otherwise FGameDir keeps what it held.
+  if (!IsGameFolder(path)) return;
+  FGameDir = path;
+  SetBoxText(ui->leGameDir, QString::fromStdString(path));
+  // ScanGameShaders joins here.
+}
+
+void TForm1::EnableGameCommands() {
+  const bool hasGame = !FGameDir.empty();
+  ui->actionFileLoadfrompk3->setEnabled(hasGame);
+  ui->actionFileSelectSkinfrompk3->setEnabled(hasGame);
+}
+
+void TForm1::actionModelClearExecute() {
+  // The header boxes and the gbMD3 caption keep their text.
+  Model.Clear();
+  // The skin's "&Clear" command and ResetAnimationControls join here.
+}
+
+void TForm1::cbConfirmChangesClick() {
+  ui->actionSettingsConfirmchanges->setChecked(ui->cbConfirmChanges->isChecked());
+}
+
+void TForm1::cbLightingEnabledClick() {
+  ui->actionViewLighting->setChecked(ui->cbLightingEnabled->isChecked());
+}
+
+void TForm1::cbShowTagsClick() {
+  ui->actionViewShowtags->setChecked(ui->cbShowTags->isChecked());
+}
+
+// The menu entries flip their own check as they are chosen; the handlers
+// copy the new state to the check boxes.
+void TForm1::actionSettingsConfirmchangesExecute() {
+  ui->cbConfirmChanges->setChecked(ui->actionSettingsConfirmchanges->isChecked());
+}
+
+void TForm1::actionViewLightingExecute() {
+  ui->cbLightingEnabled->setChecked(ui->actionViewLighting->isChecked());
+}
+
+void TForm1::actionViewShowtagsExecute() {
+  ui->cbShowTags->setChecked(ui->actionViewShowtags->isChecked());
+}
+
+std::array<std::pair<QAction*, float>, 9> TForm1::GammaEntries() const {
+  return {{{ui->menuViewGammaSW1, 1.0f},
+           {ui->menuViewGammaSW1_5, 1.5f},
+           {ui->menuViewGammaSW2, 2.0f},
+           {ui->menuViewGammaSW2_5, 2.5f},
+           {ui->menuViewGammaSW3, 3.0f},
+           {ui->menuViewGammaSW3_5, 3.5f},
+           {ui->menuViewGammaSW4, 4.0f},
+           {ui->menuViewGammaSW4_5, 4.5f},
+           {ui->menuViewGammaSW5, 5.0f}}};
+}
+
+void TForm1::menuViewGammaClick(QAction* entry, float factor) {
+  FGamma = factor;
+  entry->setChecked(true);
+  // UpdateMaterials joins here: the whole resolution runs again with FGamma.
+  SetStatusText(QStringLiteral("Software Gamma set to: ") + QString::fromStdString(FormatGeneral(factor)));
+}
+
+void TForm1::SetStatusText(const QString& text) {
+  ui->StatusBar->showMessage(text);
+}
+
+bool TForm1::event(QEvent* event) {
+  // The status bar holds the commands' lines; menu hovering must not wipe them.
+  if (event->type() == QEvent::StatusTip) return true;
+  return QMainWindow::event(event);
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+std::array<QWidget*, 5> TForm1::ModelPages() const {
+  return {ui->tabGeneral, ui->tabAnimation, ui->tabTags, ui->tabSurfaces, ui->tabView};
+}
+
+void TForm1::SelectPage(QWidget* page) {
+  const QSignalBlocker quiet(ui->pcTabs);
+  ui->pcTabs->setCurrentWidget(page);
+}
+
+void TForm1::ShowHelpTab() {
+  const QSignalBlocker quiet(ui->pcTabs);
+  ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(ui->tabHelp), true);
+  SelectPage(ui->tabHelp);
+  for (QWidget* page : ModelPages()) ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(page), false);
+}
+
+void TForm1::HideHelpTab() {
+  const QSignalBlocker quiet(ui->pcTabs);
+  for (QWidget* page : ModelPages()) ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(page), true);
+  SelectPage(ui->tabGeneral);
+  ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(ui->tabHelp), false);
+}
+
+void TForm1::actionHelpExecute() {
+  if (ui->pcTabs->currentWidget() == ui->tabHelp)
+    HideHelpTab();
+  else
+    ShowHelpTab();
+}
+
+void TForm1::MemoHelpClick() {
+  HideHelpTab();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->MemoHelp->viewport() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    RunGuarded(this, [this] { MemoHelpClick(); });
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::pcTabsChange() {
+  ui->StatusBar->setFocus();
+  if (ui->pcTabs->currentWidget() != ui->tabView) {
+    SetTimerEnabled(TimerFPS, false);
+    return;
+  }
+  SetTimerEnabled(TimerFPS, ui->cbPlay->isChecked());
+  // DrawFrame joins here.
+}
+
+// The five frame lists hold one line per frame in the same order: a line
+// chosen in one is chosen in all.
+void TForm1::SelectFrameLine(int line) {
+  const std::initializer_list<QComboBox*> lists = {ui->cbNamesFrames, ui->cbBBMinFrames, ui->cbBBMaxFrames,
+                                                  ui->cbOriginFrames, ui->cbRadiusFrames};
+  for (QComboBox* list : lists)
+    SelectLine(list, line);
+}
+
+void TForm1::cbNamesFramesSelect() {
+  SelectFrameLine(ui->cbNamesFrames->currentIndex());
+}
+
+void TForm1::cbBBMinFramesSelect() {
+  SelectFrameLine(ui->cbBBMinFrames->currentIndex());
+}
+
+void TForm1::cbBBMaxFramesSelect() {
+  SelectFrameLine(ui->cbBBMaxFrames->currentIndex());
+}
+
+void TForm1::cbOriginFramesSelect() {
+  SelectFrameLine(ui->cbOriginFrames->currentIndex());
+}
+
+void TForm1::cbRadiusFramesSelect() {
+  SelectFrameLine(ui->cbRadiusFrames->currentIndex());
+}
+
+// Origins and axes hold NumTags lines per frame, frame after frame: tag k of
+// frame f is line f * NumTags + k.
+void TForm1::SelectTagOfFrame() {
+  const int64_t tags = Model.Header.NumTags;
+  const int64_t line = ui->cbTagFrameNr->currentIndex() * tags + ui->cbNamesTags->currentIndex();
+  const int index = line >= 0 && line <= INT32_MAX ? static_cast<int>(line) : -1;
+  SelectLine(ui->cbTagOrigins, index);
+  SelectLine(ui->cbTagAxis, index);
+}
+
+void TForm1::SelectTagLine(int line) {
+  const int64_t tags = Model.Header.NumTags;
+  if (tags == 0) return;
+  SelectLine(ui->cbNamesTags, static_cast<int>(line % tags));
+  SelectLine(ui->cbTagFrameNr, static_cast<int>(line / tags));
+  SelectLine(ui->cbTagOrigins, line);
+  SelectLine(ui->cbTagAxis, line);
+}
+
+void TForm1::cbNamesTagsSelect() {
+  SelectTagOfFrame();
+}
+
+void TForm1::cbTagFrameNrSelect() {
+  SelectTagOfFrame();
+}
+
+void TForm1::cbTagOriginsSelect() {
+  SelectTagLine(ui->cbTagOrigins->currentIndex());
+}
+
+void TForm1::cbTagAxisSelect() {
+  SelectTagLine(ui->cbTagAxis->currentIndex());
+}

@@ -1,0 +1,139 @@
+#pragma once
+// TForm1: the main window. It starts the program up (folders, settings),
+// carries the commands of the menus and buttons, loads a model from a file
+// and shows it on the information pages, and writes the settings and removes
+// its extraction folder at the end.
+//
+// Every handler runs inside RunGuarded (uErrorGuard.h): an error a command
+// lets through is shown in a message box and the window goes on.
+
+#include "app/uControls.h"
+#include "view/uCalc.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QTimer;
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+public:
+  // programFile: the running program's own file; its folder is the program
+  // folder (FAppDir) and its name less extension names the settings file.
+  explicit TForm1(const std::string& programFile, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The header boxes of the General page from the loaded model.
+  void ShowHeader();
+  // Help alone, or the five model pages without Help.
+  void ShowHelpTab();
+  void HideHelpTab();
+  // The single text of the status bar.
+  void SetStatusText(const QString& text);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // Window life.
+  void FormCreate(const std::string& programFile);
+  void CheckInstallation();
+  void PrepareExtractionFolders();
+  void BindModelControls();
+  void FormShow();
+  void FormCloseQuery();
+  void FormDestroy();
+  void ReadSettings();
+  void WriteSettings();
+
+  // Commands.
+  void actionFileLoadExecute();
+  void actionFileExitExecute();
+  void actionSettingsGamedirExecute();
+  void actionModelClearExecute();
+  void actionSettingsConfirmchangesExecute();
+  void actionViewLightingExecute();
+  void actionViewShowtagsExecute();
+  void actionHelpExecute();
+  void MemoHelpClick();
+  void pcTabsChange();
+  void cbConfirmChangesClick();
+  void cbLightingEnabledClick();
+  void cbShowTagsClick();
+  void menuViewGammaClick(QAction* entry, float factor);
+
+  // The steps every successful load ends with, in order.
+  void LoadTail(const std::string& displayPath, const std::string& fileName);
+  // Checks the game folder again and takes it when it holds the game.
+  void SetGameDir(std::string path);
+  // The two commands that need the game: enabled exactly when FGameDir is set.
+  void EnableGameCommands();
+
+  // The information pages' companion lists (user selections only).
+  void cbNamesFramesSelect();
+  void cbBBMinFramesSelect();
+  void cbBBMaxFramesSelect();
+  void cbOriginFramesSelect();
+  void cbRadiusFramesSelect();
+  void cbNamesTagsSelect();
+  void cbTagFrameNrSelect();
+  void cbTagOriginsSelect();
+  void cbTagAxisSelect();
+  void SelectFrameLine(int line);
+  void SelectTagOfFrame();
+  void SelectTagLine(int line);
+
+  // Page changes the program makes never run pcTabsChange.
+  void SelectPage(QWidget* page);
+  std::array<QWidget*, 5> ModelPages() const;
+  std::array<std::pair<QAction*, float>, 9> GammaEntries() const;
+  void ConnectHandlers();
+  // Connects a signal to a handler of the window, run inside the error guard.
+  template <class Sender, class Signal>
+  void On(Sender* sender, Signal signal, void (TForm1::*handler)());
+
+  std::unique_ptr<Ui::TForm1> ui;
+  QTimer* TimerFPS;
+  QFileDialog* OpenDialogModel; // kept, so it opens where the last model was chosen
+  std::vector<std::unique_ptr<TLineEditText>> FTextBoxes;
+  std::vector<std::unique_ptr<TComboList>> FLists;
+  bool FShown = false;
+
+  // Where the program and its files are ("/"-terminated folders).
+  std::string FAppDir;
+  std::string FSettingsFile;
+  std::string FGameDir;
+  std::string FTmpDir;
+  std::string FModelDir;
+  // The file name the model open dialog holds: the chosen model after a load
+  // from a file, empty after a cancel or a load from an archive.
+  std::string FModelDialogFileName;
+  // Where the current model came from.
+  bool FFromFile = false;
+  bool FFromGame = true;
+  bool FFromMap = false;
+  float FGamma = 1.0f;
+
+  // View and animation state.
+  int32_t CurrentFrame = 0;
+  int32_t ZoomDistance = 500;
+  TVec3 ModelRotation{};
+  TVec3 ModelPan{};
+  TVec3 Pivot{};
+};
