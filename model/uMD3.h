@@ -195,12 +195,19 @@ public:
   TMD3(const TMD3&) = delete;
   TMD3& operator=(const TMD3&) = delete;
 
+  // A control left null is skipped. The five frame lists and cbTagFrameNr are
+  // filled only while cbNamesFrames is bound, the tag origin and axis lists
+  // only while cbNamesTags is bound; "origin" goes to cbTagPivots regardless.
   void SetControls(const TControls& controls);
   void FreeData();
   void Clear();
   bool IsMD3() const;
   // Raises std::runtime_error("Cannot open file \"path\". reason") when the
-  // file cannot be opened; false for any other failure (model left empty).
+  // file cannot be opened (after the model and controls were cleared); false
+  // for any other failure, with the model and controls empty as after Clear.
+  // Every count and offset is checked against the file's size before an array
+  // is sized, and the sections together may take no more bytes than the file
+  // holds, so a load never allocates more than the file could fill.
   bool LoadFromFile(const std::string& path);
   static TMD3Normal DecodeNormal(uint16_t packed);
 
