@@ -70,6 +70,21 @@ void BM_PlainRead(benchmark::State& state) {
   SetThroughput(state);
 }
 
+// The same read into one buffer kept across iterations: the copy out of the
+// page cache alone, without fresh memory to fault in.
+void BM_PlainReadWarmBuffer(benchmark::State& state) {
+  const std::string& path = LargeModelPath();
+  const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+  std::vector<char> bytes(size);
+  for (auto _ : state) {
+    std::ifstream file(path, std::ios::binary);
+    file.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (!file) throw std::runtime_error("short read");
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  SetThroughput(state);
+}
+
 void BM_LoadFromFile(benchmark::State& state) {
   TShaderFileObj materials;
   TSkin skin;
@@ -91,6 +106,7 @@ void BM_LoadFromFileCollecting(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadWarmBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadFromFileCollecting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
