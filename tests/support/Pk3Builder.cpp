@@ -1,0 +1,62 @@
+#include "tests/support/Pk3Builder.h"
+
+#include <zip.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void Fail(zip_t* archive, const std::string& what) {
+  const std::string reason = zip_strerror(archive);
+  zip_discard(archive);
+  throw std::runtime_error("Pk3Builder: " + what + ": " + reason);
+}
+
+} // namespace
+
+TPk3Builder& TPk3Builder::Add(TPk3EntrySpec entry) {
+  FItems.push_back({std::move(entry), false});
+  return *this;
+}
+
+TPk3Builder& TPk3Builder::Add(const std::string& name, const std::string& data, TPk3Method method) {
+  return Add(TPk3EntrySpec{name, data, method});
+}
+
+TPk3Builder& TPk3Builder::AddFolder(const std::string& name) {
+  FItems.push_back({TPk3EntrySpec{name, {}}, true});
+  return *this;
+}
+
+void TPk3Builder::Write(const std::string& path) const {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent);
+  int code = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (archive == nullptr) throw std::runtime_error("Pk3Builder: cannot create " + path);
+
+  for (const TItem& item : FItems) {
+    const TPk3EntrySpec& entry = item.Entry;
+    const zip_flags_t encoding = entry.Utf8Flag ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
+    if (item.Folder) {
+      if (zip_dir_add(archive, entry.Name.c_str(), encoding) < 0) Fail(archive, "add " + entry.Name);
+      continue;
+    }
+    // The builder outlives zip_close, so libzip may read the bytes in place.
+    zip_source_t* source = zip_source_buffer(archive, entry.Data.data(), entry.Data.size(), 0);
+    if (source == nullptr) Fail(archive, "source for " + entry.Name);
+    const zip_int64_t index = zip_file_add(archive, entry.Name.c_str(), source, encoding);
+    if (index < 0) {
+      zip_source_free(source);
+      Fail(archive, "add " + entry.Name);
+    }
+    const auto at = static_cast<zip_uint64_t>(index);
+    const zip_int32_t method = entry.Method == TPk3Method::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    if (zip_set_file_compression(archive, at, method, 0) != 0) Fail(archive, "compression of " + entry.Name);
+    if (entry.ReadOnly &&
+        zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_DOS, 0x01) != 0)
+      Fail(archive, "attributes of " + entry.Name);
+  }
+  if (zip_close(archive) != 0) Fail(archive, "write " + path);
+}
