@@ -1,8 +1,180 @@
+// pelorim-cli shot: loads a model with the window's loader, sets up the view
+// as a load does, draws one frame through TOGL's default state and
+// DrawFrame into an offscreen frame of the asked size, and writes it as PNG.
+
 #include "cli/Commands.h"
+#include "gfx/uOpenGL.h"
+#include "gfx/uSkyBox.h"
+#include "model/uMD3.h"
+#include "view/uAnimation.h"
+#include "view/uNavigation.h"
+#include "view/uRenderer.h"
 
+#include <QGuiApplication>
+#include <QImage>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 
-int RunShot(const std::vector<std::string>&) {
-  std::cerr << "pelorim-cli shot: not available yet\n";
-  return 2;
+namespace {
+
+constexpr int kLargestSide = 16384;
+
+struct TShotArgs {
+  std::string File;
+  std::string Out;
+  int Width = 640;
+  int Height = 480;
+  int32_t Frame = 0;
+  bool Lighting = true;
+  bool Tags = true;
+  bool Sky = true;
+};
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  return ParseNumber(std::string_view(text).substr(0, x), width) &&
+         ParseNumber(std::string_view(text).substr(x + 1), height) && width > 0 && height > 0 &&
+         width <= kLargestSide && height <= kLargestSide;
+}
+
+bool ParseSwitch(const std::string& text, bool& value) {
+  if (text != "on" && text != "off") return false;
+  value = text == "on";
+  return true;
+}
+
+// The arguments, or a message saying what is wrong with them.
+std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std::string& error) {
+  TShotArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    const std::string value = hasValue ? args[i + 1] : std::string();
+    bool ok = true;
+    if (arg == "-o") {
+      ok = hasValue && !value.empty();
+      parsed.Out = value;
+    } else if (arg == "--size") {
+      ok = hasValue && ParseSize(value, parsed.Width, parsed.Height);
+    } else if (arg == "--frame") {
+      ok = hasValue && ParseNumber(value, parsed.Frame) && parsed.Frame >= 0;
+    } else if (arg == "--lighting") {
+      ok = hasValue && ParseSwitch(value, parsed.Lighting);
+    } else if (arg == "--tags") {
+      ok = hasValue && ParseSwitch(value, parsed.Tags);
+    } else if (arg == "--sky") {
+      ok = hasValue && ParseSwitch(value, parsed.Sky);
+    } else if (parsed.File.empty() && !arg.empty() && arg[0] != '-') {
+      parsed.File = arg;
+      continue;
+    } else {
+      error = "unexpected argument \"" + arg + "\"";
+      return std::nullopt;
+    }
+    if (!ok) {
+      error = "invalid value for " + arg + (hasValue ? " \"" + value + "\"" : std::string());
+      return std::nullopt;
+    }
+    ++i;
+  }
+  if (parsed.File.empty()) error = "no model file given";
+  else if (parsed.Out.empty()) error = "no output file given (-o OUT.png)";
+  if (!error.empty()) return std::nullopt;
+  return parsed;
+}
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+// The program folder, with a trailing "/": where the executable really is.
+std::string ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("./") : program.parent_path().string() + "/";
+}
+
+int Fail(const std::string& message, int code) {
+  std::cerr << "pelorim-cli shot: " << message << '\n';
+  return code;
+}
+
+} // namespace
+
+int RunShot(const std::vector<std::string>& args) {
+  std::string error;
+  const std::optional<TShotArgs> parsed = ParseShotArgs(args, error);
+  if (!parsed) {
+    return Fail(error + "\nusage: pelorim-cli shot FILE.md3 -o OUT.png [--size WxH] [--frame N]\n"
+                        "                        [--lighting on|off] [--tags on|off] [--sky on|off]",
+                2);
+  }
+  // Without a display the toolkit would abort; say what is needed instead.
+  if (!HasDisplay()) return Fail("needs an X display (on a headless machine: xvfb-run -a pelorim-cli shot ...)", 2);
+
+  try {
+    if (!Model.LoadFromFile(parsed->File)) return Fail("\"" + parsed->File + "\" is not a valid MD3 file", 1);
+  } catch (const std::exception& e) {
+    return Fail(e.what(), 2);
+  }
+  const THeader& model = Model.Header;
+  const int32_t lastFrame = model.NumFrames > 0 ? static_cast<int32_t>(model.NumFrames - 1) : 0;
+  if (parsed->Frame > lastFrame)
+    return Fail("frame " + std::to_string(parsed->Frame) + " is beyond the last frame " + std::to_string(lastFrame), 2);
+
+  int argc = 1;
+  char name[] = "pelorim-cli";
+  char* argv[] = {name, nullptr};
+  QGuiApplication application(argc, argv);
+
+  // The OpenGL object as the window creates and first shows it: search
+  // folders, context, texture units, camera, sky box.
+  TOGL ogl;
+  const std::string appDir = ProgramFolder();
+  for (const std::string& folder : {appDir + "textures/BG/", appDir + "textures/", appDir})
+    ogl.FTextureStore->AddSearchFolder(folder);
+  ogl.Resize(parsed->Width, parsed->Height);
+  ogl.InitContext(nullptr);
+  if (!ogl.IsReady() || ogl.LastError() != 0) return 2; // the message is out already
+  const int32_t textureUnitCount = ogl.TextureUnits();
+  TViewState view;
+  ogl.FCamera->Position = Vector(0, 0, static_cast<float>(view.ZoomDistance));
+  ogl.FCamera->Target = VectorZero();
+  if (parsed->Sky) ogl.FSkyBox->SetShown(ogl.FSkyBox->LoadSkyBox("sky"));
+
+  // What a load does to the view.
+  int32_t currentFrame = 0;
+  ResetAnimation(model, currentFrame);
+  ResetView(view, *ogl.FCamera, model);
+  FitView(view, *ogl.FCamera, model);
+  currentFrame = parsed->Frame;
+
+  DrawFrame(ogl, {.Model = model,
+                  .Materials = Materials,
+                  .View = view,
+                  .CurrentFrame = currentFrame,
+                  .Lighting = parsed->Lighting,
+                  .ShowTags = parsed->Tags,
+                  .TextureUnitCount = textureUnitCount,
+                  .ViewActive = true});
+  if (ogl.LastError() != 0) return 2;
+  if (!ogl.ReadFrame().save(QString::fromStdString(parsed->Out), "PNG"))
+    return Fail("cannot write \"" + parsed->Out + "\"", 2);
+  return 0;
 }

@@ -1,0 +1,74 @@
+#pragma once
+// A real OpenGL context drawing offscreen at 101 x 101 pixels, with the
+// camera 100 units in front of the origin: the view shows 50 units to each
+// side, so a model point (x, y, 0) lands near pixel (50 + x, 50 - y) of the
+// picture (top row first), and the origin exactly on pixel (50, 50).
+
+#include "gfx/uOpenGL.h"
+#include "gfx/uSkyBox.h"
+#include "tests/view/render/ModelFixture.h"
+#include "view/uRenderer.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+class TRenderTest : public ::testing::Test {
+protected:
+  static constexpr int kSize = 101;
+
+  void SetUp() override {
+    FOGL.Resize(kSize, kSize);
+    FOGL.InitContext(nullptr);
+    ASSERT_TRUE(FOGL.IsReady());
+    FUnits = FOGL.ReadTextureUnits();
+    FOGL.FCamera->Position = Vector(0, 0, 100);
+    FOGL.FCamera->Target = VectorZero();
+  }
+
+  QImage Draw() {
+    DrawFrame(FOGL, {.Model = FModel,
+                     .Materials = FMaterials,
+                     .View = FView,
+                     .CurrentFrame = FFrame,
+                     .Lighting = FLighting,
+                     .ShowTags = FShowTags,
+                     .TextureUnitCount = FUnits,
+                     .ViewActive = true});
+    return FOGL.ReadFrame();
+  }
+
+  TOGL FOGL;
+  THeader FModel{};
+  TShaderFileObj FMaterials;
+  TViewState FView;
+  int32_t FFrame = 0;
+  bool FLighting = false;
+  bool FShowTags = false;
+  int32_t FUnits = 0;
+};
+
+struct TRgb {
+  int R, G, B;
+};
+
+inline ::testing::AssertionResult PixelIs(const QImage& image, int x, int y, TRgb expected, int tolerance = 2) {
+  const QColor c = image.pixelColor(x, y);
+  if (std::abs(c.red() - expected.R) <= tolerance && std::abs(c.green() - expected.G) <= tolerance &&
+      std::abs(c.blue() - expected.B) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << c.red() << ", " << c.green()
+                                       << ", " << c.blue() << "), expected (" << expected.R << ", " << expected.G
+                                       << ", " << expected.B << ")";
+}
+
+inline constexpr TRgb kBlack{0, 0, 0};
+inline constexpr TRgb kWhite{255, 255, 255};
+
+// A square from (x0, y0) to (x1, y1) at z, as two triangles whose corners run
+// clockwise on the screen (the front faces) or counter-clockwise.
+inline std::vector<TMD3Vertex> SquareCorners(float x0, float y0, float x1, float y1, float z = 0) {
+  return {V(x0, y1, z), V(x1, y1, z), V(x1, y0, z), V(x0, y0, z)};
+}
+inline std::vector<TMD3Triangle> ClockwiseSquare() { return {{{0, 1, 2}}, {{0, 2, 3}}}; }
+inline std::vector<TMD3Triangle> CounterClockwiseSquare() { return {{{2, 1, 0}}, {{3, 2, 0}}}; }

@@ -1,0 +1,1 @@
+// pelorim-cli shot is written next; its tests land with it.
