@@ -21,7 +21,9 @@ TdlgPK3::TdlgPK3(IPK3PickerHost& host, QWidget* parent)
   ui->setupUi(this);
   setFixedSize(733, 481);
 
-  OpenDialogPK3 = new QFileDialog(this, "Select a map.pk3");
+  // Placed over the main window: the picker itself is not on screen yet while
+  // the map archive is chosen. The picker deletes it.
+  OpenDialogPK3 = new QFileDialog(parent != nullptr ? parent : this, "Select a map.pk3");
   OpenDialogPK3->setObjectName("OpenDialogPK3");
   // The toolkit's own dialog, so that it can be found and answered like any other window.
   OpenDialogPK3->setOption(QFileDialog::DontUseNativeDialog);
@@ -36,7 +38,7 @@ TdlgPK3::TdlgPK3(IPK3PickerHost& host, QWidget* parent)
   connect(ui->tvPK3, &QTreeWidget::itemDoubleClicked, this, [this] { tvPK3DblClick(); });
 }
 
-TdlgPK3::~TdlgPK3() = default;
+TdlgPK3::~TdlgPK3() { delete OpenDialogPK3; }
 
 int TdlgPK3::exec() {
   FormShow();

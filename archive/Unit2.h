@@ -13,6 +13,7 @@
 // shown, so the caller sees Cancel.
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -86,7 +87,7 @@ private:
   void CloseWhenNothingListed();
 
   std::unique_ptr<Ui::TdlgPK3> ui;
-  QFileDialog* OpenDialogPK3;
+  QPointer<QFileDialog> OpenDialogPK3;
   IPK3PickerHost& FHost;
   bool FListed = false;
 };
