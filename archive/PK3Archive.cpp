@@ -200,7 +200,7 @@ void TPK3Archive::OpenArchive() {
   int code = 0;
   zip* archive = zip_open(FileName.c_str(), ZIP_RDONLY, &code);
   if (archive == nullptr)
-    RaiseArchiveError(FileName, "not a readable ZIP archive (" + ZipErrorText(code) + ")");
+    RaiseArchiveError(FileName, "it cannot be read as a ZIP archive (" + ZipErrorText(code) + ")");
   FZip.reset(archive);
 }
 
