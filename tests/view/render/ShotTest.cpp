@@ -1,1 +1,111 @@
-// pelorim-cli shot is written next; its tests land with it.
+// pelorim-cli shot run as a program, as modders run it: exit codes, the
+// picture's size and what it shows.
+
+#include "tests/support/Md3Builder.h"
+#include "tests/support/TempDir.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+  int ExitCode = -1;
+  std::string Errors;
+};
+
+TRun RunShot(const QStringList& args) {
+  QProcess process;
+  process.start(QStringLiteral(PELORIM_CLI), QStringList{QStringLiteral("shot")} + args);
+  process.waitForFinished(60000);
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          process.readAllStandardError().toStdString()};
+}
+
+// A square of 40 units around the origin, front side to the default camera,
+// and one tag.
+std::string SquareModel(const TTempDir& dir) {
+  TMd3Builder builder;
+  builder.AddFrames(2).AddTag("tag_a");
+  builder.AddSurface("square")
+      .AddVertex({-20, 20, 0}, 0, 0)
+      .AddVertex({20, 20, 0}, 1, 0)
+      .AddVertex({20, -20, 0}, 1, 1)
+      .AddVertex({-20, -20, 0}, 0, 1)
+      .AddTriangle(0, 1, 2)
+      .AddTriangle(0, 2, 3);
+  return builder.WriteTo(dir.Dir() + "square.md3");
+}
+
+bool IsColour(const QImage& image, int x, int y, QRgb colour) {
+  return (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+}
+
+TEST(Shot, DrawsTheFittedModelWithTagsAndOrigin) {
+  TTempDir dir;
+  const QString model = QString::fromStdString(SquareModel(dir));
+  const QString out = QString::fromStdString(dir.Dir() + "out.png");
+
+  struct TCase {
+    QStringList Options;
+    int Width, Height;
+    QRgb Centre;
+  };
+  const QStringList plain{"--sky", "off", "--lighting", "off"};
+  const TCase cases[] = {
+      {plain + QStringList{"--tags", "off"}, 640, 480, 0xffffff},
+      {plain + QStringList{"--size", "101x101", "--tags", "off"}, 101, 101, 0xffffff},
+      {plain + QStringList{"--size", "101x101", "--frame", "1"}, 101, 101, 0xffff00}, // the origin dot
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options.join(' ').toStdString());
+    const TRun run = RunShot(QStringList{model, "-o", out} + c.Options);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const QImage picture(out);
+    ASSERT_EQ(picture.width(), c.Width);
+    ASSERT_EQ(picture.height(), c.Height);
+    EXPECT_TRUE(IsColour(picture, c.Width / 2, c.Height / 2, c.Centre));
+    EXPECT_TRUE(IsColour(picture, c.Width / 2 + 5, c.Height / 2 + 5, 0xffffff));
+    EXPECT_TRUE(IsColour(picture, 2, 2, 0x000000));
+  }
+}
+
+TEST(Shot, ShowsTheProgramsSkyByDefault) {
+  TTempDir dir;
+  const QString out = QString::fromStdString(dir.Dir() + "out.png");
+  const TRun run = RunShot({QString::fromStdString(SquareModel(dir)), "-o", out, "--size", "101x101"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const QImage picture(out);
+  EXPECT_FALSE(IsColour(picture, 2, 2, 0x000000));
+}
+
+TEST(Shot, ExitCodes) {
+  TTempDir dir;
+  const QString model = QString::fromStdString(SquareModel(dir));
+  const QString garbage = QString::fromStdString(dir.WriteFile("bad.md3", "not a model at all"));
+  const QString out = QString::fromStdString(dir.Dir() + "out.png");
+  struct TCase {
+    QStringList Args;
+    int ExitCode;
+  };
+  const TCase cases[] = {
+      {{garbage, "-o", out}, 1},
+      {{QString::fromStdString(dir.Dir() + "missing.md3"), "-o", out}, 2},
+      {{model}, 2},
+      {{model, "-o", out, "--size", "10by10"}, 2},
+      {{model, "-o", out, "--lighting", "maybe"}, 2},
+      {{model, "-o", out, "--frame", "2"}, 2},
+      {{model, "-o", QString::fromStdString(dir.Dir() + "no/such/folder/out.png")}, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args.join(' ').toStdString());
+    const TRun run = RunShot(c.Args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_FALSE(run.Errors.empty());
+  }
+}
+
+} // namespace
