@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+
 namespace {
 
 using TRenderer = TRenderTest;
@@ -158,11 +161,15 @@ TEST_F(TRenderer, StagesShareTheUnitsOfFourUnitContexts) {
   FModel = MakeModel(1, {MakeSurface({SquareCorners(-20, -20, 20, 20)}, ClockwiseSquare())});
   const GLuint white = SolidTexture(FOGL, kWhite);
   const GLuint blue = SolidTexture(FOGL, {0, 0, 100});
+  QOpenGLExtraFunctions* gl = FOGL.Context()->extraFunctions();
+  GLuint query = 0;
+  gl->glGenQueries(1, &query);
 
   struct TCase {
     const char* Name;
     std::vector<TShaderTexture> Stages;
     TRgb Inside;
+    int Passes; // times the surface's triangles are sent
   };
   const TCase cases[] = {
       // Base pass and three stages fill the four units at the third stage:
@@ -170,19 +177,34 @@ TEST_F(TRenderer, StagesShareTheUnitsOfFourUnitContexts) {
       // background, and nothing is drawn after the loop.
       {"base and three stages",
        {Stage(white, GL_ZERO, GL_ONE), Stage(white, GL_ZERO, GL_ONE), Stage(blue, GL_ONE, GL_ONE)},
-       {128, 0, 100}},
+       {128, 0, 100},
+       1},
       // Base pass and two stages: drawn after the loop with blending off.
-      {"base and two stages", {Stage(white, GL_ONE, GL_ONE), Stage(blue, GL_ONE, GL_ONE)}, {0, 0, 100}},
+      {"base and two stages", {Stage(white, GL_ONE, GL_ONE), Stage(blue, GL_ONE, GL_ONE)}, {0, 0, 100}, 1},
+      // One stage more than the units hold: once per full set, once more for
+      // the rest (which the depth test then keeps off the picture).
+      {"base and four stages",
+       {Stage(white, GL_ZERO, GL_ONE), Stage(white, GL_ZERO, GL_ONE), Stage(blue, GL_ONE, GL_ONE),
+        Stage(white, GL_ONE, GL_ONE)},
+       {128, 0, 100},
+       2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     FMaterials = {TShaderObj{sfShader, c.Stages}};
     FOGL.MakeCurrent();
     glClearColor(0.5f, 0.0f, 0.0f, 0.0f); // a background that blending shows
+    gl->glBeginQuery(GL_PRIMITIVES_GENERATED, query);
     const QImage picture = Draw();
+    gl->glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint primitives = 0;
+    gl->glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+    EXPECT_EQ(primitives, static_cast<GLuint>(2 * c.Passes));
     EXPECT_TRUE(PixelIs(picture, 50, 50, c.Inside));
     EXPECT_TRUE(PixelIs(picture, 5, 5, {128, 0, 0}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); // no call OpenGL rejects
   }
+  gl->glDeleteQueries(1, &query);
 }
 
 TEST_F(TRenderer, SurfacesBeyondTheMaterialsAreWhite) {

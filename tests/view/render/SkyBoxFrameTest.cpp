@@ -53,6 +53,7 @@ TEST_F(TSkyFrame, SkyIsDrawnBehindTheModel) {
   // Looking down -Z the Back face fills the background.
   EXPECT_TRUE(PixelIs(picture, 5, 5, kFaceColours[5]));
   EXPECT_TRUE(PixelIs(picture, 95, 95, kFaceColours[5]));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(TSkyFrame, BoxIsCentredOnTheEye) {
