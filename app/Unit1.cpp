@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
@@ -20,6 +21,8 @@
 #include <charconv>
 #include <clocale>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -43,6 +46,14 @@ bool ParseNumber(const std::string& text, double& value) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   return !text.empty() && error == std::errc() && stop == end;
+}
+
+// A missing file, or anything but a file, reads as empty.
+void LoadSettingsFile(CSimpleIniA& ini, const std::string& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return;
+  std::ifstream in(path, std::ios::binary);
+  ini.LoadData(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 // The settings go to a file beside the old one, which then replaces it in
@@ -72,13 +83,6 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   TimerFPS = new QTimer(this);
   TimerFPS->setObjectName(QStringLiteral("TimerFPS"));
   TimerFPS->start(); // enabled from the start, at the toolkit's default period
-
-  OpenDialogModel = new QFileDialog(this, QStringLiteral("Select a model to load"));
-  OpenDialogModel->setObjectName(QStringLiteral("OpenDialogModel"));
-  OpenDialogModel->setOption(QFileDialog::DontUseNativeDialog);
-  OpenDialogModel->setFileMode(QFileDialog::ExistingFile);
-  OpenDialogModel->setNameFilter(QStringLiteral("Quake 3 model  (.MD3) (*.MD3 *.md3)"));
-  OpenDialogModel->setDefaultSuffix(QStringLiteral("MD3"));
 
   auto* gamma = new QActionGroup(this);
   for (const auto& [entry, factor] : GammaEntries()) gamma->addAction(entry);
@@ -268,10 +272,10 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::ReadSettings() {
-  // 1. A missing or unreadable file reads as empty.
+  // 1.
   CSimpleIniA ini;
   ini.SetUnicode(true);
-  ini.LoadFile(FSettingsFile.c_str());
+  LoadSettingsFile(ini, FSettingsFile);
   // 2.
   FGameDir = ini.GetValue("Game", "GameDir", "");
   if (!IsFolder(FGameDir)) FGameDir.clear();
@@ -300,7 +304,7 @@ void TForm1::WriteSettings() {
   CSimpleIniA ini;
   ini.SetUnicode(true);
   ini.SetSpaces(false);
-  ini.LoadFile(FSettingsFile.c_str());
+  LoadSettingsFile(ini, FSettingsFile);
   // 2.
   ini.SetValue("Game", "GameDir", FGameDir.c_str());
   // 3.
@@ -321,10 +325,9 @@ void TForm1::actionFileLoadExecute() {
   // 1. ClearMapShaders and forgetting the picker's FMapArchive join here.
   // 2.
   FModelDialogFileName.clear();
-  OpenDialogModel->selectFile(QString());
-  if (OpenDialogModel->exec() != QDialog::Accepted || OpenDialogModel->selectedFiles().isEmpty()) return;
-  const std::string path = OpenDialogModel->selectedFiles().first().toStdString();
-  FModelDialogFileName = path;
+  FModelDialogFileName = ExecuteModelOpenDialog();
+  if (FModelDialogFileName.empty()) return;
+  const std::string path = FModelDialogFileName;
   // 3.
   if (!Model.LoadFromFile(path)) return;
   // 4.
@@ -337,6 +340,23 @@ void TForm1::actionFileLoadExecute() {
   FModelDir = IncludeTrailingSlash(fs::path(path).parent_path().string());
   // 6.
   LoadTail(path, fs::path(path).filename().string());
+}
+
+std::string TForm1::ExecuteModelOpenDialog() {
+  QFileDialog dialog(this, QStringLiteral("Select a model to load"));
+  dialog.setObjectName(QStringLiteral("OpenDialogModel"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(QStringLiteral("Quake 3 model  (.MD3) (*.MD3 *.md3)"));
+  dialog.setDefaultSuffix(QStringLiteral("MD3"));
+  if (!FModelDialogFolder.isEmpty()) dialog.setDirectory(FModelDialogFolder);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    FModelDialogFolder = dialog.directory().absolutePath();
+    return {};
+  }
+  const QString chosen = dialog.selectedFiles().first();
+  FModelDialogFolder = QFileInfo(chosen).absolutePath();
+  return chosen.toStdString();
 }
 
 void TForm1::LoadTail(const std::string& displayPath, const std::string& fileName) {

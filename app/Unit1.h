@@ -11,6 +11,7 @@
 #include "view/uCalc.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -21,7 +22,6 @@
 
 class QAction;
 class QComboBox;
-class QFileDialog;
 class QTimer;
 namespace Ui {
 class TForm1;
@@ -78,6 +78,9 @@ private:
   void cbShowTagsClick();
   void menuViewGammaClick(QAction* entry, float factor);
 
+  // The model open dialog, empty of any file name: the chosen file, or empty
+  // when cancelled. It opens where the last one was left.
+  std::string ExecuteModelOpenDialog();
   // The steps every successful load ends with, in order.
   void LoadTail(const std::string& displayPath, const std::string& fileName);
   // Checks the game folder again and takes it when it holds the game.
@@ -110,7 +113,7 @@ private:
 
   std::unique_ptr<Ui::TForm1> ui;
   QTimer* TimerFPS;
-  QFileDialog* OpenDialogModel; // kept, so it opens where the last model was chosen
+  QString FModelDialogFolder; // where the model open dialog was left
   std::vector<std::unique_ptr<TLineEditText>> FTextBoxes;
   std::vector<std::unique_ptr<TComboList>> FLists;
   bool FShown = false;

@@ -1,0 +1,52 @@
+#include "tests/app/AppTestSupport.h"
+
+#include <QAction>
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QtTest/QTest>
+
+#include <fstream>
+#include <sstream>
+
+TProgramFolder::TProgramFolder(bool withTextures) {
+  if (withTextures) std::filesystem::create_directory(FDir.Path() / "textures");
+}
+
+void TProgramFolder::WriteSettings(const std::string& text) const {
+  FDir.WriteFile("pelorim.ini", text);
+}
+
+std::string TProgramFolder::ReadSettings() const {
+  std::ifstream in(SettingsFile(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string MakeGameFolder(const TProgramFolder& program, const std::string& name) {
+  program.WriteFile(name + "/etmain/pak0.pk3", "");
+  return program.Dir() + name;
+}
+
+void Choose(QFileDialog* dialog, const std::string& path) {
+  // Typed into the name box (selectFile leaves a box that has the focus
+  // alone), with no file of the listing still selected beside it.
+  for (auto* view : dialog->findChildren<QAbstractItemView*>()) view->clearSelection();
+  Child<QLineEdit>(dialog, "fileNameEdit")->setText(QString::fromStdString(path));
+  static_cast<QDialog*>(dialog)->accept(); // the file dialog's own checks run
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  return QTest::qWaitFor(condition, timeoutMs);
+}
+
+std::unique_ptr<TForm1> OpenWindow(const TProgramFolder& program, const std::string& moreSettings) {
+  program.WriteSettings("[Game]\nGameDir=" + program.Dir() + "\n" + moreSettings);
+  auto window = std::make_unique<TForm1>(program.ProgramFile());
+  window->show();
+  auto* loadFromGame = Child<QAction>(window.get(), "actionFileLoadfrompk3");
+  if (!WaitUntil([loadFromGame] { return loadFromGame->isEnabled(); }))
+    throw std::runtime_error("the window was not shown");
+  return window;
+}

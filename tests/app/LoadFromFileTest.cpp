@@ -1,0 +1,149 @@
+// "&Load MD3 From File...": the real open dialog answered by the test, then
+// the common tail; and the loads that stop (wrong file, cancel) or fail
+// (a file that cannot be opened).
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/Md3Builder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// Three frames, three tags, one surface; a name with a Latin-1 byte.
+std::string WriteModel(const TProgramFolder& program, const std::string& relative) {
+  TMd3Builder model;
+  model.Name = "caf\xE9 box";
+  model.Flags = 0x1A;
+  model.AddFrames(3).AddTag("tag_a").AddTag("tag_b").AddTag("tag_c");
+  model.AddSurface("body")
+      .AddShader("textures/box")
+      .AddVertex({0, 0, 0}, 0, 0)
+      .AddVertex({1, 0, 0}, 1, 0)
+      .AddVertex({0, 1, 0}, 0, 1)
+      .AddTriangle(0, 1, 2);
+  return program.WriteFile(relative, model.Build());
+}
+
+// Runs the command; the open dialog that appears is given to answer.
+bool LoadThroughDialog(TForm1& window, const std::function<void(QFileDialog*)>& answer) {
+  TModalAnswer<QFileDialog> dialog(answer);
+  Child<QAction>(&window, "actionFileLoad")->trigger();
+  return dialog.Answered();
+}
+
+bool LoadThroughDialog(TForm1& window, const std::string& path) {
+  return LoadThroughDialog(window, [&path](QFileDialog* dialog) {
+    Choose(dialog, path);
+  });
+}
+
+QString Text(const TForm1& window, const char* box) {
+  return Child<QLineEdit>(&window, box)->text();
+}
+
+// What a load shows that a failed load must leave alone.
+QStringList HeaderAndCaption(const TForm1& window) {
+  return {Text(window, "leHeaderIdent"), Text(window, "leVersion"), Text(window, "leHeaderName"),
+          Text(window, "leHeaderFlags"), Child<QGroupBox>(&window, "gbMD3")->title()};
+}
+
+} // namespace
+
+TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndSwitchesLightingOn) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  const std::string path = WriteModel(program, "models/box.md3");
+  Child<QLineEdit>(window.get(), "leSkinFile")->setText("old.skin");
+  Child<QLineEdit>(window.get(), "leSkin")->setText("old/shader");
+  Child<QCheckBox>(window.get(), "cbLightingEnabled")->setChecked(false);
+
+  QFileDialog* seen = nullptr;
+  ASSERT_TRUE(LoadThroughDialog(*window, [&](QFileDialog* dialog) {
+    seen = dialog;
+    EXPECT_EQ(dialog->windowTitle(), "Select a model to load");
+    // (Qt folds the description's double space into one.)
+    EXPECT_EQ(dialog->nameFilters(), QStringList({"Quake 3 model (.MD3) (*.MD3 *.md3)"}));
+    EXPECT_EQ(dialog->defaultSuffix(), "MD3");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    Choose(dialog, path);
+  }));
+  ASSERT_NE(seen, nullptr);
+
+  EXPECT_EQ(Text(*window, "leName").toStdString(), path);
+  EXPECT_EQ(HeaderAndCaption(*window),
+            QStringList({"IDP3", "15", QString::fromUtf8("café box"), "0000001Ah", "box.md3"}));
+  EXPECT_EQ(Text(*window, "leSkinFile"), "");
+  EXPECT_EQ(Text(*window, "leSkin"), "");
+  EXPECT_TRUE(Child<QCheckBox>(window.get(), "cbLightingEnabled")->isChecked());
+  EXPECT_TRUE(Child<QAction>(window.get(), "actionViewLighting")->isChecked());
+  EXPECT_EQ(Child<QComboBox>(window.get(), "cbNamesFrames")->count(), 3);
+  EXPECT_EQ(Child<QComboBox>(window.get(), "cbNamesFrames")->currentText(), "0: frame0");
+  EXPECT_EQ(Child<QComboBox>(window.get(), "cbTagPivots")->count(), 4);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(LoadFromFile, FileThatIsNoModelKeepsHeaderAndCaptionAndEmptiesTheLists) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  ASSERT_TRUE(LoadThroughDialog(*window, WriteModel(program, "box.md3")));
+  const QStringList before = HeaderAndCaption(*window);
+
+  TMd3Builder wrongIdent;
+  wrongIdent.Ident = "IDP2";
+  wrongIdent.AddFrames(2);
+  for (const std::string& bytes : {wrongIdent.Build(), std::string("IDP3 short")}) {
+    ASSERT_TRUE(LoadThroughDialog(*window, program.WriteFile("other.md3", bytes)));
+    EXPECT_EQ(HeaderAndCaption(*window), before);
+    EXPECT_EQ(Text(*window, "leName"), "");
+    for (const char* list : {"cbNamesFrames", "cbNamesTags", "cbTagOrigins", "cbNamesSurfaces", "cbTagPivots"})
+      EXPECT_EQ(Child<QComboBox>(window.get(), list)->count(), 0) << list;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+}
+
+TEST(LoadFromFile, CancelledDialogLeavesTheModelShown) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  const std::string path = WriteModel(program, "models/box.md3");
+  ASSERT_TRUE(LoadThroughDialog(*window, path));
+  ASSERT_TRUE(LoadThroughDialog(*window, [&program](QFileDialog* dialog) {
+    EXPECT_EQ(Child<QLineEdit>(dialog, "fileNameEdit")->text(), ""); // the last choice is not offered again
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString() + "/", program.Dir() + "models/");
+    dialog->reject();
+  }));
+  EXPECT_EQ(Text(*window, "leName").toStdString(), path);
+  EXPECT_EQ(Child<QComboBox>(window.get(), "cbNamesFrames")->count(), 3);
+}
+
+TEST(LoadFromFile, FileThatCannotBeOpenedShowsTheErrorAndTheWindowGoesOn) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  const std::string path = WriteModel(program, "gone.md3");
+  QString text;
+  TModalAnswer<QMessageBox> box([&text](QMessageBox* message) {
+    text = message->text();
+    message->accept();
+  });
+  // Chosen while it exists, gone before the loader opens it.
+  ASSERT_TRUE(LoadThroughDialog(*window, [&path](QFileDialog* dialog) {
+    Choose(dialog, path);
+    std::filesystem::remove(path);
+  }));
+  ASSERT_TRUE(box.Answered());
+  EXPECT_TRUE(text.startsWith(QString::fromStdString("Cannot open file \"" + path + "\". "))) << text.toStdString();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // The window goes on: the next load works.
+  ASSERT_TRUE(LoadThroughDialog(*window, WriteModel(program, "box.md3")));
+  EXPECT_EQ(Child<QGroupBox>(window.get(), "gbMD3")->title(), "box.md3");
+}

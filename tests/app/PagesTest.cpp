@@ -1,0 +1,177 @@
+// The information pages' companion lists, driven with the keyboard as a user
+// does, and the Help page.
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/Md3Builder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Loads a model of frames x tags straight through the model, which writes
+// into the window's bound lists, and shows page.
+void Load(TForm1& window, const TProgramFolder& program, int frames, int tags, const char* page) {
+  TMd3Builder model;
+  model.AddFrames(frames);
+  for (int k = 0; k < tags; ++k) model.AddTag("tag" + std::to_string(k));
+  ASSERT_TRUE(Model.LoadFromFile(program.WriteFile("m.md3", model.Build())));
+  auto* tabs = Child<QTabWidget>(&window, "pcTabs");
+  tabs->setCurrentWidget(Child<QWidget>(&window, page));
+}
+
+// The user steps through a list with the arrow keys.
+void Step(TForm1& window, const char* list, Qt::Key key, int times = 1) {
+  auto* combo = Child<QComboBox>(&window, list);
+  for (int i = 0; i < times; ++i) QTest::keyClick(combo, key);
+}
+
+std::vector<int> Selected(const TForm1& window, std::initializer_list<const char*> lists) {
+  std::vector<int> lines;
+  for (const char* list : lists) lines.push_back(Child<QComboBox>(&window, list)->currentIndex());
+  return lines;
+}
+
+const std::initializer_list<const char*> kFrameLists = {"cbNamesFrames", "cbBBMinFrames", "cbBBMaxFrames",
+                                                        "cbOriginFrames", "cbRadiusFrames"};
+const std::initializer_list<const char*> kTagLists = {"cbNamesTags", "cbTagFrameNr", "cbTagOrigins", "cbTagAxis"};
+
+const char* const kHelpLines[26] = {
+    "Loading and displaying an MD3-model is straightforward.. Texturing the model is more complicated, because all "
+    "needed textures have to be found.",
+    "Textures can come from several locations: the game (pak0.pk3), a custom.pk3 or a local directory..",
+    "Like in the game, textures can also be replaced by shaders (if such a shader should exist).. In this case, the "
+    "replacement-shader has to be found first.",
+    "Shaders can also come from different locations: the game, any custom pk3, a local directory (Model-directory, a "
+    "skin-file or from the \"ShaderList\").",
+    "This Pelorim searches for all needed files.. If it cannot find what it needs, the surface will be drawn all "
+    "white.",
+    "Tip: If the model is drawn all white, You can check the \"Lighting\" checkbox for better recognition..",
+    "",
+    "",
+    "An MD3-surface has a shadername assigned..",
+    "If that shadername is empty (model drawn all white), the surface needs a skinfile (containing a shadername per "
+    "surface)..",
+    "If a shadername is known for a surface, the \"shader\" has to be found..",
+    "The search-order for finding shaders is: Skin, ShaderList, PK3 (if model was loaded from a PK3), local ModelDir "
+    "on harddisk, the game (pak0.pk3)..",
+    "Examples:",
+    "If You load a model from any PK3, You can overrule any original model-shader by adding a shaderfile "
+    "(containing a relevant shader) to the ShaderList.",
+    "If You want to see an existing model with Your own textures, You could make a copy of the model in a local "
+    "directory, and store Your own textures along in that ",
+    "same local directory..(or You could make a skin-file for the model, and load it)..",
+    "",
+    "",
+    "The 3D-view can be changed by clicking the left/right mouse-buttons while moving the mouse,..this will rotate "
+    "the model in view.",
+    "Pressing Shift on the keyboard, while changing the 3D-view, will shift/strafe the model.. Pressing the Ctrl-key "
+    "will rotate the camera around the model.",
+    "The model's origin and any existing tag in the model can act as a pivot-point.. The model's origin is "
+    "represented as a tiny yellow dot.",
+    "Doubleclicking the 3D-view resets the view..",
+    "Zoom in & out by using the mousewheel..",
+    "",
+    "",
+    "Only the most basic shader-support is implemented.. Things like rgbGen, alphaGen, tcMod, deformVertexes are not "
+    "supported by this application..",
+};
+
+} // namespace
+
+TEST(Pages, FrameListsMoveTogetherOnUserSelectionsOnly) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  Load(*window, program, 3, 0, "tabAnimation");
+  EXPECT_EQ(Selected(*window, kFrameLists), std::vector<int>(5, 0));
+
+  Step(*window, "cbRadiusFrames", Qt::Key_Down, 2);
+  EXPECT_EQ(Selected(*window, kFrameLists), std::vector<int>(5, 2));
+  EXPECT_EQ(Child<QComboBox>(window.get(), "cbBBMinFrames")->currentText(), "-3  -3  -3");
+  Step(*window, "cbNamesFrames", Qt::Key_Up);
+  EXPECT_EQ(Selected(*window, kFrameLists), std::vector<int>(5, 1));
+  Step(*window, "cbOriginFrames", Qt::Key_End);
+  EXPECT_EQ(Selected(*window, kFrameLists), std::vector<int>(5, 2));
+
+  // A selection the program makes moves nothing else.
+  Child<QComboBox>(window.get(), "cbBBMaxFrames")->setCurrentIndex(0);
+  EXPECT_EQ(Selected(*window, kFrameLists), std::vector<int>({2, 2, 0, 2, 2}));
+}
+
+TEST(Pages, TagListsShowOneTagOfOneFrameBothWays) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  Load(*window, program, 2, 3, "tabTags");
+  EXPECT_TRUE(Child<QComboBox>(window.get(), "cbTagFrameNr")->isEnabled());
+
+  Step(*window, "cbTagOrigins", Qt::Key_Down, 4); // tag 1 of frame 1
+  EXPECT_EQ(Selected(*window, kTagLists), std::vector<int>({1, 1, 4, 4}));
+  Step(*window, "cbTagAxis", Qt::Key_Up); // tag 0 of frame 1
+  EXPECT_EQ(Selected(*window, kTagLists), std::vector<int>({0, 1, 3, 3}));
+  Step(*window, "cbNamesTags", Qt::Key_Down, 2); // tag 2, frame 1 stays
+  EXPECT_EQ(Selected(*window, kTagLists), std::vector<int>({2, 1, 5, 5}));
+  Step(*window, "cbTagFrameNr", Qt::Key_Up); // frame 0, tag 2 stays
+  EXPECT_EQ(Selected(*window, kTagLists), std::vector<int>({2, 0, 2, 2}));
+}
+
+TEST(Pages, TagListsOfOneFrameFollowTheNamesWithTheFrameListShut) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  Load(*window, program, 1, 2, "tabTags");
+  auto* frames = Child<QComboBox>(window.get(), "cbTagFrameNr");
+  EXPECT_EQ(frames->count(), 1);
+  EXPECT_FALSE(frames->isEnabled());
+  Step(*window, "cbNamesTags", Qt::Key_Down);
+  EXPECT_EQ(Selected(*window, kTagLists), std::vector<int>({1, 0, 1, 1}));
+}
+
+TEST(Pages, ModelWithoutTagsLeavesTheTagListsEmpty) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  Load(*window, program, 2, 0, "tabTags");
+  EXPECT_EQ(Child<QLineEdit>(window.get(), "leNumTags")->text(), "0");
+  for (const char* list : {"cbNamesTags", "cbTagOrigins", "cbTagAxis"})
+    EXPECT_EQ(Child<QComboBox>(window.get(), list)->count(), 0) << list;
+  Step(*window, "cbTagFrameNr", Qt::Key_Down);
+  EXPECT_EQ(Selected(*window, kTagLists), std::vector<int>({-1, 1, -1, -1}));
+}
+
+TEST(Pages, HelpHoldsItsTextAndTakesTurnsWithTheModelPages) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  auto* memo = Child<QPlainTextEdit>(window.get(), "MemoHelp");
+  QStringList expected;
+  for (const char* line : kHelpLines) expected << QString::fromUtf8(line);
+  EXPECT_EQ(memo->toPlainText().split('\n'), expected);
+  EXPECT_TRUE(memo->isReadOnly());
+  EXPECT_EQ(memo->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(memo->palette().color(QPalette::Base), memo->palette().color(QPalette::Window));
+
+  auto* tabs = Child<QTabWidget>(window.get(), "pcTabs");
+  const auto visible = [tabs] {
+    QStringList pages;
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->isTabVisible(i)) pages << tabs->widget(i)->objectName();
+    return pages;
+  };
+  const QStringList modelPages = {"tabGeneral", "tabAnimation", "tabTags", "tabSurfaces", "tabView"};
+  auto* help = Child<QAction>(window.get(), "actionHelp");
+  tabs->setCurrentWidget(Child<QWidget>(window.get(), "tabTags"));
+
+  help->trigger();
+  EXPECT_EQ(visible(), QStringList({"tabHelp"}));
+  EXPECT_EQ(tabs->currentWidget()->objectName(), "tabHelp");
+  help->trigger();
+  EXPECT_EQ(visible(), modelPages);
+  EXPECT_EQ(tabs->currentWidget()->objectName(), "tabGeneral");
+
+  help->trigger();
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
+  EXPECT_EQ(visible(), modelPages);
+  EXPECT_EQ(tabs->currentWidget()->objectName(), "tabGeneral");
+}
