@@ -61,9 +61,10 @@ void LoadSettingsFile(CSimpleIniA& ini, const std::string& path) {
 void SaveSettingsFile(const CSimpleIniA& ini, const std::string& path) {
   const std::string temporary = path + ".tmp";
   std::error_code error;
-  if (ini.SaveFile(temporary.c_str(), false) >= 0) fs::rename(temporary, path, error);
-  else error = std::make_error_code(std::errc::io_error);
-  if (!error) return;
+  if (ini.SaveFile(temporary.c_str(), false) >= 0) {
+    fs::rename(temporary, path, error);
+    if (!error) return;
+  }
   fs::remove(temporary, error);
   throw std::runtime_error("Unable to write to " + path);
 }
