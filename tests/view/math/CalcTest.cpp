@@ -1,5 +1,7 @@
 #include "view/uCalc.h"
 
+#include "tests/support/ViewExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,12 +10,6 @@ namespace {
 
 // The largest relative error VectorNormalize may have.
 constexpr float kNormalizeTolerance = 1.5f / 4096.0f;
-
-void ExpectVecNear(const TVec3& actual, const TVec3& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 void ExpectVecEq(const TVec3& actual, const TVec3& expected) {
   EXPECT_EQ(actual.x, expected.x);

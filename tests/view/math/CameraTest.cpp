@@ -1,24 +1,12 @@
 #include "view/uCamera.h"
 
+#include "tests/support/ViewExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
-void ExpectVecNear(const TVec3& actual, const TVec3& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-// The camera as the window places it: on the Z axis, looking at the origin.
-TCamera ViewCamera() {
-  TCamera camera;
-  camera.Position = Vector(0, 0, 500);
-  camera.Target = VectorZero();
-  return camera;
-}
 
 void ExpectResetState(const TCamera& camera) {
   ExpectVecNear(camera.Position, Vector(0, 1, 0), 0);

@@ -2,23 +2,11 @@
 
 #include "tests/view/render/ModelFixture.h"
 
+#include "tests/support/ViewExpect.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-void ExpectVec(const TVec3& actual, const TVec3& expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-// The camera as the window places it at its first show.
-TCamera ViewCamera() {
-  TCamera camera;
-  camera.Position = Vector(0, 0, 500);
-  camera.Target = VectorZero();
-  return camera;
-}
 
 struct TDragCase {
   const char* Name;
@@ -51,19 +39,19 @@ TEST(Navigation, MouseMoveRules) {
 
     EXPECT_TRUE(MouseMove(view, camera, true, c.Pointer));
 
-    ExpectVec(view.ModelRotation, c.Rotation);
-    ExpectVec(view.ModelPan, c.Pan);
+    ExpectVecNear(view.ModelRotation, c.Rotation);
+    ExpectVecNear(view.ModelPan, c.Pan);
     EXPECT_EQ(view.LastMouseX, 110);
     EXPECT_EQ(view.LastMouseY, 96);
     const bool rotated = c.Rotation.x != 0 || c.Rotation.y != 0 || c.Rotation.z != 0;
-    ExpectVec(camera.Target, rotated ? Vector(0, 0, 0) : Vector(0, 0, -3));
+    ExpectVecNear(camera.Target, rotated ? Vector(0, 0, 0) : Vector(0, 0, -3));
     if (c.Orbits) {
       // dY = -4 degrees about X first, then dX = 2 about Y, around the target.
       const TVec3 expected = VectorAdd(Vector(0, 0, -3), RotateAround(Vector(0, 0, 500), Vector(0, 0, -3),
                                                                       Vector(-4, 2, 0)));
-      ExpectVec(camera.Position, expected, 1e-2f);
+      ExpectVecNear(camera.Position, expected, 1e-2f);
     } else {
-      ExpectVec(camera.Position, Vector(0, 0, 500));
+      ExpectVecNear(camera.Position, Vector(0, 0, 500));
     }
   }
 }
@@ -76,10 +64,10 @@ TEST(Navigation, MouseMoveOnAnotherPageIsIgnored) {
   EXPECT_FALSE(MouseMove(view, camera, false, {50, 60, true, false, false, false}));
   EXPECT_EQ(view.LastMouseX, 5);
   EXPECT_EQ(view.LastMouseY, 6);
-  ExpectVec(view.ModelRotation, Vector(0, 0, 0));
+  ExpectVecNear(view.ModelRotation, Vector(0, 0, 0));
   // Back on the page, the first step measures from the old position.
   EXPECT_TRUE(MouseMove(view, camera, true, {50, 60, true, false, false, false}));
-  ExpectVec(view.ModelRotation, Vector(54, 9, 0));
+  ExpectVecNear(view.ModelRotation, Vector(54, 9, 0));
 }
 
 TEST(Navigation, WheelStepsWithinLimits) {
@@ -101,7 +89,7 @@ TEST(Navigation, WheelStepsWithinLimits) {
     const bool drawn = c.Out ? ZoomOut(view, camera, true) : ZoomIn(view, camera, true);
     EXPECT_EQ(view.ZoomDistance, c.To);
     EXPECT_EQ(drawn, c.From != c.To);
-    ExpectVec(camera.Position, drawn ? Vector(0, 0, static_cast<float>(c.To)) : Vector(30, 40, 50));
+    ExpectVecNear(camera.Position, drawn ? Vector(0, 0, static_cast<float>(c.To)) : Vector(30, 40, 50));
   }
 }
 
@@ -131,12 +119,12 @@ TEST(Navigation, FitViewCentresTheBoxHoldingTheOrigin) {
 
   EXPECT_TRUE(FitView(view, camera, model));
 
-  ExpectVec(view.Pivot, Vector(-15, 2, -3));
-  ExpectVec(view.ModelRotation, Vector(0, 0, 0));
-  ExpectVec(view.ModelPan, Vector(0, 0, 0));
+  ExpectVecNear(view.Pivot, Vector(-15, 2, -3));
+  ExpectVecNear(view.ModelRotation, Vector(0, 0, 0));
+  ExpectVecNear(view.ModelPan, Vector(0, 0, 0));
   EXPECT_EQ(view.ZoomDistance, FitDistance(30));
-  ExpectVec(camera.Position, Vector(0, 0, static_cast<float>(FitDistance(30))));
-  ExpectVec(camera.Target, Vector(7, 8, 9)); // FitView leaves the target
+  ExpectVecNear(camera.Position, Vector(0, 0, static_cast<float>(FitDistance(30))));
+  ExpectVecNear(camera.Target, Vector(7, 8, 9)); // FitView leaves the target
 }
 
 TEST(Navigation, FitViewOfAPointSeesItFromTheNearestWheelDistance) {
@@ -145,7 +133,7 @@ TEST(Navigation, FitViewOfAPointSeesItFromTheNearestWheelDistance) {
   TCamera camera = ViewCamera();
   EXPECT_TRUE(FitView(view, camera, model));
   EXPECT_EQ(view.ZoomDistance, kZoomNearest);
-  ExpectVec(camera.Position, Vector(0, 0, kZoomNearest));
+  ExpectVecNear(camera.Position, Vector(0, 0, kZoomNearest));
 }
 
 TEST(Navigation, ResetViewWithoutModelZeroesButDoesNotMoveTheCamera) {
@@ -161,12 +149,12 @@ TEST(Navigation, ResetViewWithoutModelZeroesButDoesNotMoveTheCamera) {
 
   EXPECT_FALSE(ResetView(view, camera, empty));
 
-  ExpectVec(view.ModelRotation, Vector(0, 0, 0));
-  ExpectVec(view.ModelPan, Vector(0, 0, 0));
-  ExpectVec(view.Pivot, Vector(0, 0, 0));
-  ExpectVec(camera.Target, Vector(0, 0, 0));
+  ExpectVecNear(view.ModelRotation, Vector(0, 0, 0));
+  ExpectVecNear(view.ModelPan, Vector(0, 0, 0));
+  ExpectVecNear(view.Pivot, Vector(0, 0, 0));
+  ExpectVecNear(camera.Target, Vector(0, 0, 0));
   EXPECT_EQ(view.ZoomDistance, 321);
-  ExpectVec(camera.Position, Vector(1, 1, 321));
+  ExpectVecNear(camera.Position, Vector(1, 1, 321));
 }
 
 TEST(Navigation, ChoosePivotTakesTheTagOfFrameZero) {
@@ -187,9 +175,9 @@ TEST(Navigation, ChoosePivotTakesTheTagOfFrameZero) {
     view.Pivot = Vector(9, 9, 9);
     view.ZoomDistance = 77;
     EXPECT_TRUE(ChoosePivot(view, model, c.Index));
-    ExpectVec(view.Pivot, c.Pivot);
-    ExpectVec(view.ModelRotation, Vector(0, 0, 0));
-    ExpectVec(view.ModelPan, Vector(0, 0, 0));
+    ExpectVecNear(view.Pivot, c.Pivot);
+    ExpectVecNear(view.ModelRotation, Vector(0, 0, 0));
+    ExpectVecNear(view.ModelPan, Vector(0, 0, 0));
     EXPECT_EQ(view.ZoomDistance, 77);
   }
 }
@@ -200,7 +188,7 @@ TEST(Navigation, ChoosePivotNeverReadsBeyondTheTags) {
   model.Tags = {Tag({1, 2, 3})};
   TViewState view;
   EXPECT_TRUE(ChoosePivot(view, model, 2));
-  ExpectVec(view.Pivot, Vector(0, 0, 0));
+  ExpectVecNear(view.Pivot, Vector(0, 0, 0));
 }
 
 } // namespace
