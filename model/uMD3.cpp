@@ -210,9 +210,11 @@ bool TMD3::IsMD3() const {
          Header.Ident[3] == kMD3Ident[3];
 }
 
-TMD3Normal TMD3::DecodeNormal(uint16_t packed) {
-  // Both angles are worked out in extended precision and kept as floats, the
-  // divisor being 255: the normals come out exactly as the models were made for.
+namespace {
+
+// Both angles are worked out in extended precision and kept as floats, the
+// divisor being 255: the normals come out exactly as the models were made for.
+TMD3Normal ComputeNormal(uint16_t packed) {
   constexpr long double kPi = std::numbers::pi_v<long double>;
   const float lat = static_cast<float>(((packed >> 8) & 255) * 2.0L * kPi / 255.0L);
   const float lng = static_cast<float>((packed & 255) * 2.0L * kPi / 255.0L);
@@ -221,6 +223,20 @@ TMD3Normal TMD3::DecodeNormal(uint16_t packed) {
   const long double sinLng = std::sin(static_cast<long double>(lng));
   const long double cosLng = std::cos(static_cast<long double>(lng));
   return {static_cast<float>(cosLat * sinLng), static_cast<float>(sinLat * sinLng), static_cast<float>(cosLng)};
+}
+
+} // namespace
+
+TMD3Normal TMD3::DecodeNormal(uint16_t packed) {
+  // The renderer decodes every vertex of every frame it draws; extended
+  // precision trigonometry is slow, so all 65,536 packed values are worked
+  // out once, on first use.
+  static const std::vector<TMD3Normal> table = [] {
+    std::vector<TMD3Normal> normals(65536);
+    for (std::size_t i = 0; i < normals.size(); ++i) normals[i] = ComputeNormal(static_cast<uint16_t>(i));
+    return normals;
+  }();
+  return table[packed];
 }
 
 // ---------------------------------------------------------------------------
