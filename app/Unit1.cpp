@@ -101,6 +101,7 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   move(screen.center() - rect().center());
 
   RunGuarded(this, [this, &programFile] { FormCreate(programFile); });
+  dlgPK3 = new TdlgPK3(*this, this);
 }
 
 TForm1::~TForm1() {
@@ -109,6 +110,8 @@ TForm1::~TForm1() {
 
 void TForm1::ConnectHandlers() {
   On(ui->actionFileLoad, &QAction::triggered, &TForm1::actionFileLoadExecute);
+  On(ui->actionFileLoadfrompk3, &QAction::triggered, &TForm1::actionFileLoadfrompk3Execute);
+  On(ui->actionFileLoadfrommappk3, &QAction::triggered, &TForm1::actionFileLoadfrommappk3Execute);
   On(ui->actionFileExit, &QAction::triggered, &TForm1::actionFileExitExecute);
   On(ui->actionSettingsGamedir, &QAction::triggered, &TForm1::actionSettingsGamedirExecute);
   On(ui->actionModelClear, &QAction::triggered, &TForm1::actionModelClearExecute);
@@ -154,7 +157,7 @@ void TForm1::FormCreate(const std::string& programFile) {
   FGamma = 1.0f;
   // 5.
   ReadSettings();
-  // 6, 7. (The archive component takes FTmpDir as its folder when it joins.)
+  // 6, 7. Each archive use names its own extraction folder under FTmpDir.
   PrepareExtractionFolders();
   // 8.
   FFromFile = false;
@@ -323,7 +326,8 @@ void TForm1::WriteSettings() {
 // Commands
 
 void TForm1::actionFileLoadExecute() {
-  // 1. ClearMapShaders and forgetting the picker's FMapArchive join here.
+  // 1. ClearMapShaders joins here.
+  dlgPK3->FMapArchive.clear();
   // 2.
   FModelDialogFileName.clear();
   FModelDialogFileName = ExecuteModelOpenDialog();

@@ -8,6 +8,7 @@
 // lets through is shown in a message box and the window goes on.
 
 #include "app/uControls.h"
+#include "archive/Unit2.h"
 #include "view/uCalc.h"
 
 #include <QMainWindow>
@@ -27,7 +28,7 @@ namespace Ui {
 class TForm1;
 }
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public IPK3PickerHost {
   Q_OBJECT
 
 public:
@@ -43,6 +44,8 @@ public:
   void HideHelpTab();
   // The single text of the status bar.
   void SetStatusText(const QString& text);
+  // The picker lists the game archive of this folder.
+  std::string GameDir() const override;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -64,6 +67,8 @@ private:
 
   // Commands.
   void actionFileLoadExecute();
+  void actionFileLoadfrompk3Execute();
+  void actionFileLoadfrommappk3Execute();
   void actionFileExitExecute();
   void actionSettingsGamedirExecute();
   void actionModelClearExecute();
@@ -113,6 +118,8 @@ private:
 
   std::unique_ptr<Ui::TForm1> ui;
   QTimer* TimerFPS;
+  // The PK3 picker: made after the window, it lives as long.
+  TdlgPK3* dlgPK3 = nullptr;
   QString FModelDialogFolder; // where the model open dialog was left
   std::vector<std::unique_ptr<TLineEditText>> FTextBoxes;
   std::vector<std::unique_ptr<TComboList>> FLists;

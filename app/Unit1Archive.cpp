@@ -1,0 +1,91 @@
+// The main window's two commands that load a model out of a PK3 archive: from
+// the game archive and from a map archive, each picked in the PK3 picker. The
+// entry is extracted under the extraction folder and loaded from there.
+//
+// Archive errors (a missing or unreadable archive, while listing or while
+// extracting) are not caught here: they reach the command's error guard, and
+// the busy cursor goes back on the way out.
+
+#include "app/Unit1.h"
+
+#include "app/uErrorGuard.h"
+#include "archive/PK3Archive.h"
+#include "model/uMD3.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+// Shows the picker modally in mode, forgetting the map archive it chose
+// before. The full stored name of the node the user accepted, or nothing when
+// the picker was not closed with OK or the node is not a file (the root or a
+// folder node).
+std::optional<std::string> PickArchiveEntry(TdlgPK3& picker, TPK3PickerMode mode) {
+  picker.Tag = mode;
+  picker.FMapArchive.clear();
+  if (picker.exec() != QDialog::Accepted) return std::nullopt;
+  const TPK3Node node = picker.SelectedNode();
+  if (!node.IsFileNode()) return std::nullopt;
+  return node.Entry();
+}
+
+std::string FileNamePart(const std::string& entry) {
+  return std::filesystem::path(entry).filename().string();
+}
+
+} // namespace
+
+std::string TForm1::GameDir() const {
+  return FGameDir;
+}
+
+void TForm1::actionFileLoadfrompk3Execute() {
+  // 1. ClearMapShaders joins here.
+  // 2.
+  if (FGameDir.empty()) return;
+  // 3-5.
+  FModelDialogFileName.clear();
+  const std::optional<std::string> entry = PickArchiveEntry(*dlgPK3, pmGameModel);
+  if (!entry) return;
+  // 6.
+  const TBusyCursor busy;
+  repaint();
+  // 7. (The open dialog's file name is empty since step 3.)
+  FFromFile = false;
+  FFromGame = true;
+  FFromMap = false;
+  FModelDir.clear();
+  // 8.
+  ExtractFromArchive(GameArchivePath(FGameDir), FTmpDir, {*entry});
+  // 9.
+  if (!Model.LoadFromFile(FTmpDir + *entry)) return;
+  // 10.
+  LoadTail("pak0.pk3/" + *entry, FileNamePart(*entry));
+}
+
+void TForm1::actionFileLoadfrommappk3Execute() {
+  // 1. ClearMapShaders joins here.
+  // 2. The map command needs the game folder too.
+  if (FGameDir.empty()) return;
+  // 3-5.
+  FModelDialogFileName.clear();
+  const std::optional<std::string> entry = PickArchiveEntry(*dlgPK3, pmMapModel);
+  if (!entry || dlgPK3->FMapArchive.empty()) return;
+  // 6.
+  const TBusyCursor busy;
+  repaint();
+  // 7. (The open dialog's file name is empty since step 3.)
+  FFromFile = false;
+  FFromGame = false;
+  FFromMap = true;
+  FModelDir.clear();
+  // 8. The map's shader scripts first, then the model.
+  const std::string mapDir = FTmpDir + "tmpmap/";
+  ExtractFromArchive(dlgPK3->FMapArchive, mapDir, {"scripts/*.shader", *entry});
+  // 9. ScanMapShaders joins here: the map's shader scripts in mapDir + "scripts/".
+  // 10.
+  if (!Model.LoadFromFile(mapDir + *entry)) return;
+  // 11.
+  LoadTail("map.pk3/" + *entry, FileNamePart(*entry));
+}
