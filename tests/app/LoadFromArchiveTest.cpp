@@ -48,7 +48,7 @@ QTreeWidgetItem* Node(TdlgPK3* picker, const char* text) {
   return found.front();
 }
 
-// The node selected (with the keyboard's way of choosing), then "OK".
+// The node made current (as the arrow keys would make it), then "OK".
 TPick OkOn(const char* text) {
   return [text](TdlgPK3* picker) {
     picker->findChild<QTreeWidget*>("tvPK3")->setCurrentItem(Node(picker, text));
