@@ -81,9 +81,6 @@ void TForm1::On(Sender* sender, Signal signal, void (TForm1::*handler)()) {
 TForm1::TForm1(const std::string& programFile, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
-  TimerFPS = new QTimer(this);
-  TimerFPS->setObjectName(QStringLiteral("TimerFPS"));
-  TimerFPS->start(); // enabled from the start, at the toolkit's default period
 
   auto* gamma = new QActionGroup(this);
   for (const auto& [entry, factor] : GammaEntries()) gamma->addAction(entry);
@@ -136,6 +133,7 @@ void TForm1::ConnectHandlers() {
   On(ui->cbTagFrameNr, &QComboBox::activated, &TForm1::cbTagFrameNrSelect);
   On(ui->cbTagOrigins, &QComboBox::activated, &TForm1::cbTagOriginsSelect);
   On(ui->cbTagAxis, &QComboBox::activated, &TForm1::cbTagAxisSelect);
+  ConnectViewHandlers();
 }
 
 // ---------------------------------------------------------------------------
@@ -167,10 +165,7 @@ void TForm1::FormCreate(const std::string& programFile) {
   //    cbShaderList, then UpdateMaterials.
   // 10.
   CurrentFrame = 0;
-  ZoomDistance = 500;
-  ModelRotation = TVec3{};
-  ModelPan = TVec3{};
-  Pivot = TVec3{};
+  FView = TViewState{}; // ZoomDistance 500, rotation, pan and pivot zero
   // 11.
   HideHelpTab();
   ui->gbCopyFrames->hide();
@@ -178,9 +173,8 @@ void TForm1::FormCreate(const std::string& programFile) {
   // 12. ShowMaterialSource with no source joins here.
   // 13.
   BindModelControls();
-  // 14, 15. The OpenGL object joins here: created with its texture search
-  //    folders FAppDir + "textures/BG/", FAppDir + "textures/", FAppDir,
-  //    FTmpDir; then ResetCamera.
+  // 14, 15.
+  CreateView();
 }
 
 void TForm1::CheckInstallation() {
@@ -243,9 +237,10 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormShow() {
-  // 1-5. The OpenGL context on gbOGL joins here: TextureUnitCount, the
-  //    camera at (0, 0, ZoomDistance) looking at the origin, the sky box
-  //    "sky", DrawFrame and SetupLighting.
+  // 1.
+  if (FOGL->IsReady()) return;
+  // 2-5.
+  ShowView();
   // 6.
   if (!FGameDir.empty()) {
     SetGameDir(FGameDir);
@@ -264,13 +259,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormCloseQuery() {
   WriteSettings();
-  // Releasing the OpenGL context joins here.
+  if (FOGL->IsReady()) FOGL->ReleaseContext();
 }
 
 void TForm1::FormDestroy() {
   // The model outlives the window: it must not write into freed controls.
   Model.SetControls({});
-  // Freeing the OpenGL object and ClearGameShaders/ClearListShaders join here.
+  FOGL.reset();
+  // ClearGameShaders/ClearListShaders join here.
   std::error_code error;
   if (EmptyFolder(FTmpDir)) fs::remove(FTmpDir, error);
 }
@@ -374,12 +370,19 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
   // 4.
   ui->leSkinFile->clear();
   ui->leSkin->clear();
-  // 5, 6. ResetAnimationControls, then ResetView and FitView join here.
+  // 5.
+  ResetAnimationControls();
+  // 6.
+  ResetView();
+  FitView();
   // 7.
   ui->actionViewLighting->setChecked(true);
   ui->cbLightingEnabled->setChecked(true);
-  // 8-10. SetupLighting, UpdateMaterials and, with the View page active,
-  //    DrawFrame join here.
+  // 8.
+  SetupLighting();
+  // 9. UpdateMaterials joins here.
+  // 10.
+  if (ViewActive()) DrawFrame();
   // 11. The caller's busy cursor ends with the command.
 }
 
@@ -436,7 +439,8 @@ void TForm1::EnableGameCommands() {
 void TForm1::actionModelClearExecute() {
   // The header boxes and the gbMD3 caption keep their text.
   Model.Clear();
-  // The skin's "&Clear" command and ResetAnimationControls join here.
+  // The skin's "&Clear" command joins here.
+  ResetAnimationControls();
 }
 
 void TForm1::cbConfirmChangesClick() {
@@ -541,11 +545,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::pcTabsChange() {
   ui->StatusBar->setFocus();
   if (ui->pcTabs->currentWidget() != ui->tabView) {
-    SetTimerEnabled(TimerFPS, false);
+    TimerFPS.SetEnabled(false);
     return;
   }
-  SetTimerEnabled(TimerFPS, ui->cbPlay->isChecked());
-  // DrawFrame joins here.
+  TimerFPS.SetEnabled(ui->cbPlay->isChecked());
+  DrawFrame();
 }
 
 // The five frame lists hold one line per frame in the same order: a line

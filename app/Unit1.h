@@ -8,8 +8,11 @@
 // lets through is shown in a message box and the window goes on.
 
 #include "app/uControls.h"
+#include "app/uErrorGuard.h"
 #include "archive/Unit2.h"
-#include "view/uCalc.h"
+#include "gfx/uOpenGL.h"
+#include "view/uAnimation.h"
+#include "view/uNavigation.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -23,7 +26,7 @@
 
 class QAction;
 class QComboBox;
-class QTimer;
+class TGLPanel;
 namespace Ui {
 class TForm1;
 }
@@ -47,11 +50,20 @@ public:
   // The picker lists the game archive of this folder.
   std::string GameDir() const override;
 
+  // Each tick of TimerFPS; open so that a tick can be given without waiting
+  // for the timer.
+  void TimerFPSTimer();
+  // The 3D view's state, its OpenGL object and the animation timer, to look at.
+  const TViewState& View() const { return FView; }
+  TOGL& OGL() { return *FOGL; }
+  const TFrameTimer& AnimationTimer() const { return TimerFPS; }
+
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
 private:
   // Window life.
@@ -116,8 +128,29 @@ private:
   template <class Sender, class Signal>
   void On(Sender* sender, Signal signal, void (TForm1::*handler)());
 
+  // The 3D view (Unit1View.cpp): the OpenGL object and its panel, the view's
+  // navigation and the animation playback.
+  void CreateView();
+  void ConnectViewHandlers();
+  void ShowView();
+  void FormResize(int width, int height);
+  bool ViewActive() const;
+  void DrawFrame();
+  void SetupLighting();
+  void gbOGLMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+  void gbOGLDblClick();
+  void FormMouseWheelDown();
+  void FormMouseWheelUp();
+  void ResetView();
+  void FitView();
+  void cbTagPivotsChange();
+  void ResetAnimationControls();
+  void tbStartFrameChange();
+  void tbEndFrameChange();
+  void tbCurrentFrameChange();
+  void eFPSChange();
+
   std::unique_ptr<Ui::TForm1> ui;
-  QTimer* TimerFPS;
   // The PK3 picker: made after the window, it lives as long.
   TdlgPK3* dlgPK3 = nullptr;
   QString FModelDialogFolder; // where the model open dialog was left
@@ -140,10 +173,13 @@ private:
   bool FFromMap = false;
   float FGamma = 1.0f;
 
-  // View and animation state.
+  // The 3D view: its OpenGL object, the panel its frames show on, the view
+  // and animation state.
+  std::unique_ptr<TOGL> FOGL;
+  TGLPanel* FPanel = nullptr;
+  int32_t TextureUnitCount = 0;
+  TViewState FView;
   int32_t CurrentFrame = 0;
-  int32_t ZoomDistance = 500;
-  TVec3 ModelRotation{};
-  TVec3 ModelPan{};
-  TVec3 Pivot{};
+  int FWheelTurn = 0; // wheel angle turned since the last whole notch
+  TFrameTimer TimerFPS{[this] { RunGuarded(this, [this] { TimerFPSTimer(); }); }};
 };

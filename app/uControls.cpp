@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -9,7 +10,9 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTimer>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
 
 TSingleLineCombo::TSingleLineCombo(QWidget* parent) : QComboBox(parent) {}
 
@@ -31,6 +34,44 @@ void TSingleLineCombo::paintEvent(QPaintEvent*) {
   const QRect text = style()->subElementRect(QStyle::SE_LineEditContents, &frame, this).adjusted(2, 0, -2, 0);
   style()->drawItemText(&painter, text, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), currentText(),
                         QPalette::Text);
+}
+
+TTrackBar::TTrackBar(QWidget* parent) : QSlider(parent) {}
+
+void TTrackBar::SetSelStart(int position) {
+  FSelStart = position;
+  update();
+}
+
+void TTrackBar::SetSelEnd(int position) {
+  FSelEnd = position;
+  update();
+}
+
+void TTrackBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  const auto handleCentre = [this, &option](int position) {
+    QStyleOptionSlider at = option;
+    at.sliderPosition = std::clamp(position, minimum(), maximum());
+    return style()->subControlRect(QStyle::CC_Slider, &at, QStyle::SC_SliderHandle, this).center().x();
+  };
+  // The groove alone, drawn as at the minimum: styles that fill the groove up
+  // to the handle would hide the selection otherwise.
+  QStyleOptionSlider groove = option;
+  groove.subControls = QStyle::SC_SliderGroove;
+  groove.sliderPosition = groove.upsideDown ? maximum() : minimum();
+  style()->drawComplexControl(QStyle::CC_Slider, &groove, &painter, this);
+  if (FSelEnd >= FSelStart) {
+    const QRect channel = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const int left = handleCentre(FSelStart);
+    const int right = handleCentre(FSelEnd);
+    const QRect band(QPoint(std::min(left, right), channel.top() + 1), QPoint(std::max(left, right), channel.bottom() - 1));
+    painter.fillRect(band, palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Highlight));
+  }
+  option.subControls = QStyle::SC_SliderHandle;
+  style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 }
 
 void SelectLine(QComboBox* list, int index) {
@@ -94,7 +135,33 @@ void BindButtonToAction(QAbstractButton* button, QAction* action) {
   button->setEnabled(action->isEnabled());
 }
 
+namespace {
+
+// Up and Down in the edit box step its up-down, as its arrows would.
+class TUpDownKeys : public QObject {
+public:
+  TUpDownKeys(QLineEdit* edit, QSpinBox* upDown) : QObject(edit), FUpDown(upDown) { edit->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        FUpDown->stepBy(key == Qt::Key_Up ? 1 : -1);
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QSpinBox* FUpDown;
+};
+
+} // namespace
+
 void AttachUpDown(QLineEdit* edit, QSpinBox* upDown) {
+  new TUpDownKeys(edit, upDown);
   QObject::connect(upDown, &QSpinBox::valueChanged, edit,
                    [edit](int position) { edit->setText(QString::number(position)); });
   QObject::connect(edit, &QLineEdit::textEdited, upDown, [upDown](const QString& text) {
@@ -104,13 +171,6 @@ void AttachUpDown(QLineEdit* edit, QSpinBox* upDown) {
     const QSignalBlocker quiet(upDown);
     upDown->setValue(value);
   });
-}
-
-void SetTimerEnabled(QTimer* timer, bool enabled) {
-  if (!enabled)
-    timer->stop();
-  else if (!timer->isActive())
-    timer->start();
 }
 
 namespace {

@@ -5,12 +5,12 @@
 #include "model/ModelControls.h"
 
 #include <QComboBox>
+#include <QSlider>
 
 class QAbstractButton;
 class QAction;
 class QLineEdit;
 class QSpinBox;
-class QTimer;
 
 // The single-line combo box: only its edit part shows, and the arrow keys (or
 // the mouse wheel) step through its lines, each step a user selection
@@ -26,6 +26,29 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+};
+
+// The track bar: a slider that can show a range of its positions as a
+// highlighted band in its groove, its selection (the current-frame bar shows
+// the animation's start-end range that way). A selection whose end lies before
+// its start shows no band.
+class TTrackBar : public QSlider {
+  Q_OBJECT
+
+public:
+  explicit TTrackBar(QWidget* parent = nullptr);
+
+  void SetSelStart(int position);
+  void SetSelEnd(int position);
+  int SelStart() const { return FSelStart; }
+  int SelEnd() const { return FSelEnd; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  int FSelStart = 0;
+  int FSelEnd = 0;
 };
 
 // Selects line index (-1: none) as the program does: no user-selection
@@ -72,10 +95,8 @@ void BindButtonToAction(QAbstractButton* button, QAction* action);
 // An edit box with its attached up-down control: a step of the up-down writes
 // its position into the box, and a typed integer within the up-down's range
 // becomes its position, so that the next step starts from the typed value.
+// The Up and Down keys in the box step the up-down.
 void AttachUpDown(QLineEdit* edit, QSpinBox* upDown);
-
-// Enabling a timer that already runs keeps its current period going.
-void SetTimerEnabled(QTimer* timer, bool enabled);
 
 // Read-only boxes (line edits, text boxes, single-line combos) below root
 // take the window colour as their background.

@@ -1,5 +1,5 @@
 // The smaller commands: the menus as built, Clear, the check-box settings,
-// gamma, the tab change, Exit, and the error guard every command runs in.
+// gamma, Exit, and the error guard every command runs in.
 #include "app/uErrorGuard.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Md3Builder.h"
@@ -178,24 +178,6 @@ TEST(Commands, GammaEntryChecksItselfReportsAndIsWritten) {
   Child<QAction>(window.get(), "actionFileExit")->trigger();
   EXPECT_FALSE(window->isVisible());
   EXPECT_NE(program.ReadSettings().find("Gamma=4.5\n"), std::string::npos) << program.ReadSettings();
-}
-
-TEST(Commands, AnimationTimerRunsOnlyOnTheViewPageWithPlayTicked) {
-  TProgramFolder program;
-  const auto window = OpenWindow(program);
-  auto* tabs = Child<QTabWidget>(window.get(), "pcTabs");
-  auto* timer = Child<QTimer>(window.get(), "TimerFPS");
-  auto* play = Child<QCheckBox>(window.get(), "cbPlay");
-  EXPECT_TRUE(timer->isActive()); // enabled from the start
-  tabs->setCurrentWidget(Child<QWidget>(window.get(), "tabTags"));
-  EXPECT_FALSE(timer->isActive());
-  tabs->setCurrentWidget(Child<QWidget>(window.get(), "tabView"));
-  EXPECT_TRUE(timer->isActive());
-  EXPECT_EQ(window->focusWidget(), window->statusBar());
-  tabs->setCurrentWidget(Child<QWidget>(window.get(), "tabGeneral"));
-  play->setChecked(false);
-  tabs->setCurrentWidget(Child<QWidget>(window.get(), "tabView"));
-  EXPECT_FALSE(timer->isActive());
 }
 
 TEST(Commands, ErrorGuardShowsTheErrorWithTheBusyCursorGone) {

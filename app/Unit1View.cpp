@@ -1,0 +1,210 @@
+// TForm1's 3D view: the OpenGL object and the panel its frames show on, the
+// mouse navigation, the pivot choice, and the animation playback of the
+// "Animation" group below the view.
+#include "app/Unit1.h"
+
+#include "gfx/GLPanel.h"
+#include "gfx/uSkyBox.h"
+#include "model/uMD3.h"
+#include "ui_Unit1.h"
+#include "view/uRenderer.h"
+
+#include <QWheelEvent>
+
+namespace {
+
+// One notch of a common mouse wheel, in the units of QWheelEvent::angleDelta.
+constexpr int kWheelNotch = 120;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The OpenGL object and its panel
+
+void TForm1::CreateView() {
+  // 14. The OpenGL object and its texture search folders, in this order.
+  FOGL = std::make_unique<TOGL>();
+  for (const std::string& folder : {FAppDir + "textures/BG/", FAppDir + "textures/", FAppDir, FTmpDir})
+    FOGL->FTextureStore->AddSearchFolder(folder);
+  // The context draws for a panel that fills gbOGL.
+  FPanel = new TGLPanel(ui->gbOGL);
+  ui->layoutOGL->addWidget(FPanel);
+  FPanel->OnMouseMove = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y) {
+    RunGuarded(this, [&] { gbOGLMouseMove(buttons, modifiers, x, y); });
+  };
+  FPanel->OnDoubleClick = [this] { RunGuarded(this, [this] { gbOGLDblClick(); }); };
+  FPanel->OnResize = [this](int width, int height) {
+    RunGuarded(this, [&] { FormResize(width, height); });
+  };
+  // 15.
+  FOGL->FCamera->ResetCamera();
+}
+
+void TForm1::ConnectViewHandlers() {
+  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    ConnectGuarded(sender, signal, this, [this, handler] { (this->*handler)(); });
+  };
+  // activated: the user's selections only.
+  on(ui->cbTagPivots, &QComboBox::activated, &TForm1::cbTagPivotsChange);
+  // valueChanged: every position that actually changes, the program's own
+  // changes included.
+  on(ui->tbStartFrame, &QSlider::valueChanged, &TForm1::tbStartFrameChange);
+  on(ui->tbEndFrame, &QSlider::valueChanged, &TForm1::tbEndFrameChange);
+  on(ui->tbCurrentFrame, &QSlider::valueChanged, &TForm1::tbCurrentFrameChange);
+  // textChanged: typing and the up-down's steps alike.
+  on(ui->eFPS, &QLineEdit::textChanged, &TForm1::eFPSChange);
+  // The rate box got its first text before anything listened: the timer takes
+  // its interval from it now, so playback starts at 20 frames per second.
+  RunGuarded(this, [this] { eFPSChange(); });
+}
+
+void TForm1::ShowView() {
+  // 2.
+  FOGL->InitContext(FPanel);
+  TextureUnitCount = FOGL->ReadTextureUnits();
+  // 3.
+  FOGL->FCamera->Position = Vector(0, 0, static_cast<float>(FView.ZoomDistance));
+  FOGL->FCamera->Target = VectorZero();
+  // 4.
+  FOGL->FSkyBox->SetShown(FOGL->FSkyBox->LoadSkyBox("sky"));
+  // 5.
+  DrawFrame();
+  SetupLighting();
+}
+
+void TForm1::FormResize(int width, int height) {
+  FOGL->Resize(width, height);
+  if (FOGL->IsReady()) DrawFrame();
+}
+
+bool TForm1::ViewActive() const {
+  return ui->pcTabs->currentWidget() == ui->tabView;
+}
+
+void TForm1::DrawFrame() {
+  ::DrawFrame(*FOGL, {.Model = Model.Header,
+                      .Materials = Materials,
+                      .View = FView,
+                      .CurrentFrame = CurrentFrame,
+                      .Lighting = ui->actionViewLighting->isChecked(),
+                      .ShowTags = ui->cbShowTags->isChecked(),
+                      .TextureUnitCount = TextureUnitCount,
+                      .ViewActive = ViewActive()});
+}
+
+void TForm1::SetupLighting() {
+  // Outside DrawFrame the context is made current first.
+  if (!FOGL->IsReady()) return;
+  FOGL->MakeCurrent();
+  ::SetupLighting(*FOGL, ui->actionViewLighting->isChecked());
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+void TForm1::gbOGLMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y) {
+  const TPointer pointer{.X = x,
+                         .Y = y,
+                         .Left = buttons.testFlag(Qt::LeftButton),
+                         .Right = buttons.testFlag(Qt::RightButton),
+                         .Shift = modifiers.testFlag(Qt::ShiftModifier),
+                         .Ctrl = modifiers.testFlag(Qt::ControlModifier)};
+  if (MouseMove(FView, *FOGL->FCamera, ViewActive(), pointer)) DrawFrame();
+}
+
+void TForm1::gbOGLDblClick() {
+  ResetView();
+}
+
+void TForm1::wheelEvent(QWheelEvent* event) {
+  // Wheels that turn in finer steps add up to whole notches; each notch is
+  // one step of the zoom.
+  FWheelTurn += event->angleDelta().y();
+  for (; FWheelTurn <= -kWheelNotch; FWheelTurn += kWheelNotch)
+    RunGuarded(this, [this] { FormMouseWheelDown(); });
+  for (; FWheelTurn >= kWheelNotch; FWheelTurn -= kWheelNotch)
+    RunGuarded(this, [this] { FormMouseWheelUp(); });
+  event->accept();
+}
+
+// A notch towards the user.
+void TForm1::FormMouseWheelDown() {
+  if (ZoomOut(FView, *FOGL->FCamera, ViewActive())) DrawFrame();
+}
+
+// A notch away from the user.
+void TForm1::FormMouseWheelUp() {
+  if (ZoomIn(FView, *FOGL->FCamera, ViewActive())) DrawFrame();
+}
+
+void TForm1::ResetView() {
+  if (::ResetView(FView, *FOGL->FCamera, Model.Header)) DrawFrame();
+}
+
+void TForm1::FitView() {
+  if (::FitView(FView, *FOGL->FCamera, Model.Header)) DrawFrame();
+}
+
+void TForm1::cbTagPivotsChange() {
+  // 1-3.
+  ChoosePivot(FView, Model.Header, ui->cbTagPivots->currentIndex());
+  // 4.
+  ui->StatusBar->setFocus();
+  DrawFrame();
+}
+
+// ---------------------------------------------------------------------------
+// Animation
+
+void TForm1::ResetAnimationControls() {
+  // 1.
+  const TAnimationReset reset = ResetAnimation(Model.Header, CurrentFrame);
+  // 2.
+  ui->gbAnimationControls->setEnabled(reset.Playable);
+  TimerFPS.SetEnabled(reset.Playable);
+  ui->cbPlay->setChecked(reset.Playable);
+  // 3. A maximum below a bar's position moves the bar, which raises its
+  //    change handler as every position change below does.
+  for (QSlider* bar : {ui->tbStartFrame, ui->tbEndFrame, static_cast<QSlider*>(ui->tbCurrentFrame)})
+    bar->setMaximum(reset.Maximum);
+  // 4.
+  ui->tbStartFrame->setValue(0);
+  ui->tbEndFrame->setValue(ui->tbEndFrame->maximum());
+  // 5.
+  ui->lStartFrame->setText(QString::number(ui->tbStartFrame->value()));
+  ui->lEndFrame->setText(QString::number(ui->tbEndFrame->value()));
+  // 6.
+  ui->tbCurrentFrame->setValue(CurrentFrame);
+}
+
+void TForm1::tbStartFrameChange() {
+  const int position = ui->tbStartFrame->value();
+  ui->lStartFrame->setText(QString::number(position));
+  ui->tbCurrentFrame->SetSelStart(position);
+}
+
+void TForm1::tbEndFrameChange() {
+  const int position = ui->tbEndFrame->value();
+  ui->lEndFrame->setText(QString::number(position));
+  ui->tbCurrentFrame->SetSelEnd(position);
+}
+
+void TForm1::tbCurrentFrameChange() {
+  if (!CurrentFrameChange(CurrentFrame, ui->tbCurrentFrame->value(), ui->cbPlay->isChecked())) return;
+  ui->lCurrentFrame->setText(QString::number(CurrentFrame));
+  DrawFrame();
+}
+
+void TForm1::eFPSChange() {
+  // A text that is no integer raises, and the interval stays as it was.
+  TimerFPS.SetInterval(RateTextInterval(ui->eFPS->text().toStdString()));
+}
+
+void TForm1::TimerFPSTimer() {
+  if (!TimerTick(CurrentFrame, ui->tbStartFrame->value(), ui->tbEndFrame->value(), ui->cbPlay->isChecked(),
+                 ui->cbLoop->isChecked()))
+    return;
+  ui->tbCurrentFrame->setValue(CurrentFrame);
+  ui->lCurrentFrame->setText(QString::number(CurrentFrame));
+  DrawFrame();
+}

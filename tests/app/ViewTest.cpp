@@ -1,0 +1,198 @@
+// The 3D view in the real window: the model shown on the View page, the sky
+// box behind it, the mouse (drags, wheel, double click) and the pivot choice,
+// each through the events the panel and the window receive.
+#include "gfx/uSkyBox.h"
+#include "tests/app/ViewTestSupport.h"
+#include "tests/support/ViewExpect.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QStatusBar>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+bool IsZero(const TVec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+// The pixel that shows the model point (x, y, 0) while the camera stands at
+// distance on the Z axis looking at the origin: the view shows distance / 2
+// units above and below the centre (a vertical field of view of 53.13
+// degrees), and as many per pixel across.
+QPoint ModelPoint(const QImage& frame, int distance, float x, float y) {
+  const double perUnit = static_cast<double>(frame.height()) / distance;
+  return QPoint(static_cast<int>(frame.width() / 2.0 + x * perUnit),
+                static_cast<int>(frame.height() / 2.0 - y * perUnit));
+}
+
+// The shown window with the model loaded, on the View page, lighting off.
+std::unique_ptr<TForm1> ViewOf(const TProgramFolder& program, const TMd3Builder& model) {
+  auto window = OpenWindow(program);
+  LoadModel(*window, program, model);
+  Child<QCheckBox>(window.get(), "cbLightingEnabled")->setChecked(false);
+  ShowPage(*window, "tabView");
+  return window;
+}
+
+void CopyShippedSky(const TProgramFolder& program) {
+  namespace fs = std::filesystem;
+  fs::create_directories(program.Dir() + "textures/BG");
+  for (const char* face : {"Left", "Right", "Bottom", "Top", "Front", "Back"}) {
+    const std::string name = std::string("sky") + face + ".tga";
+    fs::copy_file(std::string(PELORIM_SOURCE_DIR) + "/textures/BG/" + name, program.Dir() + "textures/BG/" + name);
+  }
+}
+
+} // namespace
+
+TEST(View, LoadedModelIsWhiteOnBlackWithoutTheSkyAndDrawnAtOnceOnTheViewPage) {
+  TProgramFolder program; // no sky images
+  const auto window = OpenWindow(program);
+  EXPECT_FALSE(window->OGL().FSkyBox->IsShown());
+  TGLPanel* panel = Panel(*window);
+  ShowPage(*window, "tabView");
+  ASSERT_EQ(panel->Frame().size(), panel->size());
+  const qint64 empty = panel->Frame().cacheKey();
+
+  // A load on the View page draws at once, lit: the square is grey, not black.
+  LoadModel(*window, program, SquareModel(20));
+  ASSERT_NE(panel->Frame().cacheKey(), empty);
+  EXPECT_EQ(window->View().ZoomDistance, 64); // fitted to the 40 units of the square
+  const QPoint inside = ModelPoint(panel->Frame(), 64, 10, 10);
+  EXPECT_GT(qGray(panel->Frame().pixel(inside)), 60);
+
+  // Without lighting it is white; the background stays black.
+  Child<QCheckBox>(window.get(), "cbLightingEnabled")->setChecked(false);
+  MovePointer(panel, 5, 5);
+  const QImage frame = panel->Frame();
+  EXPECT_EQ(frame.size(), panel->size());
+  for (const QPoint at : {ModelPoint(frame, 64, 10, 10), ModelPoint(frame, 64, -18, -18), ModelPoint(frame, 64, 18, 18)})
+    EXPECT_TRUE(PixelIs(frame, at, kWhite));
+  for (const QPoint at : {ModelPoint(frame, 64, 22, 0), ModelPoint(frame, 64, 0, -22), QPoint(2, 2)})
+    EXPECT_TRUE(PixelIs(frame, at, kBlack));
+
+  // Closing writes the settings, then gives up the context.
+  window->close();
+  EXPECT_FALSE(window->OGL().IsReady());
+  EXPECT_TRUE(std::filesystem::exists(program.SettingsFile()));
+}
+
+TEST(View, ShippedSkyIsBehindTheModel) {
+  TProgramFolder program;
+  CopyShippedSky(program);
+  const auto window = ViewOf(program, SquareModel(20));
+  ASSERT_TRUE(window->OGL().FSkyBox->IsShown());
+  const QImage frame = Panel(*window)->Frame();
+  EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, 10, 10), kWhite));
+  for (const QPoint at : {QPoint(2, 2), QPoint(frame.width() - 3, frame.height() - 3), ModelPoint(frame, 64, 25, 0)})
+    EXPECT_GT(qGray(frame.pixel(at)), 20) << at.x() << ", " << at.y();
+}
+
+TEST(View, DragsTurnPanAndOrbitByButtonsAndKeys) {
+  TProgramFolder program;
+  const auto window = ViewOf(program, SquareModel(20));
+  TGLPanel* panel = Panel(*window);
+  const TVec3 home = window->OGL().FCamera->Position;
+  ASSERT_EQ(home.z, 64.0f);
+  MovePointer(panel, 5, 5);
+  const QImage fitted = panel->Frame();
+
+  // From (200, 100) to (210, 120): 2 degrees or units across, 20 down.
+  struct TCase {
+    const char* Name;
+    Qt::MouseButtons Buttons;
+    Qt::KeyboardModifiers Keys;
+    TVec3 Rotation;
+    TVec3 Pan;
+    bool Orbits;
+  };
+  const TCase cases[] = {
+      {"left turns", Qt::LeftButton, Qt::NoModifier, {20, 2, 0}, {}, false},
+      {"shift pans", Qt::LeftButton, Qt::ShiftModifier, {}, {2, -20, 0}, false},
+      {"shift wins over ctrl", Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, {}, {2, -20, 0}, false},
+      {"ctrl orbits", Qt::LeftButton, Qt::ControlModifier, {}, {}, true},
+      {"right turns about Y and Z", Qt::RightButton, Qt::NoModifier, {0, 2, -20}, {}, false},
+      {"right ignores the keys", Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier, {0, 2, -20}, {}, false},
+      {"middle does nothing", Qt::MiddleButton, Qt::NoModifier, {}, {}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoubleClick(panel); // back to the fitted view
+    EXPECT_EQ(panel->Frame(), fitted);
+    MovePointer(panel, 200, 100);
+    const qint64 before = panel->Frame().cacheKey();
+    MovePointer(panel, 210, 120, c.Buttons, c.Keys);
+    const TViewState& view = window->View();
+    ExpectVecNear(view.ModelRotation, c.Rotation);
+    ExpectVecNear(view.ModelPan, c.Pan);
+    EXPECT_EQ(!IsZero(VectorSub(window->OGL().FCamera->Position, home)), c.Orbits);
+    EXPECT_EQ(view.LastMouseX, 210);
+    EXPECT_EQ(view.LastMouseY, 120);
+    EXPECT_NE(panel->Frame().cacheKey(), before); // every movement draws
+    const bool changed = c.Orbits || !IsZero(c.Rotation) || !IsZero(c.Pan);
+    EXPECT_EQ(panel->Frame() != fitted, changed);
+  }
+
+  // Over another page the pointer is not followed, and nothing is drawn.
+  ShowPage(*window, "tabGeneral");
+  const qint64 hidden = panel->Frame().cacheKey();
+  MovePointer(panel, 300, 300, Qt::LeftButton);
+  EXPECT_EQ(window->View().LastMouseX, 210);
+  EXPECT_EQ(window->View().LastMouseY, 120);
+  EXPECT_EQ(panel->Frame().cacheKey(), hidden);
+}
+
+TEST(View, WheelZoomsInStepsOfFiveOnlyOnTheViewPage) {
+  TProgramFolder program;
+  const auto window = ViewOf(program, SquareModel(2)); // fitted at 6, below the nearest zoom
+  ASSERT_EQ(window->View().ZoomDistance, 6);
+  struct TStep {
+    int Angle;
+    int32_t Distance;
+  };
+  const TStep steps[] = {
+      {120, 6},           // away from the user: in, but not below 10
+      {-120, 11},         // towards the user: out
+      {60, 11}, {60, 6},  // two half notches make one
+      {-240, 16},         // two notches at once
+  };
+  for (const TStep& step : steps) {
+    TurnWheel(window.get(), step.Angle);
+    EXPECT_EQ(window->View().ZoomDistance, step.Distance) << step.Angle;
+    EXPECT_EQ(window->OGL().FCamera->Position.z, static_cast<float>(step.Distance));
+  }
+  ShowPage(*window, "tabGeneral");
+  TurnWheel(window.get(), -120);
+  EXPECT_EQ(window->View().ZoomDistance, 16);
+}
+
+TEST(View, PivotListTurnsTheModelAboutTheChosenTag) {
+  TProgramFolder program;
+  TMd3Builder model = SquareModel(20);
+  model.AddTag("tag_right", {{10, 0, 0}});
+  const auto window = ViewOf(program, model);
+  TGLPanel* panel = Panel(*window);
+  auto* pivots = Child<QComboBox>(window.get(), "cbTagPivots");
+  ASSERT_EQ(pivots->currentText(), "origin");
+  MovePointer(panel, 200, 100);
+  MovePointer(panel, 210, 100, Qt::LeftButton); // turned a little
+
+  QTest::keyClick(pivots, Qt::Key_Up); // the user picks the tag
+  ASSERT_EQ(pivots->currentText(), "tag_right");
+  ExpectVecNear(window->View().Pivot, {-10, 0, 0});
+  ExpectVecNear(window->View().ModelRotation, {});
+  EXPECT_EQ(window->focusWidget(), window->statusBar());
+  // The tag sits in the middle now: the square spans -30 ... 10 on the screen.
+  QImage frame = panel->Frame();
+  EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, -25, 5), kWhite));
+  EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, 15, 5), kBlack));
+
+  QTest::keyClick(pivots, Qt::Key_Down); // back to "origin"
+  ExpectVecNear(window->View().Pivot, {});
+  frame = panel->Frame();
+  EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, 15, 5), kWhite));
+  EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, -25, 5), kBlack));
+}
