@@ -156,7 +156,13 @@ int RunShot(const std::vector<std::string>& args) {
   TViewState view;
   ogl.FCamera->Position = Vector(0, 0, static_cast<float>(view.ZoomDistance));
   ogl.FCamera->Target = VectorZero();
-  if (parsed->Sky) ogl.FSkyBox->SetShown(ogl.FSkyBox->LoadSkyBox("sky"));
+  if (parsed->Sky) {
+    try {
+      ogl.FSkyBox->SetShown(ogl.FSkyBox->LoadSkyBox("sky"));
+    } catch (const std::exception& e) {
+      return Fail(e.what(), 2); // a sky image the toolkit cannot read
+    }
+  }
 
   // What a load does to the view.
   int32_t currentFrame = 0;

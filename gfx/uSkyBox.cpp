@@ -62,14 +62,21 @@ bool TSkyBox::LoadSkyBox(const std::string& base) {
   DeleteList();
   // Step 3.
   for (int face = 0; face < 6; ++face) FFaces[face].Name = base + kFaceNames[face];
-  // Step 4: every face or none.
-  for (TTexture& face : FFaces) {
-    face.TextureId = static_cast<uint16_t>(FOwner.FTextureStore->LoadTexture(face.Name, 1.0f));
-    if (face.TextureId == 0) {
-      FreeFaces();
-      SetShown(false);
-      return false;
+  // Step 4: every face or none. A face image the toolkit cannot read raises
+  // its error to the caller; the faces loaded before it are released first.
+  try {
+    for (TTexture& face : FFaces) {
+      face.TextureId = static_cast<uint16_t>(FOwner.FTextureStore->LoadTexture(face.Name, 1.0f));
+      if (face.TextureId == 0) {
+        FreeFaces();
+        SetShown(false);
+        return false;
+      }
     }
+  } catch (...) {
+    FreeFaces();
+    SetShown(false);
+    throw;
   }
   // Step 5.
   BuildList();

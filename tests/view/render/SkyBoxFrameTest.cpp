@@ -106,4 +106,14 @@ TEST_F(TSkyFrame, FiveOfSixFacesGiveNoSkyAndABlackBackground) {
   EXPECT_TRUE(PixelIs(picture, 5, 5, kBlack));
 }
 
+TEST_F(TSkyFrame, AnUnreadableFaceImageRaisesItsErrorWithNothingHeld) {
+  WriteSolidFaces(kFaceColours);
+  std::filesystem::remove(FDir.Path() / "skyTop.tga");
+  FDir.WriteFile("skyTop.bmp", "BM not a bitmap");
+  EXPECT_THROW(FOGL.FSkyBox->LoadSkyBox("sky"), std::runtime_error);
+  EXPECT_FALSE(FOGL.FSkyBox->IsShown());
+  EXPECT_TRUE(FOGL.FTextureStore->Loaded().empty());
+  for (const TSkyBox::TTexture& face : FOGL.FSkyBox->Faces()) EXPECT_EQ(face.TextureId, 0);
+}
+
 } // namespace
