@@ -82,6 +82,9 @@ bool TForm1::ViewActive() const {
 }
 
 void TForm1::DrawFrame() {
+  // The animation timer runs from the start: it can tick inside a message
+  // box that creation shows before the OpenGL object exists.
+  if (!FOGL) return;
   ::DrawFrame(*FOGL, {.Model = Model.Header,
                       .Materials = Materials,
                       .View = FView,
