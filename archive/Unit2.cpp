@@ -21,24 +21,13 @@ TdlgPK3::TdlgPK3(IPK3PickerHost& host, QWidget* parent)
   ui->setupUi(this);
   setFixedSize(733, 481);
 
-  // Placed over the main window: the picker itself is not on screen yet while
-  // the map archive is chosen. The picker deletes it.
-  OpenDialogPK3 = new QFileDialog(parent != nullptr ? parent : this, "Select a map.pk3");
-  OpenDialogPK3->setObjectName("OpenDialogPK3");
-  // The toolkit's own dialog, so that it can be found and answered like any other window.
-  OpenDialogPK3->setOption(QFileDialog::DontUseNativeDialog);
-  OpenDialogPK3->setNameFilter("Map  (.PK3) (*.PK3 *.pk3)");
-  OpenDialogPK3->setDefaultSuffix("PK3");
-  OpenDialogPK3->setFileMode(QFileDialog::ExistingFile);
-  OpenDialogPK3->setAcceptMode(QFileDialog::AcceptOpen);
-
   connect(ui->tvPK3, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current) { tvPK3AutoExpand(current); });
   connect(ui->tvPK3, &QTreeWidget::itemClicked, this, [this] { tvPK3Click(); });
   connect(ui->tvPK3, &QTreeWidget::itemDoubleClicked, this, [this] { tvPK3DblClick(); });
 }
 
-TdlgPK3::~TdlgPK3() { delete OpenDialogPK3; }
+TdlgPK3::~TdlgPK3() = default;
 
 int TdlgPK3::exec() {
   FormShow();
@@ -99,11 +88,22 @@ void TdlgPK3::FormShow() {
 }
 
 std::string TdlgPK3::ChooseMapArchive() {
-  OpenDialogPK3->selectFile(QString());
+  // A new dialog on every showing, so that it starts with an empty file name
+  // and nothing selected (the toolkit's dialog keeps both between showings,
+  // and selectFile ignores an empty name). Placed over the main window: the
+  // picker itself is not on screen yet while the map archive is chosen.
+  QFileDialog OpenDialogPK3(parentWidget() != nullptr ? parentWidget() : this, "Select a map.pk3");
+  OpenDialogPK3.setObjectName("OpenDialogPK3");
+  // The toolkit's own dialog, so that it can be found and answered like any other window.
+  OpenDialogPK3.setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialogPK3.setNameFilter("Map  (.PK3) (*.PK3 *.pk3)");
+  OpenDialogPK3.setDefaultSuffix("PK3");
+  OpenDialogPK3.setFileMode(QFileDialog::ExistingFile);
+  OpenDialogPK3.setAcceptMode(QFileDialog::AcceptOpen);
   const std::string gameDir = FHost.GameDir();
-  if (!gameDir.empty()) OpenDialogPK3->setDirectory(PathToQt(gameDir + "etmain/"));
-  if (OpenDialogPK3->exec() != QDialog::Accepted) return {};
-  const QStringList chosen = OpenDialogPK3->selectedFiles();
+  if (!gameDir.empty()) OpenDialogPK3.setDirectory(PathToQt(gameDir + "etmain/"));
+  if (OpenDialogPK3.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = OpenDialogPK3.selectedFiles();
   return chosen.isEmpty() ? std::string() : PathFromQt(chosen.front());
 }
 

@@ -13,12 +13,10 @@
 // shown, so the caller sees Cancel.
 
 #include <QDialog>
-#include <QPointer>
 
 #include <memory>
 #include <string>
 
-class QFileDialog;
 class QTreeWidgetItem;
 namespace Ui {
 class TdlgPK3;
@@ -87,7 +85,6 @@ private:
   void CloseWhenNothingListed();
 
   std::unique_ptr<Ui::TdlgPK3> ui;
-  QPointer<QFileDialog> OpenDialogPK3;
   IPK3PickerHost& FHost;
   bool FListed = false;
 };

@@ -224,6 +224,18 @@ TEST_F(PickerDialogTest, MapModeAsksForTheArchiveAndKeepsItsOrder) {
   EXPECT_EQ(Dialog->SelectedNode().Entry(), "models/b/y.md3");
 }
 
+TEST_F(PickerDialogTest, MapFileDialogStartsWithAnEmptyFileNameEachTime) {
+  Driver.When<TdlgPK3>([](TdlgPK3* dialog) { dialog->reject(); });
+  ASSERT_EQ(RunMapMode(MapArchive), QDialog::Rejected);
+  EXPECT_EQ(Dialog->FMapArchive, MapArchive);
+
+  Driver.When<TdlgPK3>([](TdlgPK3* dialog) { dialog->reject(); });
+  RunMapMode(MapArchive, [](QFileDialog* open) {
+    EXPECT_EQ(open->findChild<QLineEdit*>("fileNameEdit")->text().toStdString(), "");
+    EXPECT_TRUE(open->selectedFiles().isEmpty()) << open->selectedFiles().join(' ').toStdString();
+  });
+}
+
 TEST_F(PickerDialogTest, KeyboardChoiceClosesWithOkAndLeavesTheFolderEmpty) {
   Dialog->Tag = pmGameModel;
   Driver.When<TdlgPK3>([](TdlgPK3* dialog) {
