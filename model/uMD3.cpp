@@ -70,8 +70,10 @@ public:
   // True when count records of recordSize bytes at position lie inside the
   // file and, together with the sections claimed before, take no more bytes
   // than the file holds. Sections of a model never share bytes, so this bounds
-  // what a load allocates by the file's size, whatever the counts claim.
+  // what a load allocates by the file's size, whatever the counts claim. An
+  // empty section reads nothing, so where its offset points does not matter.
   bool Claim(uint64_t position, uint64_t count, uint64_t recordSize) {
+    if (count == 0) return true;
     if (position > FSize || count > (FSize - position) / recordSize) return false;
     const uint64_t bytes = count * recordSize;
     if (bytes > FUnclaimed) return false;

@@ -1,5 +1,6 @@
 #include "tests/model/LoaderFixture.h"
 
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -135,6 +136,30 @@ TEST_F(LoaderTest, ModelWithoutSurfacesLoads) {
   EXPECT_EQ(lists.cbNamesSurfaces.Selected, -1);
   EXPECT_EQ(lists.leNumVerts.Text, "0");
   EXPECT_EQ(lists.cbTagPivots.Lines, (Lines{"tag", "origin"}));
+}
+
+// A section with nothing in it is never read, so an offset past the end of the
+// file does not matter there.
+TEST_F(LoaderTest, EmptySectionsMayPointAnywhere) {
+  TMd3Builder noFrames;
+  noFrames.AddTag("tag"); // tags of no frame
+  noFrames.AddSurface("s").AddVertex({0, 0, 0}, 0, 0);
+  std::string bytes = noFrames.Build();
+  for (const std::size_t field : {offsetof(TMD3FileHeader, OfsFrames), offsetof(TMD3FileHeader, OfsTags)})
+    TMd3Builder::PatchU32(bytes, field, 0xFFFFFF00u);
+  const uint64_t surface = noFrames.Layout().Surfaces[0].Start;
+  for (const std::size_t field : {offsetof(TMD3SurfaceHeader, OfsShaders), offsetof(TMD3SurfaceHeader, OfsTriangles)})
+    TMd3Builder::PatchU32(bytes, surface + field, 0xFFFFFF00u);
+  ASSERT_TRUE(model.LoadFromFile(WriteBytes(bytes)));
+  EXPECT_EQ(lists.leNumTags.Text, "1");
+  EXPECT_EQ(model.Header.Surfaces.size(), 1u);
+
+  TMd3Builder noSurfaces;
+  noSurfaces.AddFrames(1);
+  bytes = noSurfaces.Build();
+  TMd3Builder::PatchU32(bytes, offsetof(TMD3FileHeader, OfsSurfaces), 0xFFFFFF00u);
+  ASSERT_TRUE(model.LoadFromFile(WriteBytes(bytes)));
+  EXPECT_EQ(lists.cbNamesFrames.Lines, (Lines{"0: frame0"}));
 }
 
 TEST_F(LoaderTest, SurfaceKeepsItsOwnFrameCount) {
