@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -51,6 +52,8 @@ TEST(Startup, CreatedWindowShowsGeneralPageWithHiddenGroupsAndTicks) {
   for (const char* box : {"cbConfirmChanges", "cbLightingEnabled", "cbShowTags"})
     EXPECT_TRUE(Child<QCheckBox>(window.get(), box)->isChecked()) << box;
   EXPECT_TRUE(Child<QLineEdit>(window.get(), "leGameDir")->isReadOnly());
+  // No model, so no frames to choose from.
+  EXPECT_FALSE(Child<QComboBox>(window.get(), "cbTagFrameNr")->isEnabled());
 }
 
 TEST(Startup, FirstStartAsksForTheGameFolderAndShowsHelpAloneWhenCancelled) {
