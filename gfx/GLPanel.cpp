@@ -33,8 +33,10 @@ void TGLPanel::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
-void TGLPanel::mouseDoubleClickEvent(QMouseEvent*) {
-  if (OnDoubleClick) OnDoubleClick();
+void TGLPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click is one of the left button; quick clicks of the right
+  // button while turning the model are no double click.
+  if (event->button() == Qt::LeftButton && OnDoubleClick) OnDoubleClick();
 }
 
 void TGLPanel::resizeEvent(QResizeEvent* event) {

@@ -25,7 +25,7 @@ public:
   // without a button, reports the held buttons, the modifiers and the
   // position in the panel's pixels.
   std::function<void(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y)> OnMouseMove;
-  std::function<void()> OnDoubleClick;
+  std::function<void()> OnDoubleClick; // left button only
   std::function<void(int width, int height)> OnResize;
 
 protected:

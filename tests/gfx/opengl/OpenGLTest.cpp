@@ -229,9 +229,11 @@ TEST(OpenGLPanel, ShowsPresentedFramesAndReportsPointerEvents) {
   QCoreApplication::sendEvent(&panel, &move);
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_EQ(moves[0], std::make_tuple(Qt::MouseButtons(Qt::RightButton), Qt::KeyboardModifiers(Qt::ShiftModifier), 30, 40));
-  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                  Qt::NoModifier);
-  QCoreApplication::sendEvent(&panel, &dbl);
+  // Only the left button double-clicks; the right one turns the model.
+  for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &dbl);
+  }
   EXPECT_EQ(doubleClicks, 1);
   panel.resize(200, 150);
   EXPECT_EQ(resized, QSize(200, 150));
