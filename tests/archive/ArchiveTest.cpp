@@ -157,6 +157,49 @@ TEST(ArchiveAttributesTest, AFailedExtractionLeavesNoPartialFileAndClosesTheArch
   EXPECT_EQ(ReadFile(dir.Path() / "out" / "bad.md3"), "previous");
 }
 
+// Every truncation of a small archive and a damaged byte at every position:
+// open, find and extract either work or raise an error naming the archive,
+// and write nothing outside the extraction folder.
+TEST(ArchiveDamageTest, DamagedArchivesGiveAnErrorOrFewerEntriesNeverACrash) {
+  TTempDir dir;
+  std::string text;
+  for (int i = 0; i < 600; ++i) text += static_cast<char>('a' + i * 7 % 26);
+  TPk3Builder()
+      .Add("models/a/x.md3", text)
+      .Add("models/a/y.md3", "YYYY", TPk3Method::Stored)
+      .AddFolder("models/b/")
+      .Add("scripts/s.shader", text.substr(0, 200))
+      .Add("root.md3", text.substr(0, 50))
+      .Write(dir.Dir() + "good.pk3");
+  const std::string good = ReadFile(dir.Path() / "good.pk3");
+
+  // A fresh folder each time: replacing files would make the file system
+  // flush them, which costs far more than the reading under test.
+  const auto tryArchive = [](const std::string& bytes, const std::string& how) {
+    TTempDir work;
+    const std::string archive = work.WriteFile("damaged.pk3", bytes);
+    try {
+      TPK3Archive zip(archive, work.Dir() + "out/");
+      zip.OpenArchive();
+      TPK3Entry entry;
+      for (bool found = zip.FindFirst("*", entry); found; found = zip.FindNext(entry))
+        EXPECT_TRUE(IsSafeEntryName(entry.FullName())) << how;
+      zip.ExtractFiles("*.md3");
+      zip.ExtractFiles("scripts/*.shader");
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(archive), std::string::npos) << how << ": " << error.what();
+    }
+    for (const std::string& file : FilesUnder(work.Path()))
+      EXPECT_TRUE(file == "damaged.pk3" || file.rfind("out/", 0) == 0) << how << ": " << file;
+  };
+  for (std::size_t size = 0; size < good.size(); ++size) tryArchive(good.substr(0, size), "cut to " + std::to_string(size));
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    std::string bytes = good;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0xA5);
+    tryArchive(bytes, "byte " + std::to_string(at) + " damaged");
+  }
+}
+
 TEST(ArchiveNamesTest, DosNamesAreConvertedAndUtf8NamesKept) {
   TTempDir dir;
   const std::string archive = dir.Dir() + "names.pk3";
