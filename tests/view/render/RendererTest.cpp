@@ -207,6 +207,61 @@ TEST_F(TRenderer, StagesShareTheUnitsOfFourUnitContexts) {
   gl->glDeleteQueries(1, &query);
 }
 
+TShaderTexture AlphaStage(GLuint texture, uint8_t alphaFunc, bool hasAlpha) {
+  TShaderTexture stage = Stage(texture, GL_ONE, GL_ZERO);
+  stage.AlphaFunc = alphaFunc;
+  stage.HasAlpha = hasAlpha;
+  return stage;
+}
+
+TEST_F(TRenderer, AlphaStagesDecideTheBasePassAndTheUnitMode) {
+  FUnits = 4;
+  FModel = MakeModel(1, {MakeSurface({SquareCorners(-20, -20, 20, 20)}, ClockwiseSquare())});
+  const GLuint green = SolidTexture(FOGL, {0, 255, 0});
+  struct TCase {
+    const char* Name;
+    TShaderTexture Stage;
+    TRgb Inside;
+  };
+  const TCase cases[] = {
+      // White base pass, the stage on unit 1 multiplied in.
+      {"no alpha: base pass, modulated", AlphaStage(green, 0, false), {0, 255, 0}},
+      // A texture with alpha goes on a later unit added, not multiplied.
+      {"alpha without a test: base pass, added", AlphaStage(green, 0, true), kWhite},
+      // An alpha-tested stage with alpha replaces the base pass on unit 0.
+      {"alpha test and alpha: no base pass", AlphaStage(green, 3, true), {0, 255, 0}},
+      // ... and its test (alpha < 0.5) then rejects the opaque texture.
+      {"alpha below a half: nothing passes", AlphaStage(green, 2, true), kBlack},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FMaterials = {TShaderObj{sfShader, {c.Stage}}};
+    EXPECT_TRUE(PixelIs(Draw(), 50, 50, c.Inside));
+  }
+}
+
+TEST_F(TRenderer, TheAlphaTestCarriesFromSurfaceToSurfaceWithinAFrame) {
+  FUnits = 4;
+  const GLuint opaque = SolidTexture(FOGL, kWhite);
+  FModel = MakeModel(1, {MakeSurface({SquareCorners(-40, -10, -20, 10)}, ClockwiseSquare()),
+                         MakeSurface({SquareCorners(20, -10, 40, 10)}, ClockwiseSquare())});
+  // Passing only alpha below a half hides the opaque surface that asks for
+  // it and the surface without stages drawn after it; a surface without
+  // stages drawn first is white, in this frame and the next.
+  const TShaderObj lessThanHalf{sfShader, {AlphaStage(opaque, 2, false)}};
+  const TShaderObj noStages{sfShader, {}};
+  FMaterials = {lessThanHalf, noStages};
+  QImage picture = Draw();
+  EXPECT_TRUE(PixelIs(picture, 20, 50, kBlack));
+  EXPECT_TRUE(PixelIs(picture, 80, 50, kBlack));
+  FMaterials = {noStages, lessThanHalf};
+  for (int frame = 0; frame < 2; ++frame) {
+    picture = Draw();
+    EXPECT_TRUE(PixelIs(picture, 20, 50, kWhite));
+    EXPECT_TRUE(PixelIs(picture, 80, 50, kBlack));
+  }
+}
+
 TEST_F(TRenderer, SurfacesBeyondTheMaterialsAreWhite) {
   FUnits = 4;
   const GLuint blue = SolidTexture(FOGL, {0, 0, 100});
