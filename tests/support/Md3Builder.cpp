@@ -93,10 +93,10 @@ void WriteSurface(std::string& out, const TMd3SurfaceSpec& s, const TMd3SurfaceL
     out.append(s.Gap, '\0');
     switch (section) {
     case TMd3SurfaceSection::Shaders:
-      for (const TMd3ShaderSpec& spec : s.Shaders) {
+      for (const TMd3ShaderSpec& wanted : s.Shaders) {
         TMD3Shader shader{};
-        FillField(shader.Name, spec.Name);
-        shader.ShaderIndex = spec.ShaderIndex;
+        FillField(shader.Name, wanted.Name);
+        shader.ShaderIndex = wanted.ShaderIndex;
         Append(out, shader);
       }
       break;
@@ -210,19 +210,19 @@ std::string TMd3Builder::Build() const {
     out.append(Gap, '\0');
     switch (section) {
     case TMd3Section::Frames:
-      for (const TMd3FrameSpec& spec : Frames) {
-        TMD3Frame frame{spec.MinBounds, spec.MaxBounds, spec.LocalOrigin, spec.Radius, {}};
-        FillField(frame.Name, spec.Name);
+      for (const TMd3FrameSpec& wanted : Frames) {
+        TMD3Frame frame{wanted.MinBounds, wanted.MaxBounds, wanted.LocalOrigin, wanted.Radius, {}};
+        FillField(frame.Name, wanted.Name);
         Append(out, frame);
       }
       break;
     case TMd3Section::Tags:
       for (std::size_t f = 0; f < Frames.size(); ++f) {
-        for (const TMd3TagSpec& spec : Tags) {
+        for (const TMd3TagSpec& wanted : Tags) {
           TMD3Tag tag{};
-          FillField(tag.Name, spec.Name);
-          tag.Origin = EntryOrLast(spec.Origins, f, TMD3Vec3f{0, 0, 0});
-          const TMd3Axis& axis = EntryOrLast(spec.Axes, f, kMd3IdentityAxis);
+          FillField(tag.Name, wanted.Name);
+          tag.Origin = EntryOrLast(wanted.Origins, f, TMD3Vec3f{0, 0, 0});
+          const TMd3Axis& axis = EntryOrLast(wanted.Axes, f, kMd3IdentityAxis);
           std::copy(axis.begin(), axis.end(), tag.Axis);
           Append(out, tag);
         }
