@@ -1,6 +1,6 @@
 #include "gfx/uTexture.h"
 
-#include "gfx/FileLookup.h"
+#include "common/FileLookup.h"
 #include "gfx/ImageDecoders.h"
 
 #include <GL/gl.h>

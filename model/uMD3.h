@@ -120,7 +120,9 @@ struct TShaderTexture {
   std::string Name;
   uint8_t Cull = 4;        // 0 none, 3 cull front, 4 cull back
   bool EnvironmentMap = false;
-  int32_t BlendSrc = 1;    // GL_ONE
+  // Both 0 in a fresh record, as a shader stage starts: a stage whose factors
+  // are both still 0 gets them from its image's alpha channel.
+  int32_t BlendSrc = 0;    // GL_ZERO
   int32_t BlendDst = 0;    // GL_ZERO
   uint8_t AlphaFunc = 0;   // 0 none, 1 gt0, 2 lt128, 3 ge128
   bool Clamp = false;

@@ -1,4 +1,4 @@
-#include "gfx/FileLookup.h"
+#include "common/FileLookup.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

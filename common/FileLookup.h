@@ -1,7 +1,7 @@
 #pragma once
 // Finding a file the way a case-insensitive file system would: the names the
-// program looks up (an added ".TGA", shader image names, skin entries) were
-// written for such a system.
+// program looks up (an added ".TGA", shader image names, skin entries, the
+// "scripts" folders) were written for such a system.
 
 #include <optional>
 #include <string>
@@ -13,3 +13,8 @@
 // components, and a relative path is taken relative to the current folder.
 // Nothing found: no value.
 std::optional<std::string> FindFileIgnoringCase(const std::string& path);
+
+// The same rule for a folder: folder (with or without a final "/") names an
+// existing folder, its last component found ignoring ASCII letter case. The
+// result ends with "/". Nothing found: no value.
+std::optional<std::string> FindFolderIgnoringCase(const std::string& folder);

@@ -1,4 +1,6 @@
-#include "gfx/FileLookup.h"
+#include "common/FileLookup.h"
+
+#include "common/AsciiCase.h"
 
 #include <filesystem>
 #include <system_error>
@@ -12,7 +14,10 @@ bool IsRegularFile(const fs::path& path) {
   return fs::is_regular_file(path, ec);
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
 
 bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) {
@@ -26,10 +31,12 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-}  // namespace
-
-std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
-  if (IsRegularFile(path)) {
+// path itself when it is of the wanted kind; otherwise the entry of its
+// folder that equals its last component ignoring case and is of that kind,
+// the first in byte order.
+template <class TIsKind>
+std::optional<std::string> FindIgnoringCase(const std::string& path, TIsKind isKind) {
+  if (isKind(path)) {
     return path;
   }
   const std::size_t slash = path.rfind('/');
@@ -46,8 +53,7 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string candidate = it->path().filename().string();
-    if (EqualIgnoringAsciiCase(candidate, file) && (!best || candidate < *best) &&
-        IsRegularFile(it->path())) {
+    if (EqualIgnoringAsciiCase(candidate, file) && (!best || candidate < *best) && isKind(it->path())) {
       best = std::move(candidate);
     }
   }
@@ -55,4 +61,19 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
     return std::nullopt;
   }
   return folder + *best;
+}
+
+}  // namespace
+
+std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
+  return FindIgnoringCase(path, IsRegularFile);
+}
+
+std::optional<std::string> FindFolderIgnoringCase(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty()) return std::nullopt;
+  std::optional<std::string> found = FindIgnoringCase(path, IsFolder);
+  if (found && found->back() != '/') *found += '/';
+  return found;
 }

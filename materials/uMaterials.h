@@ -1,0 +1,100 @@
+#pragma once
+// Material resolution: for every surface of the model, the shader name that
+// applies, the shader's stages (or one stage for an image found without a
+// shader), and a texture for every stage's image.
+
+#include "archive/PK3Directory.h"
+#include "materials/uReporting.h"
+#include "materials/uShaderCatalogue.h"
+#include "model/uMD3.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The texture store as resolution uses it; the window and pelorim-cli adapt
+// gfx's TObjTexture (with the OpenGL context current) to it.
+class ITextureStore {
+public:
+  virtual ~ITextureStore() = default;
+  virtual uint32_t LoadTexture(const std::string& path, float gamma) = 0; // 0 on failure; may raise
+  virtual bool TextureHasAlpha(uint32_t id) = 0;
+  virtual void FreeTexture(uint32_t id) = 0;
+};
+
+// The window's steps inside UpdateMaterials and CreateTextures.
+class IMaterialHost {
+public:
+  virtual ~IMaterialHost() = default;
+  virtual void ShowSelectedSurface() = 0;      // ShowSurface of the surface selected in cbNamesSurfaces
+  virtual void DrawViewIfActive() = 0;         // draw the view when the View page is active
+  virtual void SelectFirstShaderTexture() = 0; // select line 0 of cbShaderTextures
+  virtual void UncheckLighting() = 0;          // uncheck cbLightingEnabled and the menu entry
+};
+
+// Where the shown model came from, recorded by the load command when it
+// loads the model (not read from the picker's later state), so that a
+// cancelled pick or a skin taken from the game archive does not change where
+// the next update looks for this model's images.
+struct TModelOrigin {
+  bool FromFile = false, FromGame = false, FromMap = false;
+  std::string ModelDir;            // FModelDir, ending with "/"
+  std::string ModelDialogFileName; // the model open dialog's file name (empty after an archive load)
+  std::string MapArchive;          // the map archive of the load; empty when none
+  std::string EntryFolder;         // the picked entry's folder ("models/x/"); empty when none
+};
+
+class TMaterialResolver {
+public:
+  TMaterialResolver(const TMD3& model, TShaderFileObj& materials, const TSkin& skin,
+                    TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host);
+
+  // Any may be null (skipped); the lists are cbShaderNameFound and cbShaderFile.
+  void SetReporting(IStatusLine* status, IMD3List* shaderNameFound, IMD3List* shaderFile);
+
+  TModelOrigin Origin;
+  float Gamma = 1.0f; // FGamma
+
+  // Rebuilds materials, the two report lists (one line per surface in each)
+  // and every stage's texture. Nothing is resolved without a game catalogue.
+  // Raises the file-open error of a shader file, archive errors and the
+  // texture store's errors; the update ends there.
+  void UpdateMaterials();
+  // Finds, extracts and loads the image of every stage.
+  void CreateTextures();
+  // Frees every stage's texture and sets its TextureId to 0.
+  void FreeMaterialTextures();
+  // An image named like a shader that does not exist: beside the model (only
+  // for names carrying the model's folder), in the map archive, in the game
+  // archive. ORs the bits of where it was found into materials[surface].Source.
+  bool FindTextureFile(int surface, const std::string& name, std::string& foundName);
+  // Appends a stage showing foundName, drawn with (774, 0).
+  void AddDirectTexture(int surface, const std::string& foundName);
+
+  // Where CreateTextures found each stage's image, [surface][stage]: ""
+  // (not found, or not searched), "model:" + file name, "game:" + file name
+  // (in the game's etmain/), "map:" + entry, "pak0:" + entry.
+  const std::vector<std::vector<std::string>>& StageImages() const;
+
+private:
+  void ResolveSurface(int surface);
+  void FindStageImage(int surface, TShaderTexture& stage, std::string& image);
+  bool FindInArchive(const std::string& archive, const std::string& extractTo,
+                     const std::vector<std::string>& lookups, bool extract, std::string& entry);
+  void SetStatus(const std::string& text);
+  void AddReportLine(IMD3List* list, const std::string& line);
+
+  const TMD3& FModel;
+  TShaderFileObj& FMaterials;
+  const TSkin& FSkin;
+  TShaderCatalogue& FCatalogue;
+  ITextureStore& FStore;
+  IMaterialHost* FHost = nullptr;
+  IStatusLine* FStatus = nullptr;
+  IMD3List* FShaderNameFound = nullptr;
+  IMD3List* FShaderFile = nullptr;
+  std::vector<std::vector<std::string>> FStageImages;
+  // The archives' directories, kept between the look-ups of one update while
+  // their files are unchanged; dropped (and the archives closed) at its end.
+  TPK3DirectoryCache FArchives;
+};

@@ -1,0 +1,106 @@
+#pragma once
+// The shader catalogue: for every shader script file of the user's shader
+// list, of the map archive and of the game, the names of the shaders it
+// defines. Lookups search ListShaders, MapShaders, GameShaders in this order;
+// the first match wins.
+
+#include "materials/uReporting.h"
+#include "model/uMD3.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TETShader {
+  bool InArchive = false;   // taken out of an archive into the extraction folder
+  std::string FileName;     // bare file name (list catalogue: the full path as the list holds it)
+  std::vector<std::string> ShaderNames; // in file order, with the file's case
+};
+using TETShaders = std::vector<TETShader>;
+
+// The program-wide catalogues.
+extern TETShaders ListShaders, MapShaders, GameShaders;
+
+// A catalogue is named by the source bits of a hit in it.
+enum TCatalogueKind : uint32_t {
+  ckNone = 0,
+  ckList = sfShaderList,
+  ckMap = sfArchive,
+  ckGame = sfGame | sfArchive,
+};
+
+class TShaderCatalogue {
+public:
+  TShaderCatalogue(TETShaders& list, TETShaders& map, TETShaders& game);
+
+  std::string GameDir; // FGameDir, ending with "/"; empty when no game is set
+  std::string TmpDir;  // FTmpDir, ending with "/"
+  // Kept with the game catalogue: files added to it, shader names indexed
+  // into it (duplicates included).
+  int32_t ShaderFileCount = 0, ShaderCount = 0;
+
+  // Where progress and the report lines go; any may be null (skipped).
+  // shaderNameFound and shaderFile are the Surfaces page's cbShaderNameFound
+  // and cbShaderFile.
+  void SetReporting(IStatusLine* status, IMD3List* shaderNameFound, IMD3List* shaderFile);
+
+  // Empties the game catalogue and zeroes both counters.
+  void ClearGameShaders();
+  // The folder scripts of GameDir + "etmain/scripts/", then those of the game
+  // archive's "scripts/" extracted into TmpDir + "scripts/", with the status
+  // lines and the closing count line. Raises the file-open error of a script
+  // that cannot be read and the archive's errors; what was added stays. The
+  // caller runs the material update when it returns normally.
+  void ScanGameShaders();
+  void ClearMapShaders();
+  // The scripts in TmpDir + "tmpmap/scripts/" (the map load extracted them).
+  void ScanMapShaders();
+  void ClearListShaders();
+  // Clears the status line and ListShaders, then adds every item whose file
+  // exists, each path once. The window then selects the list's last item,
+  // clears the status line and updates the materials.
+  void RebuildShaderList(const std::vector<std::string>& items);
+
+  // True when an entry of catalogue c has fileName as its FileName.
+  bool HasShaderFile(TCatalogueKind c, const std::string& fileName) const;
+  // Appends an entry and indexes it (the game catalogue counts the file first).
+  void AddShaderFile(TCatalogueKind c, const std::string& fileName, bool inArchive);
+  // Reads the names the entry's file defines. False when the index is out of
+  // range or the path is empty or names no file; raises the file-open error
+  // when the file exists but cannot be read.
+  bool IndexShaderFile(TCatalogueKind c, int index);
+  // The path of an entry: list: FileName; map: TmpDir + "tmpmap/scripts/" +
+  // FileName; game from the archive: TmpDir + "scripts/" + FileName; game
+  // folder: GameDir + "etmain/scripts/" + FileName. Empty for no entry.
+  std::string PathOf(TCatalogueKind c, int index) const;
+
+  struct TFound {
+    bool Found = false;
+    TCatalogueKind Catalogue = ckNone;
+    int FileIndex = -1;
+    int NameIndex = -1;
+  };
+  // The first catalogue name equal to name or to its slash form. On a match
+  // sfShader and the catalogue's bits are ORed into source. With report set,
+  // one line goes to cbShaderNameFound: the name as matched, or "" when none.
+  TFound FindShader(const std::string& name, bool report, uint32_t& source);
+  // The entry's path (PathOf); appends its line to cbShaderFile ("" for no
+  // catalogue or no such entry, with an empty path).
+  std::string ShaderFileOf(TCatalogueKind c, int fileIndex);
+
+  const TETShaders& Catalogue(TCatalogueKind c) const;
+
+private:
+  TETShaders* CatalogueOrNull(TCatalogueKind c);
+  void SetStatus(const std::string& text);
+  void AddFolderScripts(const std::string& folder, TCatalogueKind c, bool inArchive);
+
+  TETShaders& FList;
+  TETShaders& FMap;
+  TETShaders& FGame;
+  IStatusLine* FStatus = nullptr;
+  IMD3List* FShaderNameFound = nullptr;
+  IMD3List* FShaderFile = nullptr;
+};
+// SetGameDir itself is the window's (it shows leGameDir); it runs
+// ClearGameShaders and ScanGameShaders.
