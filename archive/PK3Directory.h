@@ -52,7 +52,8 @@ private:
   struct TZipCloser {
     void operator()(zip* archive) const;
   };
-  // Entry indexes matching mask, in directory order (all of them, or the first).
+  // Positions in FEntries of the entries matching mask, in directory order
+  // (all of them, or only the first).
   std::vector<std::uint64_t> Matching(std::string_view mask, bool firstOnly) const;
 
   std::string FFileName;

@@ -9,6 +9,7 @@
 #include "model/uMD3.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,13 @@ public:
   const std::vector<std::vector<std::string>>& StageImages() const;
 
 private:
+  // UpdateMaterials step 4 for one surface.
   void ResolveSurface(int surface);
-  void FindStageImage(int surface, TShaderTexture& stage, std::string& image);
-  bool FindInArchive(const std::string& archive, const std::string& extractTo,
-                     const std::vector<std::string>& lookups, bool extract, std::string& entry);
-  void SetStatus(const std::string& text);
-  void AddReportLine(IMD3List* list, const std::string& line);
+  // CreateTextures step 2 for one stage; image says where its image was found.
+  void CreateStageTexture(TShaderTexture& stage, std::string& image);
+  // The stored name of the first entry of archive matching the first of
+  // lookups that matches any.
+  std::optional<std::string> FindFirstEntry(const std::string& archive, const std::vector<std::string>& lookups);
 
   const TMD3& FModel;
   TShaderFileObj& FMaterials;

@@ -92,7 +92,6 @@ public:
 
 private:
   TETShaders* CatalogueOrNull(TCatalogueKind c);
-  void SetStatus(const std::string& text);
   void AddFolderScripts(const std::string& folder, TCatalogueKind c, bool inArchive);
 
   TETShaders& FList;

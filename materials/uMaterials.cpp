@@ -1,0 +1,270 @@
+#include "materials/uMaterials.h"
+
+#include "archive/PK3Archive.h"
+#include "common/FileLookup.h"
+#include "materials/uShaderParser.h"
+#include "materials/uSkin.h"
+#include "materials/uTextRules.h"
+
+#include <algorithm>
+
+namespace {
+
+// Only a surface that names exactly one shader gets a material.
+bool HasOneShader(const TSurface& surface) {
+  return surface.NumShaders == 1 && surface.Shaders.size() == 1;
+}
+
+// The relative paths an image is looked for in an archive: the name itself,
+// then its stem with ".tga", ".jpg" and ".bmp".
+std::vector<std::string> ArchiveLookups(const std::string& rel) {
+  const std::string stem = rel.substr(0, rel.size() - ExtensionOf(rel).size());
+  return {rel, stem + ".tga", stem + ".jpg", stem + ".bmp"};
+}
+
+void ClearList(IMD3List* list) {
+  if (list) list->Clear();
+}
+
+// Drops the archives' directories (closing the archives) when an update or
+// a texture pass ends, whichever way it ends.
+struct TCloseArchives {
+  TPK3DirectoryCache& Archives;
+  ~TCloseArchives() { Archives.Clear(); }
+};
+
+} // namespace
+
+TMaterialResolver::TMaterialResolver(const TMD3& model, TShaderFileObj& materials, const TSkin& skin,
+                                     TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host)
+    : FModel(model), FMaterials(materials), FSkin(skin), FCatalogue(catalogue), FStore(store), FHost(host) {}
+
+void TMaterialResolver::SetReporting(IStatusLine* status, IMD3List* shaderNameFound, IMD3List* shaderFile) {
+  FStatus = status;
+  FShaderNameFound = shaderNameFound;
+  FShaderFile = shaderFile;
+}
+
+const std::vector<std::vector<std::string>>& TMaterialResolver::StageImages() const { return FStageImages; }
+
+// ---------------------------------------------------------------------------
+// UpdateMaterials
+
+void TMaterialResolver::UpdateMaterials() {
+  const TCloseArchives closeArchives{FArchives};
+  // 1.
+  ReportStatus(FStatus, "");
+  FreeMaterialTextures();
+  ClearList(FShaderFile);
+  ClearList(FShaderNameFound);
+  const std::size_t surfaces = FModel.Header.Surfaces.size();
+  FMaterials.assign(surfaces, TShaderObj{});
+  FStageImages.assign(surfaces, {});
+  // 2. Without a game catalogue nothing is resolved.
+  if (surfaces == 0 || FCatalogue.Catalogue(ckGame).empty()) return;
+  // 3.
+  ReportStatus(FStatus, "Updating shaders & textures...");
+  // 4. One line per surface in each report list.
+  for (std::size_t i = 0; i < surfaces; ++i) ResolveSurface(static_cast<int>(i));
+  // 5.
+  ReportStatus(FStatus, "");
+  if (FShaderFile) FShaderFile->Select(0);
+  // 6.
+  CreateTextures();
+  // 7.
+  if (FHost) {
+    FHost->SelectFirstShaderTexture();
+    FHost->UncheckLighting();
+  }
+}
+
+void TMaterialResolver::ResolveSurface(int i) {
+  const TSurface& surface = FModel.Header.Surfaces[static_cast<std::size_t>(i)];
+  if (!HasOneShader(surface)) {
+    ReportLine(FShaderNameFound, "");
+    ReportLine(FShaderFile, "");
+    return;
+  }
+  // 1.
+  uint32_t source = 0;
+  const std::string s = LowerCase(NameFromField(surface.Name));
+  std::string name;
+  // 2. A shader named after the model's folder and the surface.
+  if (!s.empty()) {
+    const std::string& folder = Origin.FromFile                     ? Origin.ModelDir
+                                : Origin.FromGame || Origin.FromMap ? Origin.EntryFolder
+                                                                    : std::string();
+    const std::string candidate = folder + s;
+    if (ExtensionOf(candidate).empty() && FCatalogue.FindShader(candidate, false, source).Found) {
+      source |= sfSurfaceName;
+      name = candidate;
+    }
+  }
+  // 3.
+  if (source == 0) name = LowerCase(NameFromField(surface.Shaders.front().Name));
+  // 4.
+  std::string ext = ExtensionOf(name);
+  // 5. The skin overrides both.
+  if (const TSkinRec* entry = FindSkinEntry(FSkin, s)) {
+    source |= sfSkin;
+    name = entry->Shader;
+    ext = ExtensionOf(name);
+  }
+  // 6. Without an extension the stem is the name itself.
+  const std::string stem = name.substr(0, name.size() - ext.size());
+  const TShaderCatalogue::TFound found = FCatalogue.FindShader(stem, true, source);
+  std::string path;
+  if (found.Found) {
+    path = FCatalogue.ShaderFileOf(found.Catalogue, found.FileIndex);
+  } else {
+    std::string foundName;
+    if (FindTextureFile(i, name, foundName)) {
+      AddDirectTexture(i, foundName);
+      FMaterials[static_cast<std::size_t>(i)].Source |= source;
+    }
+    ReportLine(FShaderFile, "");
+  }
+  // 7.
+  const std::optional<std::string> file = path.empty() ? std::nullopt : FindFileIgnoringCase(path);
+  if (!file) return;
+  FMaterials[static_cast<std::size_t>(i)].Textures.clear();
+  if (!ParseShader(*file, name, stem, i, source, FMaterials))
+    ReportStatus(FStatus, "Shader not found: " + Latin1ToUtf8(name));
+}
+
+bool TMaterialResolver::FindTextureFile(int surface, const std::string& name, std::string& foundName) {
+  uint32_t& source = FMaterials.at(static_cast<std::size_t>(surface)).Source;
+  // 1.
+  const std::string p = SlashForm(name);
+  const std::string dir = FolderPart(p);
+  const std::string base = FileNamePart(p);
+  // 2. Only names carrying the model's own folder; base has no folder part,
+  // so nothing outside that folder is looked at.
+  if (Origin.FromFile && !Origin.ModelDir.empty() && dir == Origin.ModelDir) {
+    for (const char* added : {"", ".tga", ".jpg", ".bmp"}) {
+      if (FindFileIgnoringCase(Origin.ModelDir + base + added)) {
+        foundName = base + added;
+        source |= sfTexture;
+        return true;
+      }
+    }
+  }
+  const std::vector<std::string> lookups = ArchiveLookups(p);
+  // 3. Nothing is extracted here.
+  if (!Origin.MapArchive.empty()) {
+    if (const std::optional<std::string> entry = FindFirstEntry(Origin.MapArchive, lookups)) {
+      foundName = *entry;
+      source |= sfTexture | sfArchive;
+      return true;
+    }
+  }
+  // 4.
+  if (!FCatalogue.GameDir.empty()) {
+    if (const std::optional<std::string> entry = FindFirstEntry(GameArchivePath(FCatalogue.GameDir), lookups)) {
+      foundName = *entry;
+      source |= sfTexture | sfGame | sfArchive;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TMaterialResolver::AddDirectTexture(int surface, const std::string& foundName) {
+  TShaderTexture stage;
+  stage.Name = foundName;
+  stage.Cull = 4;
+  stage.BlendSrc = 774;
+  stage.BlendDst = 0;
+  FMaterials.at(static_cast<std::size_t>(surface)).Textures.push_back(stage);
+}
+
+std::optional<std::string> TMaterialResolver::FindFirstEntry(const std::string& archive,
+                                                             const std::vector<std::string>& lookups) {
+  const TPK3Directory& directory = FArchives.Get(archive);
+  for (const std::string& lookup : lookups)
+    if (std::optional<std::string> entry = directory.FindFirst(lookup)) return entry;
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Textures
+
+void TMaterialResolver::CreateTextures() {
+  const TCloseArchives closeArchives{FArchives};
+  // 1.
+  ReportStatus(FStatus, "Creating textures...");
+  FreeMaterialTextures();
+  FStageImages.assign(FMaterials.size(), {});
+  // 2.
+  const std::size_t surfaces = std::min(FMaterials.size(), FModel.Header.Surfaces.size());
+  for (std::size_t i = 0; i < surfaces; ++i) {
+    if (!HasOneShader(FModel.Header.Surfaces[i])) continue;
+    std::vector<TShaderTexture>& stages = FMaterials[i].Textures;
+    FStageImages[i].assign(stages.size(), std::string());
+    for (std::size_t j = 0; j < stages.size(); ++j) CreateStageTexture(stages[j], FStageImages[i][j]);
+  }
+  // 3, 4.
+  if (FHost) {
+    FHost->ShowSelectedSurface();
+    FHost->DrawViewIfActive();
+  }
+  // 5.
+  ReportStatus(FStatus, "");
+}
+
+void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, std::string& image) {
+  // 1.
+  const std::string rel = SlashForm(stage.Name);
+  const std::string base = FileNamePart(rel);
+  stage.TextureId = 0;
+  stage.HasAlpha = false;
+  // 2.
+  if (stage.LightMap || stage.WhiteImage) {
+    ReportStatus(FStatus, "");
+    return;
+  }
+  // 3, 4. Only the bare file name, in the model's folder and the game's
+  // etmain/; base has no folder part, so nothing outside them is looked at.
+  std::string folder;
+  std::optional<std::string> foundName;
+  const auto inFolder = [&](const std::string& in, const char* tag) {
+    folder = in;
+    if (!FindFileIgnoringCase(folder + base)) return;
+    foundName = base;
+    image = tag + base;
+  };
+  const std::string& dialogName = Origin.ModelDialogFileName;
+  if (!dialogName.empty()) inFolder(dialogName.substr(0, dialogName.rfind('/') + 1), "model:");
+  if (!foundName && !FCatalogue.GameDir.empty()) inFolder(FCatalogue.GameDir + "etmain/", "game:");
+  // 5, 6. Entries are extracted under the extraction folder with their
+  // stored (always safe) names.
+  const auto fromArchive = [&](const std::string& archive, const std::string& extractTo, const char* tag) {
+    const std::optional<std::string> entry = FindFirstEntry(archive, ArchiveLookups(rel));
+    if (!entry) return;
+    FArchives.Get(archive).ExtractFiles(*entry, extractTo);
+    folder = extractTo;
+    foundName = *entry;
+    image = tag + *entry;
+  };
+  if (!foundName && !Origin.MapArchive.empty())
+    fromArchive(Origin.MapArchive, FCatalogue.TmpDir + "tmpmap/", "map:");
+  if (!foundName && !FCatalogue.GameDir.empty())
+    fromArchive(GameArchivePath(FCatalogue.GameDir), FCatalogue.TmpDir, "pak0:");
+  // 7.
+  if (!foundName) return;
+  stage.TextureId = FStore.LoadTexture(folder + *foundName, Gamma);
+  stage.HasAlpha = FStore.TextureHasAlpha(stage.TextureId);
+  if (stage.BlendSrc == 0 && stage.BlendDst == 0) {
+    stage.BlendSrc = stage.HasAlpha ? 770 : 774;
+    stage.BlendDst = stage.HasAlpha ? 771 : 0;
+  }
+}
+
+void TMaterialResolver::FreeMaterialTextures() {
+  for (TShaderObj& material : FMaterials) {
+    for (TShaderTexture& stage : material.Textures) {
+      if (stage.TextureId != 0) FStore.FreeTexture(stage.TextureId);
+      stage.TextureId = 0;
+    }
+  }
+}

@@ -1,0 +1,201 @@
+#include "materials/uShaderCatalogue.h"
+
+#include "archive/PK3Archive.h"
+#include "common/FileLookup.h"
+#include "materials/uTextRules.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+TETShaders ListShaders, MapShaders, GameShaders;
+
+namespace {
+
+const std::string kShaderExtension = ".shader";
+
+// A script line as the name scanner reads it: cut at the first "//", trimmed.
+std::string NormaliseNameLine(const std::string& line) {
+  return Trim(std::string_view(line).substr(0, line.find("//")));
+}
+
+} // namespace
+
+TShaderCatalogue::TShaderCatalogue(TETShaders& list, TETShaders& map, TETShaders& game)
+    : FList(list), FMap(map), FGame(game) {}
+
+void TShaderCatalogue::SetReporting(IStatusLine* status, IMD3List* shaderNameFound, IMD3List* shaderFile) {
+  FStatus = status;
+  FShaderNameFound = shaderNameFound;
+  FShaderFile = shaderFile;
+}
+
+TETShaders* TShaderCatalogue::CatalogueOrNull(TCatalogueKind c) {
+  switch (c) {
+  case ckList: return &FList;
+  case ckMap: return &FMap;
+  case ckGame: return &FGame;
+  default: return nullptr;
+  }
+}
+
+const TETShaders& TShaderCatalogue::Catalogue(TCatalogueKind c) const {
+  TETShaders* catalogue = const_cast<TShaderCatalogue*>(this)->CatalogueOrNull(c);
+  if (!catalogue) throw std::invalid_argument("no such shader catalogue");
+  return *catalogue;
+}
+
+// ---------------------------------------------------------------------------
+// Clearing and scanning
+
+void TShaderCatalogue::ClearGameShaders() {
+  FGame.clear();
+  ShaderFileCount = 0;
+  ShaderCount = 0;
+}
+
+void TShaderCatalogue::ClearMapShaders() { FMap.clear(); }
+
+void TShaderCatalogue::ClearListShaders() { FList.clear(); }
+
+void TShaderCatalogue::AddFolderScripts(const std::string& folder, TCatalogueKind c, bool inArchive) {
+  for (const std::string& name : ListFilesSorted(folder, kShaderExtension))
+    if (!HasShaderFile(c, name)) AddShaderFile(c, name, inArchive);
+}
+
+void TShaderCatalogue::ScanGameShaders() {
+  // 1.
+  ReportStatus(FStatus, "Checking for shader-files in game-directory...");
+  // 2. A missing folder lists nothing.
+  AddFolderScripts(GameDir + "etmain/scripts/", ckGame, false);
+  // 3.
+  ReportStatus(FStatus, "Checking for shader-files in pak0.pk3...");
+  // 4. The archive is closed on every way out.
+  ExtractFromArchive(GameArchivePath(GameDir), TmpDir, {"scripts/*.shader"});
+  // 5. A folder file of the same name was added first and hides this one.
+  AddFolderScripts(TmpDir + "scripts/", ckGame, true);
+  // 6.
+  ReportStatus(FStatus, "Total shaderfiles/shaders found: " + std::to_string(ShaderFileCount) + " / " +
+            std::to_string(ShaderCount));
+}
+
+void TShaderCatalogue::ScanMapShaders() {
+  // 1.
+  ReportStatus(FStatus, "Checking for shader-files in Map.pk3...");
+  // 2.
+  AddFolderScripts(TmpDir + "tmpmap/scripts/", ckMap, true);
+  // 3.
+  ReportStatus(FStatus, "");
+}
+
+void TShaderCatalogue::RebuildShaderList(const std::vector<std::string>& items) {
+  // 1.
+  ReportStatus(FStatus, "");
+  ClearListShaders();
+  // 2.
+  for (const std::string& path : items)
+    if (FindFileIgnoringCase(path) && !HasShaderFile(ckList, path)) AddShaderFile(ckList, path, false);
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+bool TShaderCatalogue::HasShaderFile(TCatalogueKind c, const std::string& fileName) const {
+  const TETShaders& catalogue = Catalogue(c);
+  return std::any_of(catalogue.begin(), catalogue.end(),
+                     [&](const TETShader& entry) { return entry.FileName == fileName; });
+}
+
+void TShaderCatalogue::AddShaderFile(TCatalogueKind c, const std::string& fileName, bool inArchive) {
+  TETShaders* catalogue = CatalogueOrNull(c);
+  if (!catalogue) return;
+  if (c == ckGame) ++ShaderFileCount;
+  catalogue->push_back(TETShader{inArchive, fileName, {}});
+  IndexShaderFile(c, static_cast<int>(catalogue->size()) - 1);
+}
+
+std::string TShaderCatalogue::PathOf(TCatalogueKind c, int index) const {
+  const TETShaders* catalogue = const_cast<TShaderCatalogue*>(this)->CatalogueOrNull(c);
+  if (!catalogue || index < 0 || static_cast<std::size_t>(index) >= catalogue->size()) return {};
+  const TETShader& entry = (*catalogue)[static_cast<std::size_t>(index)];
+  // The "scripts" folders are found ignoring letter case, as they are listed.
+  const auto scripts = [](const std::string& folder) {
+    return FindFolderIgnoringCase(folder).value_or(folder);
+  };
+  switch (c) {
+  case ckList: return entry.FileName;
+  case ckMap: return scripts(TmpDir + "tmpmap/scripts/") + entry.FileName;
+  default:
+    return entry.InArchive ? scripts(TmpDir + "scripts/") + entry.FileName
+                           : scripts(GameDir + "etmain/scripts/") + entry.FileName;
+  }
+}
+
+bool TShaderCatalogue::IndexShaderFile(TCatalogueKind c, int index) {
+  // 1.
+  TETShaders* catalogue = CatalogueOrNull(c);
+  if (!catalogue || index < 0 || static_cast<std::size_t>(index) >= catalogue->size()) return false;
+  const std::string path = PathOf(c, index);
+  const std::optional<std::string> file = path.empty() ? std::nullopt : FindFileIgnoringCase(path);
+  if (!file) return false;
+  // 2.
+  TETShader& entry = (*catalogue)[static_cast<std::size_t>(index)];
+  entry.ShaderNames.clear();
+  const std::vector<std::string> lines = ReadTextLines(*file);
+  // 3, 4. The depth may go below 0; only lines at depth 0 are names.
+  int64_t depth = 0;
+  for (const std::string& raw : lines) {
+    const std::string line = NormaliseNameLine(raw);
+    if (line.empty()) continue;
+    if (Contains(line, "{")) {
+      ++depth;
+    } else if (Contains(line, "}")) {
+      --depth;
+    } else if (depth == 0) {
+      entry.ShaderNames.push_back(line);
+      if (c == ckGame) ++ShaderCount;
+    }
+  }
+  // 5.
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups
+
+TShaderCatalogue::TFound TShaderCatalogue::FindShader(const std::string& name, bool report, uint32_t& source) {
+  // 1.
+  TFound found;
+  const std::string slashed = SlashForm(name);
+  // 2.
+  for (const TCatalogueKind c : {ckList, ckMap, ckGame}) {
+    const TETShaders& catalogue = Catalogue(c);
+    for (std::size_t file = 0; file < catalogue.size(); ++file) {
+      const std::vector<std::string>& names = catalogue[file].ShaderNames;
+      for (std::size_t n = 0; n < names.size(); ++n) {
+        if (names[n] != name && names[n] != slashed) continue;
+        // 3.
+        source |= static_cast<uint32_t>(sfShader) | static_cast<uint32_t>(c);
+        if (report) ReportLine(FShaderNameFound, Latin1ToUtf8(names[n] == name ? name : slashed));
+        return TFound{true, c, static_cast<int>(file), static_cast<int>(n)};
+      }
+    }
+  }
+  // 4.
+  if (report) ReportLine(FShaderNameFound, "");
+  return found;
+}
+
+std::string TShaderCatalogue::ShaderFileOf(TCatalogueKind c, int fileIndex) {
+  const std::string path = PathOf(c, fileIndex);
+  if (path.empty()) {
+    ReportLine(FShaderFile, "");
+    return path;
+  }
+  const TETShader& entry = Catalogue(c)[static_cast<std::size_t>(fileIndex)];
+  switch (c) {
+  case ckList: ReportLine(FShaderFile, "(Shaderlist) " + FileNamePart(path)); break;
+  case ckMap: ReportLine(FShaderFile, "(map.pk3) scripts/" + entry.FileName); break;
+  default: ReportLine(FShaderFile, entry.InArchive ? "(pak0.pk3) scripts/" + entry.FileName : path); break;
+  }
+  return path;
+}
