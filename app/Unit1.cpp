@@ -2,6 +2,7 @@
 
 #include "app/uErrorGuard.h"
 #include "app/uFolders.h"
+#include "app/uSurfacesPage.h"
 #include "model/NumberFormat.h"
 #include "model/uMD3.h"
 #include "ui_Unit1.h"
@@ -29,12 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder holds the game when it has "etmain" with the game archive in it.
-bool IsGameFolder(const std::string& folder) {
-  std::error_code error;
-  return fs::is_directory(folder + "etmain", error) && fs::is_regular_file(folder + "etmain/pak0.pk3", error);
-}
 
 bool IsFolder(const std::string& path) {
   std::error_code error;
@@ -81,6 +76,7 @@ void TForm1::On(Sender* sender, Signal signal, void (TForm1::*handler)()) {
 TForm1::TForm1(const std::string& programFile, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
+  FSurfacesPage = std::make_unique<TSurfacesPage>(*ui, Model, Materials, Skin);
 
   auto* gamma = new QActionGroup(this);
   for (const auto& [entry, factor] : GammaEntries()) gamma->addAction(entry);
@@ -116,6 +112,11 @@ void TForm1::ConnectHandlers() {
   On(ui->actionViewLighting, &QAction::triggered, &TForm1::actionViewLightingExecute);
   On(ui->actionViewShowtags, &QAction::triggered, &TForm1::actionViewShowtagsExecute);
   On(ui->actionHelp, &QAction::triggered, &TForm1::actionHelpExecute);
+  On(ui->actionFileSelectSkin, &QAction::triggered, &TForm1::actionFileSelectSkinExecute);
+  On(ui->actionFileSelectSkinfrompk3, &QAction::triggered, &TForm1::actionFileSelectSkinfrompk3Execute);
+  On(ui->actionFileClearSkin, &QAction::triggered, &TForm1::actionFileClearSkinExecute);
+  On(ui->actionFileAddtoshaderlist, &QAction::triggered, &TForm1::actionFileAddtoshaderlistExecute);
+  On(ui->actionFileClearshaderlist, &QAction::triggered, &TForm1::actionFileClearshaderlistExecute);
   On(ui->pcTabs, &QTabWidget::currentChanged, &TForm1::pcTabsChange);
   // The check boxes follow programmatic changes too (a load switches lighting on).
   On(ui->cbConfirmChanges, &QCheckBox::toggled, &TForm1::cbConfirmChangesClick);
@@ -133,6 +134,8 @@ void TForm1::ConnectHandlers() {
   On(ui->cbTagFrameNr, &QComboBox::activated, &TForm1::cbTagFrameNrSelect);
   On(ui->cbTagOrigins, &QComboBox::activated, &TForm1::cbTagOriginsSelect);
   On(ui->cbTagAxis, &QComboBox::activated, &TForm1::cbTagAxisSelect);
+  ConnectGuarded(ui->cbNamesSurfaces, &QComboBox::activated, this, [this] { FSurfacesPage->cbNamesSurfacesChange(); });
+  ConnectGuarded(ui->cbShaderTextures, &QComboBox::activated, this, [this] { FSurfacesPage->cbShaderTexturesChange(); });
   ConnectViewHandlers();
 }
 
@@ -161,8 +164,9 @@ void TForm1::FormCreate(const std::string& programFile) {
   FFromFile = false;
   FFromGame = true;
   FFromMap = false;
-  // 9. RebuildShaderList joins here: the shader-list catalogue from
-  //    cbShaderList, then UpdateMaterials.
+  // 9. The shader-list catalogue from cbShaderList, then a material update.
+  CreateMaterials();
+  RebuildShaderList();
   // 10.
   CurrentFrame = 0;
   FView = TViewState{}; // ZoomDistance 500, rotation, pan and pivot zero
@@ -170,7 +174,8 @@ void TForm1::FormCreate(const std::string& programFile) {
   HideHelpTab();
   ui->gbCopyFrames->hide();
   ui->gbAddingTags->hide();
-  // 12. ShowMaterialSource with no source joins here.
+  // 12. Every marker and the preview hidden.
+  FSurfacesPage->ShowMaterialSource(0);
   // 13.
   BindModelControls();
   // 14, 15.
@@ -266,7 +271,8 @@ void TForm1::FormDestroy() {
   // The model outlives the window: it must not write into freed controls.
   Model.SetControls({});
   FOGL.reset();
-  // ClearGameShaders/ClearListShaders join here.
+  FCatalogue.ClearGameShaders();
+  FCatalogue.ClearListShaders();
   std::error_code error;
   if (EmptyFolder(FTmpDir)) fs::remove(FTmpDir, error);
 }
@@ -322,7 +328,8 @@ void TForm1::WriteSettings() {
 // Commands
 
 void TForm1::actionFileLoadExecute() {
-  // 1. ClearMapShaders joins here.
+  // 1.
+  FCatalogue.ClearMapShaders();
   dlgPK3->FMapArchive.clear();
   // 2.
   FModelDialogFileName.clear();
@@ -380,7 +387,9 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
   ui->cbLightingEnabled->setChecked(true);
   // 8.
   SetupLighting();
-  // 9. UpdateMaterials joins here.
+  // 9.
+  RecordModelOrigin();
+  UpdateMaterials();
   // 10.
   if (ViewActive()) DrawFrame();
   // 11. The caller's busy cursor ends with the command.
@@ -418,8 +427,9 @@ void TForm1::actionSettingsGamedirExecute() {
 }
 
 void TForm1::SetGameDir(std::string path) {
-  // 1. ClearGameShaders joins here.
+  // 1.
   SetStatusText(QString());
+  FCatalogue.ClearGameShaders();
   // 2.
   if (path.empty()) return;
   path = IncludeTrailingSlash(path);
@@ -427,7 +437,9 @@ void TForm1::SetGameDir(std::string path) {
   if (!IsGameFolder(path)) return;
   FGameDir = path;
   SetBoxText(ui->leGameDir, QString::fromStdString(path));
-  // ScanGameShaders joins here.
+  FCatalogue.GameDir = FGameDir;
+  FCatalogue.ScanGameShaders();
+  UpdateMaterials();
 }
 
 void TForm1::EnableGameCommands() {
@@ -439,7 +451,7 @@ void TForm1::EnableGameCommands() {
 void TForm1::actionModelClearExecute() {
   // The header boxes and the gbMD3 caption keep their text.
   Model.Clear();
-  // The skin's "&Clear" command joins here.
+  actionFileClearSkinExecute();
   ResetAnimationControls();
 }
 
@@ -484,7 +496,8 @@ std::array<std::pair<QAction*, float>, 9> TForm1::GammaEntries() const {
 void TForm1::menuViewGammaClick(QAction* entry, float factor) {
   FGamma = factor;
   entry->setChecked(true);
-  // UpdateMaterials joins here: the whole resolution runs again with FGamma.
+  // The whole resolution runs again, not only the texture loading.
+  UpdateMaterials();
   SetStatusText(QStringLiteral("Software Gamma set to: ") + QString::fromStdString(FormatGeneral(factor)));
 }
 

@@ -9,8 +9,11 @@
 
 #include "app/uControls.h"
 #include "app/uErrorGuard.h"
+#include "app/uGLTextureStore.h"
 #include "archive/Unit2.h"
 #include "gfx/uOpenGL.h"
+#include "materials/uMaterials.h"
+#include "materials/uShaderCatalogue.h"
 #include "view/uAnimation.h"
 #include "view/uNavigation.h"
 
@@ -27,11 +30,12 @@
 class QAction;
 class QComboBox;
 class TGLPanel;
+class TSurfacesPage;
 namespace Ui {
 class TForm1;
 }
 
-class TForm1 : public QMainWindow, public IPK3PickerHost {
+class TForm1 : public QMainWindow, public IPK3PickerHost, private IMaterialHost {
   Q_OBJECT
 
 public:
@@ -57,6 +61,7 @@ public:
   const TViewState& View() const { return FView; }
   TOGL& OGL() { return *FOGL; }
   const TFrameTimer& AnimationTimer() const { return TimerFPS; }
+  TSurfacesPage& SurfacesPage() { return *FSurfacesPage; }
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -105,6 +110,39 @@ private:
   // The two commands that need the game: enabled exactly when FGameDir is set.
   void EnableGameCommands();
 
+  // The materials (Unit1Materials.cpp): the catalogues, skins, the shader
+  // list and the one material update every caller runs.
+  // The status bar as the materials code writes into it.
+  class TStatusLine : public IStatusLine {
+  public:
+    explicit TStatusLine(TForm1& form) : FForm(form) {}
+    void SetStatusText(const std::string& text) override {
+      FForm.SetStatusText(QString::fromStdString(Latin1ToUtf8(text)));
+    }
+
+  private:
+    TForm1& FForm;
+  };
+  // An open dialog for one existing file: its path, or empty when cancelled.
+  struct TOpenDialog {
+    QString Title, Name, Filter, Suffix;
+  };
+  QString ExecuteOpenDialog(const TOpenDialog& spec);
+  void CreateMaterials();
+  void UpdateMaterials();
+  void RecordModelOrigin();
+  void RebuildShaderList();
+  void LoadSkin(const std::string& path);
+  void actionFileSelectSkinExecute();
+  void actionFileSelectSkinfrompk3Execute();
+  void actionFileClearSkinExecute();
+  void actionFileAddtoshaderlistExecute();
+  void actionFileClearshaderlistExecute();
+  void ShowSelectedSurface() override;
+  void DrawViewIfActive() override;
+  void SelectFirstShaderTexture() override;
+  void UncheckLighting() override;
+
   // The information pages' companion lists (user selections only).
   void cbNamesFramesSelect();
   void cbBBMinFramesSelect();
@@ -151,6 +189,8 @@ private:
   void eFPSChange();
 
   std::unique_ptr<Ui::TForm1> ui;
+  // The Surfaces page's displays.
+  std::unique_ptr<TSurfacesPage> FSurfacesPage;
   // The PK3 picker: made after the window, it lives as long.
   TdlgPK3* dlgPK3 = nullptr;
   QString FModelDialogFolder; // where the model open dialog was left
@@ -172,6 +212,16 @@ private:
   bool FFromGame = true;
   bool FFromMap = false;
   float FGamma = 1.0f;
+
+  // The materials: the catalogue over the three program-wide catalogues, the
+  // resolution, and where the shown model came from.
+  TShaderCatalogue FCatalogue{ListShaders, MapShaders, GameShaders};
+  TGLTextureStore FMaterialTextures;
+  std::unique_ptr<TStatusLine> FStatusLine;
+  std::unique_ptr<TComboList> FShaderNameFoundList;
+  std::unique_ptr<TComboList> FShaderFileList;
+  std::unique_ptr<TMaterialResolver> FResolver;
+  TModelOrigin FModelOrigin;
 
   // The 3D view: its OpenGL object, the panel its frames show on, the view
   // and animation state.

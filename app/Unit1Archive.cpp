@@ -41,7 +41,8 @@ std::string TForm1::GameDir() const {
 }
 
 void TForm1::actionFileLoadfrompk3Execute() {
-  // 1. ClearMapShaders joins here.
+  // 1.
+  FCatalogue.ClearMapShaders();
   // 2.
   if (FGameDir.empty()) return;
   // 3-5.
@@ -65,7 +66,8 @@ void TForm1::actionFileLoadfrompk3Execute() {
 }
 
 void TForm1::actionFileLoadfrommappk3Execute() {
-  // 1. ClearMapShaders joins here.
+  // 1.
+  FCatalogue.ClearMapShaders();
   // 2. The map command needs the game folder too.
   if (FGameDir.empty()) return;
   // 3-5.
@@ -83,9 +85,24 @@ void TForm1::actionFileLoadfrommappk3Execute() {
   // 8. The map's shader scripts first, then the model.
   const std::string mapDir = FTmpDir + "tmpmap/";
   ExtractFromArchive(dlgPK3->FMapArchive, mapDir, {"scripts/*.shader", *entry});
-  // 9. ScanMapShaders joins here: the map's shader scripts in mapDir + "scripts/".
+  // 9.
+  FCatalogue.ScanMapShaders();
   // 10.
   if (!Model.LoadFromFile(mapDir + *entry)) return;
   // 11.
   LoadTail("map.pk3/" + *entry, FileNamePart(*entry));
+}
+
+void TForm1::actionFileSelectSkinfrompk3Execute() {
+  // 1.
+  if (FGameDir.empty()) return;
+  // 2, 3.
+  const std::optional<std::string> entry = PickArchiveEntry(*dlgPK3, pmGameSkin);
+  if (!entry) return;
+  // 4.
+  const TBusyCursor busy;
+  repaint();
+  ExtractFromArchive(GameArchivePath(FGameDir), FTmpDir, {*entry});
+  // 5. A failed extraction leaves no file, and LoadSkin stops at once.
+  LoadSkin(FTmpDir + *entry);
 }

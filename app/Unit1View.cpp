@@ -3,6 +3,7 @@
 // "Animation" group below the view.
 #include "app/Unit1.h"
 
+#include "app/uSurfacesPage.h"
 #include "gfx/GLPanel.h"
 #include "gfx/uSkyBox.h"
 #include "model/uMD3.h"
@@ -24,6 +25,8 @@ constexpr int kWheelNotch = 120;
 void TForm1::CreateView() {
   // 14. The OpenGL object and its texture search folders, in this order.
   FOGL = std::make_unique<TOGL>();
+  FSurfacesPage->SetOGL(FOGL.get());
+  FMaterialTextures.SetOGL(FOGL.get());
   for (const std::string& folder : {FAppDir + "textures/BG/", FAppDir + "textures/", FAppDir, FTmpDir})
     FOGL->FTextureStore->AddSearchFolder(folder);
   // The context draws for a panel that fills gbOGL.

@@ -2,6 +2,7 @@
 // controls bound to line collectors, and prints what the information pages
 // would show.
 
+#include "cli/CliJson.h"
 #include "cli/Commands.h"
 #include "model/MD3LineControls.h"
 #include "model/NumberFormat.h"
@@ -34,49 +35,14 @@ std::optional<TInfoArgs> ParseInfoArgs(const std::vector<std::string>& args) {
   return parsed;
 }
 
-std::string Display(const std::string& bytes) {
-  return Latin1ToUtf8(bytes);
-}
-
 std::string IdentText(const char (&ident)[4]) {
-  return Display(std::string(ident, sizeof ident));
-}
-
-// ---------------------------------------------------------------------------
-// JSON
-
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
-        out += escaped;
-      } else {
-        out += c;
-      }
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonStrings(const std::vector<std::string>& lines) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ", " : "") + JsonString(lines[i]);
-  return out + "]";
+  return ShownName(std::string(ident, sizeof ident));
 }
 
 std::string SurfaceJson(const TSurface& s) {
   std::vector<std::string> shaders;
-  for (const TMD3Shader& shader : s.Shaders) shaders.push_back(Display(NameFromField(shader.Name)));
-  return "{\"name\": " + JsonString(Display(NameFromField(s.Name))) +
+  for (const TMD3Shader& shader : s.Shaders) shaders.push_back(ShownName(NameFromField(shader.Name)));
+  return "{\"name\": " + JsonString(ShownName(NameFromField(s.Name))) +
          ", \"flags\": " + JsonString(FormatFlags(s.Flags)) +
          ", \"numFrames\": " + std::to_string(s.NumFrames) + ", \"numShaders\": " + std::to_string(s.NumShaders) +
          ", \"numVerts\": " + std::to_string(s.NumVerts) + ", \"numTriangles\": " + std::to_string(s.NumTriangles) +
@@ -87,7 +53,7 @@ void PrintJson(std::ostream& out, const THeader& h, const TMD3LineControls& c) {
   const std::pair<const char*, std::string> fields[] = {
       {"ident", JsonString(IdentText(h.Ident))},
       {"version", std::to_string(h.Version)},
-      {"name", JsonString(Display(NameFromField(h.Name)))},
+      {"name", JsonString(ShownName(NameFromField(h.Name)))},
       {"flags", JsonString(FormatFlags(h.Flags))},
       {"numFrames", std::to_string(h.NumFrames)},
       {"numTags", std::to_string(h.NumTags)},
@@ -128,7 +94,7 @@ void PrintText(std::ostream& out, const std::string& file, const THeader& h, con
       << "  FilePath  " << file << "\n"
       << "  Ident     " << IdentText(h.Ident) << "\n"
       << "  Version   " << h.Version << "\n"
-      << "  Name      " << Display(NameFromField(h.Name)) << "\n"
+      << "  Name      " << ShownName(NameFromField(h.Name)) << "\n"
       << "  Flags     " << FormatFlags(h.Flags) << "\n";
 
   out << "\nAnimation\n  # Frames  " << c.leNumFrames.Text << "\n";
@@ -154,13 +120,13 @@ void PrintText(std::ostream& out, const std::string& file, const THeader& h, con
   out << "\nSurfaces\n  # Surfaces  " << c.leNumSurfaces.Text << "\n";
   for (std::size_t i = 0; i < h.Surfaces.size(); ++i) {
     const TSurface& s = h.Surfaces[i];
-    out << "  " << i << ": " << Display(NameFromField(s.Name)) << "\n"
+    out << "  " << i << ": " << ShownName(NameFromField(s.Name)) << "\n"
         << "    Flags        " << FormatFlags(s.Flags) << "\n"
         << "    # Frames     " << s.NumFrames << "\n"
         << "    # Shaders    " << s.NumShaders << "\n"
         << "    # Verts      " << s.NumVerts << "\n"
         << "    # Triangles  " << s.NumTriangles << "\n";
-    for (const TMD3Shader& shader : s.Shaders) out << "    Shader       " << Display(NameFromField(shader.Name)) << "\n";
+    for (const TMD3Shader& shader : s.Shaders) out << "    Shader       " << ShownName(NameFromField(shader.Name)) << "\n";
   }
 }
 

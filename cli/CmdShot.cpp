@@ -1,9 +1,10 @@
-// pelorim-cli shot: loads a model with the window's loader, sets up the view
-// as a load does, draws one frame through TOGL's default state and
-// DrawFrame into an offscreen frame of the asked size, and writes it as PNG.
+// pelorim-cli shot: loads a model as the window's load commands do, with its
+// materials and textures, sets up the view as a load does, draws one frame
+// through TOGL's default state and DrawFrame into an offscreen frame of the
+// asked size, and writes it as PNG.
 
+#include "cli/CliGL.h"
 #include "cli/Commands.h"
-#include "gfx/uOpenGL.h"
 #include "gfx/uSkyBox.h"
 #include "model/uMD3.h"
 #include "view/uAnimation.h"
@@ -25,12 +26,12 @@ namespace {
 constexpr int kLargestSide = 16384;
 
 struct TShotArgs {
-  std::string File;
+  TMaterialArgs Model;
   std::string Out;
   int Width = 640;
   int Height = 480;
   int32_t Frame = 0;
-  bool Lighting = true;
+  std::optional<bool> Lighting; // as the window leaves it after the load, unless given
   bool Tags = true;
   bool Sky = true;
 };
@@ -71,15 +72,17 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
     } else if (arg == "--frame") {
       ok = hasValue && ParseNumber(value, parsed.Frame) && parsed.Frame >= 0;
     } else if (arg == "--lighting") {
-      ok = hasValue && ParseSwitch(value, parsed.Lighting);
+      bool lighting = true;
+      ok = hasValue && ParseSwitch(value, lighting);
+      parsed.Lighting = lighting;
     } else if (arg == "--tags") {
       ok = hasValue && ParseSwitch(value, parsed.Tags);
     } else if (arg == "--sky") {
       ok = hasValue && ParseSwitch(value, parsed.Sky);
-    } else if (parsed.File.empty() && !arg.empty() && arg[0] != '-') {
-      parsed.File = arg;
-      continue;
     } else {
+      const int taken = TakeMaterialOption(args, i, parsed.Model, error);
+      if (taken < 0) return std::nullopt;
+      if (taken > 0) continue;
       error = "unexpected argument \"" + arg + "\"";
       return std::nullopt;
     }
@@ -89,25 +92,10 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
     }
     ++i;
   }
-  if (parsed.File.empty()) error = "no model file given";
+  if (!parsed.Model.HasSource) error = "no model given";
   else if (parsed.Out.empty()) error = "no output file given (-o OUT.png)";
   if (!error.empty()) return std::nullopt;
   return parsed;
-}
-
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
-
-// The program folder, with a trailing "/": where the executable really is.
-std::string ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string("./") : program.parent_path().string() + "/";
 }
 
 int Fail(const std::string& message, int code) {
@@ -121,66 +109,57 @@ int RunShot(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<TShotArgs> parsed = ParseShotArgs(args, error);
   if (!parsed) {
-    return Fail(error + "\nusage: pelorim-cli shot FILE.md3 -o OUT.png [--size WxH] [--frame N]\n"
-                        "                        [--lighting on|off] [--tags on|off] [--sky on|off]",
+    return Fail(error + "\nusage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--lighting on|off]\n"
+                        "       [--tags on|off] [--sky on|off] " + kMaterialOptionsUsage,
                 2);
   }
   // Without a display the toolkit would abort; say what is needed instead.
   if (!HasDisplay()) return Fail("needs an X display (on a headless machine: xvfb-run -a pelorim-cli shot ...)", 2);
-
-  try {
-    if (!Model.LoadFromFile(parsed->File)) return Fail("\"" + parsed->File + "\" is not a valid MD3 file", 1);
-  } catch (const std::exception& e) {
-    return Fail(e.what(), 2);
-  }
-  const THeader& model = Model.Header;
-  const int32_t lastFrame = model.NumFrames > 0 ? static_cast<int32_t>(model.NumFrames - 1) : 0;
-  if (parsed->Frame > lastFrame)
-    return Fail("frame " + std::to_string(parsed->Frame) + " is beyond the last frame " + std::to_string(lastFrame), 2);
 
   int argc = 1;
   char name[] = "pelorim-cli";
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
 
-  // The OpenGL object as the window creates and first shows it: search
-  // folders, context, texture units, camera, sky box.
-  TOGL ogl;
-  const std::string appDir = ProgramFolder();
-  for (const std::string& folder : {appDir + "textures/BG/", appDir + "textures/", appDir})
-    ogl.FTextureStore->AddSearchFolder(folder);
-  ogl.Resize(parsed->Width, parsed->Height);
-  ogl.InitContext(nullptr);
-  if (!ogl.IsReady() || ogl.LastError() != 0) return 2; // the message is out already
-  const int32_t textureUnitCount = ogl.TextureUnits();
+  // The OpenGL object as the window creates and first shows it, then the
+  // model with its materials as the load commands make them.
+  TTexturedSession textured;
   TViewState view;
-  ogl.FCamera->Position = Vector(0, 0, static_cast<float>(view.ZoomDistance));
-  ogl.FCamera->Target = VectorZero();
-  if (parsed->Sky) {
-    try {
-      ogl.FSkyBox->SetShown(ogl.FSkyBox->LoadSkyBox("sky"));
-    } catch (const std::exception& e) {
-      return Fail(e.what(), 2); // a sky image the toolkit cannot read
-    }
+  try {
+    if (!textured.Make(parsed->Width, parsed->Height, error)) return Fail(error, 2);
+    TOGL* ogl = textured.OGL.get();
+    ogl->FCamera->Position = Vector(0, 0, static_cast<float>(view.ZoomDistance));
+    ogl->FCamera->Target = VectorZero();
+    if (parsed->Sky) ogl->FSkyBox->SetShown(ogl->FSkyBox->LoadSkyBox("sky"));
+    if (const int code = textured.Session->Open(parsed->Model, error); code != 0)
+      return Fail(textured.Shown(error), code);
+  } catch (const std::exception& e) {
+    return Fail(textured.Shown(e.what()), 2);
   }
+  TOGL* ogl = textured.OGL.get();
+  const THeader& model = Model.Header;
+  const int32_t lastFrame = model.NumFrames > 0 ? static_cast<int32_t>(model.NumFrames - 1) : 0;
+  if (parsed->Frame > lastFrame)
+    return Fail("frame " + std::to_string(parsed->Frame) + " is beyond the last frame " + std::to_string(lastFrame), 2);
+  const int32_t textureUnitCount = ogl->TextureUnits();
 
   // What a load does to the view.
   int32_t currentFrame = 0;
   ResetAnimation(model, currentFrame);
-  ResetView(view, *ogl.FCamera, model);
-  FitView(view, *ogl.FCamera, model);
+  ResetView(view, *ogl->FCamera, model);
+  FitView(view, *ogl->FCamera, model);
   currentFrame = parsed->Frame;
 
-  DrawFrame(ogl, {.Model = model,
+  DrawFrame(*ogl, {.Model = model,
                   .Materials = Materials,
                   .View = view,
                   .CurrentFrame = currentFrame,
-                  .Lighting = parsed->Lighting,
+                  .Lighting = parsed->Lighting.value_or(textured.Session->Lighting),
                   .ShowTags = parsed->Tags,
                   .TextureUnitCount = textureUnitCount,
                   .ViewActive = true});
-  if (ogl.LastError() != 0) return 2;
-  if (!ogl.ReadFrame().save(QString::fromStdString(parsed->Out), "PNG"))
+  if (ogl->LastError() != 0) return 2;
+  if (!ogl->ReadFrame().save(QString::fromStdString(parsed->Out), "PNG"))
     return Fail("cannot write \"" + parsed->Out + "\"", 2);
   return 0;
 }

@@ -8,3 +8,5 @@
 int RunInfo(const std::vector<std::string>& args);
 int RunList(const std::vector<std::string>& args);
 int RunShot(const std::vector<std::string>& args);
+int RunShaders(const std::vector<std::string>& args);
+int RunMaterials(const std::vector<std::string>& args);

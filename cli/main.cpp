@@ -10,8 +10,12 @@ void PrintUsage(std::ostream& out) {
   out << "usage:\n"
          "  pelorim-cli info [--json] FILE.md3\n"
          "  pelorim-cli list ARCHIVE [MASK]\n"
-         "  pelorim-cli shot FILE.md3 -o OUT.png [--size WxH] [--frame N]\n"
-         "                   [--lighting on|off] [--tags on|off] [--sky on|off]\n";
+         "  pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--lighting on|off]\n"
+         "                   [--tags on|off] [--sky on|off] MODEL-OPTIONS\n"
+         "  pelorim-cli shaders [--json] [--game DIR] [--map ARCHIVE.pk3] [--shader-list FILE]... [NAME...]\n"
+         "  pelorim-cli materials [--json] [--strict] MODEL-OPTIONS\n"
+         "MODEL-OPTIONS: [--game DIR] [--shader-list FILE]... [--skin FILE] [--gamma G]\n"
+         "               (FILE.md3 | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)\n";
 }
 
 } // namespace
@@ -26,6 +30,8 @@ int main(int argc, char** argv) {
   if (command == "info") return RunInfo(args);
   if (command == "list") return RunList(args);
   if (command == "shot") return RunShot(args);
+  if (command == "shaders") return RunShaders(args);
+  if (command == "materials") return RunMaterials(args);
   if (command == "--help" || command == "-h") {
     PrintUsage(std::cout);
     return 0;

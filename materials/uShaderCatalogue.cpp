@@ -5,6 +5,7 @@
 #include "materials/uTextRules.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 TETShaders ListShaders, MapShaders, GameShaders;
@@ -198,4 +199,10 @@ std::string TShaderCatalogue::ShaderFileOf(TCatalogueKind c, int fileIndex) {
   default: ReportLine(FShaderFile, entry.InArchive ? "(pak0.pk3) scripts/" + entry.FileName : path); break;
   }
   return path;
+}
+
+bool IsGameFolder(const std::string& folder) {
+  std::error_code error;
+  return std::filesystem::is_directory(folder + "etmain", error) &&
+         std::filesystem::is_regular_file(GameArchivePath(folder), error);
 }

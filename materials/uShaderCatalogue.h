@@ -103,3 +103,7 @@ private:
 };
 // SetGameDir itself is the window's (it shows leGameDir); it runs
 // ClearGameShaders and ScanGameShaders.
+
+// A folder (ending with "/") holds the game when it has "etmain" with the
+// game archive in it.
+bool IsGameFolder(const std::string& folder);

@@ -1,5 +1,7 @@
 #include "tests/app/AppTestSupport.h"
 
+#include "tests/support/Pk3Builder.h"
+
 #include <QAction>
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -25,7 +27,8 @@ std::string TProgramFolder::ReadSettings() const {
 }
 
 std::string MakeGameFolder(const TProgramFolder& program, const std::string& name) {
-  program.WriteFile(name + "/etmain/pak0.pk3", "");
+  // A real archive: taking the folder indexes the archive's scripts.
+  TPk3Builder().Add("readme.txt", "no scripts here\n").Write(program.Dir() + name + "/etmain/pak0.pk3");
   return program.Dir() + name;
 }
 

@@ -34,7 +34,8 @@ private:
   TTempDir FDir;
 };
 
-// A folder that holds the game: etmain/pak0.pk3. Returned without the final "/".
+// A folder that holds the game: etmain/pak0.pk3, an archive without scripts.
+// Returned without the final "/".
 std::string MakeGameFolder(const TProgramFolder& program, const std::string& name);
 
 // A child of root by objectName; throws (failing the test) when it is missing.

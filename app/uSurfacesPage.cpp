@@ -1,0 +1,216 @@
+#include "app/uSurfacesPage.h"
+
+#include "app/uControls.h"
+#include "gfx/uOpenGL.h"
+#include "model/NumberFormat.h"
+#include "ui_Unit1.h"
+
+#include <QImage>
+#include <QPixmap>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+QString NameText(const std::string& bytes) {
+  return QString::fromStdString(Latin1ToUtf8(bytes));
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool Has(uint32_t bits, uint32_t bit) {
+  return (bits & bit) != 0;
+}
+
+} // namespace
+
+TSurfacesPage::TSurfacesPage(Ui::TForm1& form, const TMD3& model, const TShaderFileObj& materials, const TSkin& skin)
+    : ui(form), FModel(model), FMaterials(materials), FSkin(skin),
+      FPathMarkers{ui.shapeShaderFile,       ui.shapeShaderlist,        ui.shapeTextureFile,
+                   ui.shapeSkinFile,         ui.shapeSkinShader,        ui.shapeSkinShaderlist,
+                   ui.shapeSkinTexture,      ui.shapeShaderlistIn,      ui.shapeShaderlistOut,
+                   ui.shapeShaderlistShader, ui.shapeShaderlistTexture, ui.shapeShaderFileIn,
+                   ui.shapeShaderFileOut,    ui.shapeShaderTexture,     ui.img3DView} {}
+
+void TSurfacesPage::ShowSurface(int i) {
+  // 1.
+  ui.cbNamesShaders->clear();
+  ui.cbShaderTextures->clear();
+  // 2.
+  const std::vector<TSurface>& surfaces = FModel.Header.Surfaces;
+  if (surfaces.empty() || i < 0 || static_cast<std::size_t>(i) >= surfaces.size()) return;
+  const TSurface& surface = surfaces[static_cast<std::size_t>(i)];
+  // 3.
+  SetBoxText(ui.leSurfaceFlags, QString::fromStdString(FormatFlags(surface.Flags)));
+  // 4. Only surfaces with exactly one shader entry have stages, so each
+  //    stage is listed once.
+  const bool haveMaterials = !FMaterials.empty();
+  const bool haveEntry = static_cast<std::size_t>(i) < FMaterials.size();
+  for (const TMD3Shader& shader : surface.Shaders) {
+    ui.cbNamesShaders->addItem(NameText(NameFromField(shader.Name)));
+    if (haveMaterials && haveEntry)
+      for (const TShaderTexture& stage : FMaterials[static_cast<std::size_t>(i)].Textures)
+        ui.cbShaderTextures->addItem(NameText(stage.Name));
+  }
+  // 5.
+  SelectLine(ui.cbNamesShaders, 0);
+  SelectLine(ui.cbShaderTextures, 0);
+  ShowStageProperties(i, ui.cbShaderTextures->currentIndex());
+  // 6.
+  if (haveMaterials) {
+    if (i < ui.cbShaderNameFound->count()) SelectLine(ui.cbShaderNameFound, i);
+    ShowMaterialSource(haveEntry ? FMaterials[static_cast<std::size_t>(i)].Source : 0);
+  }
+  // 7.
+  SetBoxText(ui.leNumShaders, QString::number(surface.NumShaders));
+  SetBoxText(ui.leNumVerts, QString::number(surface.NumVerts));
+  SetBoxText(ui.leNumTriangles, QString::number(surface.NumTriangles));
+  // 8.
+  SelectLine(ui.cbShaderFile, ui.cbNamesSurfaces->currentIndex());
+  // 9.
+  ui.lNumTextures->setText(QString::number(ui.cbShaderTextures->count()));
+  SelectLine(ui.cbShaderTextures, 0);
+  // 10.
+  const std::string name = LowerAscii(NameFromField(surface.Name));
+  QString skin;
+  for (const TSkinRec& entry : FSkin)
+    if (entry.Surface == name) {
+      skin = NameText(entry.Shader);
+      break;
+    }
+  SetBoxText(ui.leSkin, skin);
+}
+
+void TSurfacesPage::ShowStageProperties(int i, int j) {
+  // 1.
+  bool alphaVisible = false;
+  bool propertiesVisible = false;
+  // 2.
+  if (i >= 0 && static_cast<std::size_t>(i) < FMaterials.size()) {
+    const TShaderObj& material = FMaterials[static_cast<std::size_t>(i)];
+    const bool stageValid = j >= 0 && static_cast<std::size_t>(j) < material.Textures.size();
+    if (stageValid) {
+      ui.cbHasAlpha->setChecked(material.Textures[static_cast<std::size_t>(j)].HasAlpha);
+      ShowTexturePreview(i, j);
+      alphaVisible = true;
+    }
+    if (Has(material.Source, sfShader)) {
+      propertiesVisible = true;
+      if (stageValid) {
+        const TShaderTexture& stage = material.Textures[static_cast<std::size_t>(j)];
+        ui.cbAlphaFunc->setChecked(stage.AlphaFunc != 0);
+        ui.cbEnvironmentMap->setChecked(stage.EnvironmentMap);
+        ui.cbClamped->setChecked(stage.Clamp);
+        if (stage.Cull < 3)
+          ui.leCull->setText(QStringLiteral("none"));
+        else if (stage.Cull == 3)
+          ui.leCull->setText(QStringLiteral("front"));
+        else if (stage.Cull == 4)
+          ui.leCull->setText(QStringLiteral("back"));
+        ui.cbAnimMap->setChecked(stage.AnimMap);
+        ui.cbVideoMap->setChecked(stage.VideoMap);
+      }
+    }
+  }
+  // 3.
+  ui.cbHasAlpha->setVisible(alphaVisible);
+  ui.pShaderProps->setVisible(propertiesVisible);
+}
+
+void TSurfacesPage::ShowMaterialSource(uint32_t bits) {
+  // 1.
+  ui.shapeSurfaceShader->setVisible(Has(bits, sfSurfaceName));
+  // 2. The fourteen other markers and the preview.
+  for (QWidget* marker : FPathMarkers) marker->hide();
+  // 3. The first matching row of each group.
+  const auto show = [](std::initializer_list<QWidget*> widgets) {
+    for (QWidget* widget : widgets) widget->show();
+  };
+  const bool skin = Has(bits, sfSkin);
+  const bool list = Has(bits, sfShaderList);
+  const bool shader = Has(bits, sfShader);
+  const bool texture = Has(bits, sfTexture);
+  const auto throughShaderFile = [&] {
+    show({ui.shapeShaderFileIn, ui.shapeShaderFileOut, ui.shapeShaderTexture, ui.img3DView});
+  };
+  if (skin && list) {
+    show({ui.shapeSkinFile, ui.shapeSkinShaderlist, ui.shapeShaderlistIn, ui.shapeShaderlistOut});
+    if (shader) {
+      show({ui.shapeShaderlistShader});
+      throughShaderFile();
+    } else if (texture) {
+      show({ui.shapeShaderlistTexture, ui.img3DView});
+    }
+  } else if (skin) {
+    show({ui.shapeSkinFile});
+    if (shader) {
+      show({ui.shapeSkinShader});
+      throughShaderFile();
+    } else if (texture) {
+      show({ui.shapeSkinTexture, ui.img3DView});
+    }
+  } else if (list) {
+    show({ui.shapeShaderlist, ui.shapeShaderlistIn, ui.shapeShaderlistOut});
+    if (shader) {
+      show({ui.shapeShaderlistShader});
+      throughShaderFile();
+    } else if (texture) {
+      show({ui.shapeShaderlistTexture, ui.img3DView});
+    }
+  } else if (shader) {
+    show({ui.shapeShaderFile});
+    throughShaderFile();
+  } else if (texture) {
+    show({ui.shapeTextureFile, ui.img3DView});
+  }
+}
+
+void TSurfacesPage::ShowTexturePreview(int i, int j) {
+  // 1. No texture: the picture keeps what it showed.
+  const uint32_t texture = FMaterials[static_cast<std::size_t>(i)].Textures[static_cast<std::size_t>(j)].TextureId;
+  if (texture == 0 || FOGL == nullptr || !FOGL->IsReady()) return;
+  FOGL->MakeCurrent();
+  // 2.
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint width = 0;
+  GLint height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  // 3. Rows tightly packed, so the buffer holds every width.
+  if (width > 0 && height > 0) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // 4. Row 0 of the texture is the picture's top row.
+    if (glGetError() == GL_NO_ERROR) {
+      const QImage image(pixels.data(), width, height, width * 3, QImage::Format_RGB888);
+      QPixmap picture = QPixmap::fromImage(image.copy());
+      const QSize room = ui.img3DView->contentsRect().size();
+      if (picture.width() > room.width() || picture.height() > room.height())
+        picture = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      ui.img3DView->setPixmap(picture);
+    }
+  }
+  // 5.
+  glDisable(GL_TEXTURE_2D);
+}
+
+void TSurfacesPage::cbNamesSurfacesChange() {
+  const int line = ui.cbNamesSurfaces->currentIndex();
+  if (line >= 0) ShowSurface(line);
+}
+
+void TSurfacesPage::cbShaderTexturesChange() {
+  const int surface = ui.cbNamesSurfaces->currentIndex();
+  const int texture = ui.cbShaderTextures->currentIndex();
+  if (surface >= 0 && texture >= 0) ShowStageProperties(surface, texture);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The Surfaces page: for the surface chosen in its surface list, the
+// surface's numbers from the MD3 file and everything material resolution
+// found for it — the skin entry, the shader file and name, the stages'
+// texture names, the chosen stage's render properties, a picture of its
+// texture read back from OpenGL, and the marker lines that trace where the
+// material came from.
+
+#include "model/uMD3.h"
+
+#include <array>
+#include <cstdint>
+
+class QWidget;
+class TOGL;
+namespace Ui {
+class TForm1;
+}
+
+class TSurfacesPage {
+public:
+  // ogl: the view's OpenGL object, whose textures the preview reads; it may
+  // be made later (SetOGL) and may not be ready.
+  TSurfacesPage(Ui::TForm1& ui, const TMD3& model, const TShaderFileObj& materials, const TSkin& skin);
+
+  void SetOGL(TOGL* ogl) { FOGL = ogl; }
+
+  void ShowSurface(int surface);
+  void ShowStageProperties(int surface, int stage);
+  void ShowMaterialSource(uint32_t bits);
+  void ShowTexturePreview(int surface, int stage);
+
+  // The user's choices in the surface list and in the texture list.
+  void cbNamesSurfacesChange();
+  void cbShaderTexturesChange();
+
+private:
+  Ui::TForm1& ui;
+  const TMD3& FModel;
+  const TShaderFileObj& FMaterials;
+  const TSkin& FSkin;
+  TOGL* FOGL = nullptr;
+  // The markers ShowMaterialSource hides before showing those of a source:
+  // all but shapeSurfaceShader, and the preview.
+  std::array<QWidget*, 15> FPathMarkers;
+};

@@ -1,0 +1,41 @@
+#include "cli/CliGL.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+std::string ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("./") : program.parent_path().string() + "/";
+}
+
+std::unique_ptr<TOGL> MakeOffscreenGL(int width, int height, const std::string& extraFolder, std::string& error) {
+  auto ogl = std::make_unique<TOGL>();
+  const std::string appDir = ProgramFolder();
+  for (const std::string& folder : {appDir + "textures/BG/", appDir + "textures/", appDir})
+    ogl->FTextureStore->AddSearchFolder(folder);
+  if (!extraFolder.empty()) ogl->FTextureStore->AddSearchFolder(extraFolder);
+  ogl->Resize(width, height);
+  ogl->InitContext(nullptr);
+  if (!ogl->IsReady() || ogl->LastError() != 0) {
+    error = "no OpenGL context";
+    return nullptr;
+  }
+  return ogl;
+}
+
+bool TTexturedSession::Make(int width, int height, std::string& error) {
+  Session.emplace(Store);
+  OGL = MakeOffscreenGL(width, height, Session->TmpDir(), error);
+  if (!OGL) return false;
+  Store.SetOGL(OGL.get());
+  return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The OpenGL object as the window creates and first shows it, drawing
+// offscreen for pelorim-cli: search folders, context, texture units, camera.
+
+#include "app/uGLTextureStore.h"
+#include "cli/CliSession.h"
+#include "gfx/uOpenGL.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// True when the toolkit has a display to make a context on.
+bool HasDisplay();
+// The program folder, with a trailing "/": where the executable really is.
+std::string ProgramFolder();
+// A ready OpenGL object of this size whose texture store searches the
+// program's texture folders and then extraFolder (when not empty); null with
+// error set when no context can be made. A QGuiApplication must exist.
+std::unique_ptr<TOGL> MakeOffscreenGL(int width, int height, const std::string& extraFolder, std::string& error);
+
+// A session whose stage textures live in an offscreen OpenGL object, made and
+// released in the order that frees the textures while the context exists.
+struct TTexturedSession {
+  TGLTextureStore Store;
+  std::unique_ptr<TOGL> OGL;
+  std::optional<TCliSession> Session; // goes first, freeing its textures
+
+  // False with error set when no context can be made; raises the session's
+  // own errors.
+  bool Make(int width, int height, std::string& error);
+  // text with the session's private folder written as "tmp/".
+  std::string Shown(const std::string& text) const { return Session ? Session->Shown(text) : text; }
+};

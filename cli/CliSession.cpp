@@ -1,0 +1,190 @@
+#include "cli/CliSession.h"
+
+#include "archive/PK3Archive.h"
+#include "materials/uSkin.h"
+#include "materials/uTextRules.h"
+#include "model/uMD3.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+const char* const kMaterialOptionsUsage =
+    "[--game DIR] [--shader-list FILE]... [--skin FILE] [--gamma G]\n"
+    "       (FILE.md3 | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)";
+
+namespace {
+
+bool ParseGamma(const std::string& text, float& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end && std::isfinite(value) && value > 0.0f;
+}
+
+} // namespace
+
+int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMaterialArgs& out,
+                       std::string& error) {
+  const std::string& arg = args[i];
+  // count: how many of the arguments from args[i] on name the model.
+  const auto takeSource = [&](TModelSource::TKind kind, std::size_t first, std::size_t count) {
+    if (out.HasSource) {
+      error = "more than one model given";
+      return -1;
+    }
+    if (args.size() < first + count) {
+      error = "missing value for " + arg;
+      return -1;
+    }
+    out.HasSource = true;
+    out.Source.Kind = kind;
+    if (kind == TModelSource::FromMap) out.Source.MapArchive = args[first++];
+    out.Source.File = args[first];
+    i = first;
+    return 1;
+  };
+  if (arg == "--from-game") return takeSource(TModelSource::FromGame, i + 1, 1);
+  if (arg == "--from-map") return takeSource(TModelSource::FromMap, i + 1, 2);
+  if (!arg.empty() && arg[0] != '-') return takeSource(TModelSource::FromFile, i, 1);
+  if (arg != "--game" && arg != "--shader-list" && arg != "--skin" && arg != "--gamma") return 0;
+  if (i + 1 >= args.size()) {
+    error = "missing value for " + arg;
+    return -1;
+  }
+  const std::string& value = args[++i];
+  if (arg == "--game") out.Game = value;
+  if (arg == "--shader-list") out.ShaderList.push_back(value);
+  if (arg == "--skin") out.Skin = value;
+  if (arg == "--gamma" && !ParseGamma(value, out.Gamma)) {
+    error = "invalid value for --gamma \"" + value + "\"";
+    return -1;
+  }
+  return 1;
+}
+
+TCliSession::TCliSession(ITextureStore& store) {
+  std::string pattern = (fs::temp_directory_path() / "pelorim-cli-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+  FAppDir = pattern + "/";
+  FTmpDir = FAppDir + "tmp/";
+  fs::create_directories(FTmpDir + "tmpmap");
+  FCatalogue.TmpDir = FTmpDir;
+  FCatalogue.SetReporting(this, &ShaderNameFound, &ShaderFile);
+  FResolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, FCatalogue, store, static_cast<IMaterialHost*>(this));
+  FResolver->SetReporting(this, &ShaderNameFound, &ShaderFile);
+}
+
+TCliSession::~TCliSession() {
+  FResolver->FreeMaterialTextures();
+  FCatalogue.ClearGameShaders();
+  FCatalogue.ClearMapShaders();
+  FCatalogue.ClearListShaders();
+  std::error_code error;
+  fs::remove_all(FAppDir, error);
+}
+
+std::string TCliSession::Shown(const std::string& text) const {
+  std::string shown = text;
+  for (std::size_t at = shown.find(FTmpDir); at != std::string::npos; at = shown.find(FTmpDir, at))
+    shown.replace(at, FTmpDir.size(), "tmp/");
+  return shown;
+}
+
+bool TCliSession::SetGameDir(const std::string& folder) {
+  FCatalogue.ClearGameShaders();
+  FCatalogue.GameDir.clear();
+  if (folder.empty()) return false;
+  std::string path = folder.back() == '/' ? folder : folder + "/";
+  if (!IsGameFolder(path)) return false;
+  FCatalogue.GameDir = fs::absolute(path).string();
+  FCatalogue.ScanGameShaders();
+  UpdateMaterials();
+  return true;
+}
+
+void TCliSession::SetShaderList(const std::vector<std::string>& files) {
+  FCatalogue.RebuildShaderList(files);
+  UpdateMaterials();
+}
+
+void TCliSession::IndexMapScripts(const std::string& mapArchive) {
+  ExtractFromArchive(mapArchive, FTmpDir + "tmpmap/", {"scripts/*.shader"});
+  FCatalogue.ScanMapShaders();
+}
+
+bool TCliSession::Load(const TModelSource& source) {
+  FCatalogue.ClearMapShaders();
+  TModelOrigin origin;
+  std::string file;
+  switch (source.Kind) {
+  case TModelSource::FromFile:
+    file = source.File;
+    if (!Model.LoadFromFile(file)) return false;
+    origin.FromFile = true;
+    origin.ModelDialogFileName = fs::absolute(file).string();
+    origin.ModelDir = FolderPart(origin.ModelDialogFileName);
+    DisplayPath = source.File;
+    break;
+  case TModelSource::FromGame:
+    ExtractFromArchive(GameArchivePath(FCatalogue.GameDir), FTmpDir, {source.File});
+    if (!Model.LoadFromFile(FTmpDir + source.File)) return false;
+    origin.FromGame = true;
+    origin.EntryFolder = FolderPart(source.File);
+    DisplayPath = "pak0.pk3/" + source.File;
+    break;
+  case TModelSource::FromMap:
+    ExtractFromArchive(source.MapArchive, FTmpDir + "tmpmap/", {"scripts/*.shader", source.File});
+    FCatalogue.ScanMapShaders();
+    if (!Model.LoadFromFile(FTmpDir + "tmpmap/" + source.File)) return false;
+    origin.FromMap = true;
+    origin.MapArchive = fs::absolute(source.MapArchive).string();
+    origin.EntryFolder = FolderPart(source.File);
+    DisplayPath = "map.pk3/" + source.File;
+    break;
+  }
+  FResolver->Origin = origin;
+  Lighting = true;
+  UpdateMaterials();
+  return true;
+}
+
+void TCliSession::LoadSkin(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) throw std::runtime_error("no skin file \"" + path + "\"");
+  ReadSkinFile(path, Skin);
+  UpdateMaterials();
+}
+
+void TCliSession::UpdateMaterials() {
+  FResolver->Gamma = Gamma;
+  FResolver->UpdateMaterials();
+}
+
+int TCliSession::Open(const TMaterialArgs& args, std::string& error) {
+  if (!args.HasSource) {
+    error = "no model given";
+    return 2;
+  }
+  const bool needsGame = args.Source.Kind != TModelSource::FromFile;
+  if (!args.Game.empty() && !SetGameDir(args.Game)) {
+    error = "\"" + args.Game + "\" is not a game folder (no etmain/pak0.pk3)";
+    return 2;
+  }
+  if (needsGame && GameDir().empty()) {
+    error = "--from-game and --from-map need the game folder (--game DIR)";
+    return 2;
+  }
+  SetShaderList(args.ShaderList);
+  Gamma = args.Gamma;
+  if (!Load(args.Source)) {
+    error = "\"" + args.Source.File + "\" is not a valid MD3 file";
+    return 1;
+  }
+  if (!args.Skin.empty()) LoadSkin(args.Skin);
+  return 0;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// What the window does to find a model's materials, without the window: a
+// private program folder (its "tmp/" and "tmp/tmpmap/" for extraction,
+// removed again at the end), the shader catalogue of a game folder, a map
+// archive and a shader list, the three loads as the load commands run them,
+// skins and the material update.
+//
+// The model, Materials and Skin are the program-wide ones; the catalogues
+// are ListShaders, MapShaders and GameShaders.
+
+#include "materials/uMaterials.h"
+#include "materials/uShaderCatalogue.h"
+#include "model/MD3LineControls.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Where a model is loaded from, as the three load commands take it.
+struct TModelSource {
+  enum TKind { FromFile, FromGame, FromMap } Kind = FromFile;
+  std::string File;       // FromFile: the model file; otherwise the archive entry
+  std::string MapArchive; // FromMap: the map archive
+};
+
+// The options every command that loads a model with its materials takes:
+// --game DIR, --shader-list FILE (repeated), --skin FILE, --gamma G,
+// --from-game ENTRY, --from-map ARCHIVE.pk3 ENTRY (or a model file).
+struct TMaterialArgs {
+  std::string Game;
+  std::vector<std::string> ShaderList;
+  std::string Skin;
+  float Gamma = 1.0f;
+  TModelSource Source;
+  bool HasSource = false;
+};
+extern const char* const kMaterialOptionsUsage;
+
+// Takes the material option at args[i] with its values, moving i onto its
+// last value: 1 when taken, 0 when args[i] is none of them, -1 (with error)
+// when its values are missing or wrong. A plain argument is the model file.
+int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMaterialArgs& out,
+                       std::string& error);
+
+class TCliSession : private IStatusLine, private IMaterialHost {
+public:
+  // store: where stage images are loaded (a store that loads nothing when
+  // only the catalogues are wanted).
+  explicit TCliSession(ITextureStore& store);
+  ~TCliSession() override;
+  TCliSession(const TCliSession&) = delete;
+  TCliSession& operator=(const TCliSession&) = delete;
+
+  // The private program folder's "tmp/"; error paths are shown without it.
+  const std::string& TmpDir() const { return FTmpDir; }
+  // text with the private folder written as "tmp/".
+  std::string Shown(const std::string& text) const;
+
+  // As the window: false (and no game catalogue) when the folder has no
+  // etmain/pak0.pk3. Raises script and archive errors.
+  bool SetGameDir(const std::string& folder);
+  const std::string& GameDir() const { return FCatalogue.GameDir; }
+  // The shader-list catalogue from these files, in order.
+  void SetShaderList(const std::vector<std::string>& files);
+  // The map archive's scripts extracted and indexed as the map load does.
+  void IndexMapScripts(const std::string& mapArchive);
+  // The load command of the source, its tail's material update included.
+  // False when the file is not a valid MD3 file; raises file and archive
+  // errors. FromGame and FromMap need the game folder.
+  bool Load(const TModelSource& source);
+  // LoadSkin: the skin's entries, then a material update.
+  void LoadSkin(const std::string& path);
+  void UpdateMaterials();
+  // In order, what the window would run: the game folder, the shader list,
+  // the gamma, the load, the skin. 0, or the exit code with error set: 1 not
+  // a valid MD3 file, 2 a file, archive or usage error.
+  int Open(const TMaterialArgs& args, std::string& error);
+
+  float Gamma = 1.0f;
+  // The Lighting check box: ticked by a load, unchecked by a full update.
+  bool Lighting = true;
+  // leName after the load.
+  std::string DisplayPath;
+  TShaderCatalogue& Catalogue() { return FCatalogue; }
+  TMaterialResolver& Resolver() { return *FResolver; }
+  // The Surfaces page's two report lists.
+  TMD3LineList ShaderNameFound, ShaderFile;
+
+private:
+  void SetStatusText(const std::string&) override {}
+  void ShowSelectedSurface() override {}
+  void DrawViewIfActive() override {}
+  void SelectFirstShaderTexture() override {}
+  void UncheckLighting() override { Lighting = false; }
+
+  std::string FAppDir;
+  std::string FTmpDir;
+  TShaderCatalogue FCatalogue{ListShaders, MapShaders, GameShaders};
+  std::unique_ptr<TMaterialResolver> FResolver;
+};
+
+// A texture store that loads nothing: every stage stays untextured.
+class TNoTextures : public ITextureStore {
+public:
+  uint32_t LoadTexture(const std::string&, float) override { return 0; }
+  bool TextureHasAlpha(uint32_t) override { return false; }
+  void FreeTexture(uint32_t) override {}
+};

@@ -1,0 +1,196 @@
+// pelorim-cli materials: for a model, what the Surfaces page would show for
+// every surface — where its material came from, its stages, and where each
+// stage's image was found — with the textures created for real.
+
+#include "cli/CliGL.h"
+#include "cli/CliJson.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "materials/uSkin.h"
+#include "materials/uTextRules.h"
+#include "model/uMD3.h"
+
+#include <QGuiApplication>
+
+#include <exception>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+struct TMaterialsArgs {
+  bool Json = false;
+  bool Strict = false;
+  TMaterialArgs Model;
+};
+
+std::optional<TMaterialsArgs> ParseMaterialsArgs(const std::vector<std::string>& args, std::string& error) {
+  TMaterialsArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--json") {
+      parsed.Json = true;
+    } else if (args[i] == "--strict") {
+      parsed.Strict = true;
+    } else {
+      const int taken = TakeMaterialOption(args, i, parsed.Model, error);
+      if (taken < 0) return std::nullopt;
+      if (taken == 0) {
+        error = "unexpected argument \"" + args[i] + "\"";
+        return std::nullopt;
+      }
+    }
+  }
+  if (!parsed.Model.HasSource) {
+    error = "no model given";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+struct TSurfaceReport {
+  std::string Name;
+  std::vector<std::string> ShaderNames;
+  std::string Skin;
+  std::string ShaderNameFound;
+  std::string ShaderFile;
+  uint32_t Source = 0;
+  const std::vector<TShaderTexture>* Stages = nullptr;
+  const std::vector<std::string>* Images = nullptr;
+};
+
+std::vector<TSurfaceReport> Reports(TCliSession& session) {
+  static const std::vector<TShaderTexture> noStages;
+  static const std::vector<std::string> noImages;
+  std::vector<TSurfaceReport> reports;
+  const std::vector<std::vector<std::string>>& images = session.Resolver().StageImages();
+  for (std::size_t i = 0; i < Model.Header.Surfaces.size(); ++i) {
+    const TSurface& surface = Model.Header.Surfaces[i];
+    TSurfaceReport r;
+    r.Name = NameFromField(surface.Name);
+    for (const TMD3Shader& shader : surface.Shaders) r.ShaderNames.push_back(NameFromField(shader.Name));
+    if (const TSkinRec* entry = FindSkinEntry(Skin, LowerCase(r.Name))) r.Skin = entry->Shader;
+    if (i < session.ShaderNameFound.Lines.size()) r.ShaderNameFound = session.ShaderNameFound.Lines[i];
+    if (i < session.ShaderFile.Lines.size()) r.ShaderFile = session.Shown(session.ShaderFile.Lines[i]);
+    r.Source = i < Materials.size() ? Materials[i].Source : 0;
+    r.Stages = i < Materials.size() ? &Materials[i].Textures : &noStages;
+    r.Images = i < images.size() ? &images[i] : &noImages;
+    reports.push_back(std::move(r));
+  }
+  return reports;
+}
+
+std::string ImageOf(const TSurfaceReport& r, std::size_t stage) {
+  return stage < r.Images->size() ? (*r.Images)[stage] : std::string();
+}
+
+// A stage that names an image and got no texture.
+bool Missing(const TShaderTexture& t) {
+  return t.TextureId == 0 && !t.Name.empty() && t.Name != "$lightmap" && t.Name != "$whiteimage";
+}
+
+std::vector<std::string> Shown(const std::vector<std::string>& names) {
+  std::vector<std::string> shown;
+  for (const std::string& name : names) shown.push_back(ShownName(name));
+  return shown;
+}
+
+void PrintJson(const std::string& model, const std::vector<TSurfaceReport>& reports) {
+  std::cout << "{\n  \"model\": " << JsonString(model) << ",\n  \"surfaces\": [";
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const TSurfaceReport& r = reports[i];
+    std::cout << (i ? ",\n    " : "\n    ") << "{\"name\": " << JsonString(ShownName(r.Name))
+              << ", \"shaderNames\": " << JsonStrings(Shown(r.ShaderNames)) << ", \"skin\": " << JsonString(ShownName(r.Skin))
+              << ", \"shaderNameFound\": " << JsonString(ShownName(r.ShaderNameFound))
+              << ", \"shaderFile\": " << JsonString(ShownName(r.ShaderFile)) << ", \"source\": " << r.Source
+              << ", \"stages\": [";
+    for (std::size_t j = 0; j < r.Stages->size(); ++j) {
+      const TShaderTexture& t = (*r.Stages)[j];
+      std::cout << (j ? ",\n      " : "\n      ") << "{\"name\": " << JsonString(ShownName(t.Name))
+                << ", \"cull\": " << int(t.Cull) << ", \"blendSrc\": " << t.BlendSrc << ", \"blendDst\": " << t.BlendDst
+                << ", \"alphaFunc\": " << int(t.AlphaFunc) << ", \"environmentMap\": " << JsonBool(t.EnvironmentMap)
+                << ", \"clamp\": " << JsonBool(t.Clamp) << ", \"animMap\": " << JsonBool(t.AnimMap)
+                << ", \"videoMap\": " << JsonBool(t.VideoMap) << ", \"lightMap\": " << JsonBool(t.LightMap)
+                << ", \"whiteImage\": " << JsonBool(t.WhiteImage) << ", \"hasAlpha\": " << JsonBool(t.HasAlpha)
+                << ", \"textured\": " << JsonBool(t.TextureId != 0)
+                << ", \"image\": " << JsonString(ShownName(ImageOf(r, j))) << "}";
+    }
+    std::cout << (r.Stages->empty() ? "]}" : "\n    ]}");
+  }
+  std::cout << (reports.empty() ? "]\n" : "\n  ]\n") << "}\n";
+}
+
+std::string SourceText(uint32_t source) {
+  const std::pair<uint32_t, const char*> bits[] = {
+      {sfSurfaceName, "named after the surface"}, {sfSkin, "skin"}, {sfShaderList, "shader list"},
+      {sfShader, "shader"}, {sfTexture, "image without a shader"}, {sfGame, "game"}, {sfArchive, "archive"}};
+  std::string text;
+  for (const auto& [bit, name] : bits)
+    if (source & bit) text += (text.empty() ? "" : ", ") + std::string(name);
+  return text.empty() ? "nothing found (drawn white)" : text;
+}
+
+void PrintText(const std::string& model, const std::vector<TSurfaceReport>& reports) {
+  std::cout << "Model " << model << "\n";
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const TSurfaceReport& r = reports[i];
+    std::cout << "\nSurface " << i << ": " << ShownName(r.Name) << "\n";
+    for (const std::string& name : r.ShaderNames) std::cout << "  MD3 shader  " << ShownName(name) << "\n";
+    if (!r.Skin.empty()) std::cout << "  skin        " << ShownName(r.Skin) << "\n";
+    if (!r.ShaderNameFound.empty())
+      std::cout << "  shader      " << ShownName(r.ShaderNameFound) << "  in " << ShownName(r.ShaderFile) << "\n";
+    std::cout << "  source      " << SourceText(r.Source) << "\n";
+    for (std::size_t j = 0; j < r.Stages->size(); ++j) {
+      const TShaderTexture& t = (*r.Stages)[j];
+      std::cout << "  stage " << j << "     " << (t.Name.empty() ? std::string("(no map)") : ShownName(t.Name));
+      if (t.TextureId != 0)
+        std::cout << "  <- " << ShownName(ImageOf(r, j));
+      else if (Missing(t))
+        std::cout << "  MISSING: no image found";
+      std::cout << "\n";
+    }
+  }
+}
+
+} // namespace
+
+int RunMaterials(const std::vector<std::string>& args) {
+  std::string error;
+  const std::optional<TMaterialsArgs> parsed = ParseMaterialsArgs(args, error);
+  if (!parsed) {
+    std::cerr << "pelorim-cli materials: " << error << "\nusage: pelorim-cli materials [--json] [--strict] "
+              << kMaterialOptionsUsage << "\n";
+    return 2;
+  }
+  if (!HasDisplay()) {
+    std::cerr << "pelorim-cli materials: needs an X display (on a headless machine: xvfb-run -a pelorim-cli ...)\n";
+    return 2;
+  }
+  int argc = 1;
+  char name[] = "pelorim-cli";
+  char* argv[] = {name, nullptr};
+  QGuiApplication application(argc, argv);
+
+  TTexturedSession textured;
+  try {
+    const int code = textured.Make(64, 64, error) ? textured.Session->Open(parsed->Model, error) : 2;
+    if (code != 0) {
+      std::cerr << "pelorim-cli materials: " << textured.Shown(error) << "\n";
+      return code;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "pelorim-cli materials: " << textured.Shown(e.what()) << "\n";
+    return 2;
+  }
+  TCliSession& session = *textured.Session;
+  const std::vector<TSurfaceReport> reports = Reports(session);
+  if (parsed->Json)
+    PrintJson(session.DisplayPath, reports);
+  else
+    PrintText(session.DisplayPath, reports);
+  if (!std::cout.flush()) return 2;
+  if (parsed->Strict)
+    for (const TShaderObj& material : Materials)
+      for (const TShaderTexture& stage : material.Textures)
+        if (Missing(stage)) return 3;
+  return 0;
+}

@@ -1,0 +1,212 @@
+// pelorim-cli shaders: the shader catalogues as the window builds them — which
+// file defines a shader name, which one wins, and the stages it parses to.
+
+#include "cli/CliJson.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "materials/uShaderParser.h"
+#include "materials/uTextRules.h"
+#include "model/uMD3.h"
+
+#include <exception>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+const char* const kUsage =
+    "usage: pelorim-cli shaders [--json] [--game DIR] [--map ARCHIVE.pk3] [--shader-list FILE]... [NAME...]\n";
+
+struct TShadersArgs {
+  bool Json = false;
+  std::string Game;
+  std::string Map;
+  std::vector<std::string> ShaderList;
+  std::vector<std::string> Names;
+};
+
+std::optional<TShadersArgs> ParseShadersArgs(const std::vector<std::string>& args) {
+  TShadersArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--json") {
+      parsed.Json = true;
+    } else if (arg == "--game" && hasValue) {
+      parsed.Game = args[++i];
+    } else if (arg == "--map" && hasValue) {
+      parsed.Map = args[++i];
+    } else if (arg == "--shader-list" && hasValue) {
+      parsed.ShaderList.push_back(args[++i]);
+    } else if (!arg.empty() && arg[0] != '-') {
+      parsed.Names.push_back(arg);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return parsed;
+}
+
+struct TFileEntry {
+  const char* Catalogue;
+  const TETShader* File;
+  std::string Report;
+};
+
+// One stage's fields, without the texture ones.
+std::string StageJson(const TShaderTexture& t) {
+  return "{\"name\": " + JsonString(ShownName(t.Name)) + ", \"cull\": " + std::to_string(t.Cull) +
+         ", \"blendSrc\": " + std::to_string(t.BlendSrc) + ", \"blendDst\": " + std::to_string(t.BlendDst) +
+         ", \"alphaFunc\": " + std::to_string(t.AlphaFunc) + ", \"environmentMap\": " + JsonBool(t.EnvironmentMap) +
+         ", \"clamp\": " + JsonBool(t.Clamp) + ", \"animMap\": " + JsonBool(t.AnimMap) +
+         ", \"videoMap\": " + JsonBool(t.VideoMap) + ", \"lightMap\": " + JsonBool(t.LightMap) +
+         ", \"whiteImage\": " + JsonBool(t.WhiteImage) + "}";
+}
+
+std::string StageText(const TShaderTexture& t) {
+  std::string flags;
+  const std::pair<bool, const char*> marks[] = {{t.EnvironmentMap, " environment"}, {t.Clamp, " clamp"},
+                                                {t.AnimMap, " animMap"},          {t.VideoMap, " videoMap"},
+                                                {t.LightMap, " lightmap"},        {t.WhiteImage, " whiteimage"}};
+  for (const auto& [set, mark] : marks)
+    if (set) flags += mark;
+  return (t.Name.empty() ? std::string("(no map)") : ShownName(t.Name)) + "  cull " + std::to_string(t.Cull) +
+         "  blend " + std::to_string(t.BlendSrc) + "," + std::to_string(t.BlendDst) + "  alphaFunc " +
+         std::to_string(t.AlphaFunc) + flags;
+}
+
+struct TLookup {
+  std::string Name;
+  bool Found = false;
+  std::string NameFound;
+  std::string File;
+  std::vector<TShaderTexture> Stages;
+};
+
+// A name looked up as resolution looks up a surface's shader name:
+// lower-cased, and without its extension when it has one.
+TLookup LookUp(TCliSession& session, const std::string& asked) {
+  TLookup lookup;
+  lookup.Name = asked;
+  const std::string name = LowerCase(asked);
+  const std::string ext = ExtensionOf(FileNamePart(name));
+  const std::string stem = name.substr(0, name.size() - ext.size());
+  TShaderCatalogue& catalogue = session.Catalogue();
+  session.ShaderNameFound.Clear();
+  session.ShaderFile.Clear();
+  uint32_t source = 0;
+  const TShaderCatalogue::TFound found = catalogue.FindShader(ext.empty() ? name : stem, true, source);
+  lookup.Found = found.Found;
+  if (found.Found) {
+    const std::string path = catalogue.ShaderFileOf(found.Catalogue, found.FileIndex);
+    TShaderFileObj stages(1);
+    if (!path.empty()) ParseShader(path, name, stem, 0, source, stages);
+    lookup.Stages = stages[0].Textures;
+  }
+  if (!session.ShaderNameFound.Lines.empty()) lookup.NameFound = session.ShaderNameFound.Lines.back();
+  if (!session.ShaderFile.Lines.empty()) lookup.File = session.ShaderFile.Lines.back();
+  return lookup;
+}
+
+std::vector<TFileEntry> Entries(TCliSession& session) {
+  std::vector<TFileEntry> entries;
+  TShaderCatalogue& catalogue = session.Catalogue();
+  const std::pair<TCatalogueKind, const char*> kinds[] = {{ckList, "list"}, {ckMap, "map"}, {ckGame, "game"}};
+  for (const auto& [kind, label] : kinds) {
+    const TETShaders& files = catalogue.Catalogue(kind);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      session.ShaderFile.Clear();
+      catalogue.ShaderFileOf(kind, static_cast<int>(i));
+      entries.push_back({label, &files[i], session.ShaderFile.Lines.empty() ? "" : session.ShaderFile.Lines.back()});
+    }
+  }
+  return entries;
+}
+
+std::vector<std::string> Shown(const std::vector<std::string>& names) {
+  std::vector<std::string> shown;
+  for (const std::string& name : names) shown.push_back(ShownName(name));
+  return shown;
+}
+
+void PrintJson(TCliSession& session, const std::vector<TFileEntry>& entries, const std::vector<TLookup>* lookups) {
+  std::cout << "{\n  \"files\": [";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TFileEntry& e = entries[i];
+    std::cout << (i ? ",\n    " : "\n    ") << "{\"catalogue\": " << JsonString(e.Catalogue)
+              << ", \"fileName\": " << JsonString(ShownName(e.File->FileName))
+              << ", \"inArchive\": " << JsonBool(e.File->InArchive)
+              << ", \"report\": " << JsonString(ShownName(session.Shown(e.Report)))
+              << ", \"shaders\": " << JsonStrings(Shown(e.File->ShaderNames)) << "}";
+  }
+  std::cout << (entries.empty() ? "],\n" : "\n  ],\n");
+  std::cout << "  \"shaderFileCount\": " << session.Catalogue().ShaderFileCount << ",\n"
+            << "  \"shaderCount\": " << session.Catalogue().ShaderCount;
+  if (lookups != nullptr) {
+    std::cout << ",\n  \"lookups\": [";
+    for (std::size_t i = 0; i < lookups->size(); ++i) {
+      const TLookup& l = (*lookups)[i];
+      std::cout << (i ? ",\n    " : "\n    ") << "{\"name\": " << JsonString(ShownName(l.Name))
+                << ", \"found\": " << JsonBool(l.Found) << ", \"shaderNameFound\": " << JsonString(ShownName(l.NameFound))
+                << ", \"shaderFile\": " << JsonString(ShownName(session.Shown(l.File))) << ", \"stages\": [";
+      for (std::size_t j = 0; j < l.Stages.size(); ++j) std::cout << (j ? ", " : "") << StageJson(l.Stages[j]);
+      std::cout << "]}";
+    }
+    std::cout << (lookups->empty() ? "]" : "\n  ]");
+  }
+  std::cout << "\n}\n";
+}
+
+void PrintText(TCliSession& session, const std::vector<TFileEntry>& entries, const std::vector<TLookup>* lookups) {
+  if (lookups == nullptr) {
+    for (const TFileEntry& e : entries) {
+      std::cout << e.Catalogue << "  " << ShownName(session.Shown(e.Report)) << "\n";
+      for (const std::string& name : e.File->ShaderNames) std::cout << "  " << ShownName(name) << "\n";
+    }
+    std::cout << "Total shaderfiles/shaders found: " << session.Catalogue().ShaderFileCount << " / "
+              << session.Catalogue().ShaderCount << "\n";
+    return;
+  }
+  for (const TLookup& l : *lookups) {
+    if (!l.Found) {
+      std::cout << ShownName(l.Name) << ": not found\n";
+      continue;
+    }
+    std::cout << ShownName(l.Name) << ": " << ShownName(l.NameFound) << " in " << ShownName(session.Shown(l.File)) << "\n";
+    if (l.Stages.empty()) std::cout << "  no stages\n";
+    for (std::size_t j = 0; j < l.Stages.size(); ++j) std::cout << "  stage " << j << ": " << StageText(l.Stages[j]) << "\n";
+  }
+}
+
+} // namespace
+
+int RunShaders(const std::vector<std::string>& args) {
+  const std::optional<TShadersArgs> parsed = ParseShadersArgs(args);
+  if (!parsed) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  TNoTextures noTextures;
+  std::optional<TCliSession> session;
+  try {
+    session.emplace(noTextures);
+    if (!parsed->Game.empty() && !session->SetGameDir(parsed->Game)) {
+      std::cerr << "pelorim-cli shaders: \"" << parsed->Game << "\" is not a game folder (no etmain/pak0.pk3)\n";
+      return 2;
+    }
+    session->SetShaderList(parsed->ShaderList);
+    if (!parsed->Map.empty()) session->IndexMapScripts(parsed->Map);
+    const std::vector<TFileEntry> entries = Entries(*session);
+    std::vector<TLookup> lookups;
+    for (const std::string& name : parsed->Names) lookups.push_back(LookUp(*session, name));
+    const std::vector<TLookup>* asked = parsed->Names.empty() ? nullptr : &lookups;
+    if (parsed->Json)
+      PrintJson(*session, entries, asked);
+    else
+      PrintText(*session, entries, asked);
+  } catch (const std::exception& error) {
+    std::cerr << "pelorim-cli shaders: " << (session ? session->Shown(error.what()) : error.what()) << "\n";
+    return 2;
+  }
+  return std::cout.flush() ? 0 : 2;
+}

@@ -1,0 +1,204 @@
+// pelorim-cli shaders and materials as modders run them on a game folder, a
+// map archive and a shader list: which file defines a shader and which one
+// wins, what each surface resolved to and where every stage's image was found.
+
+#include "tests/support/Md3Builder.h"
+#include "tests/support/Pk3Builder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TgaWriter.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+  int ExitCode = -1;
+  QJsonObject Json;
+  std::string Out, Errors;
+};
+
+TRun RunCli(const QStringList& args) {
+  QProcess process;
+  process.start(QStringLiteral(PELORIM_CLI), args);
+  process.waitForFinished(60000);
+  TRun run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {},
+           process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+  run.Json = QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).object();
+  return run;
+}
+
+std::string Box(const std::string& surface, const std::string& shader) {
+  TMd3Builder model;
+  model.AddFrames(1);
+  model.AddSurface(surface)
+      .AddShader(shader)
+      .AddVertex({-10, 10, 0}, 0, 0)
+      .AddVertex({10, 10, 0}, 1, 0)
+      .AddVertex({10, -10, 0}, 1, 1)
+      .AddTriangle(0, 1, 2);
+  return model.Build();
+}
+
+// A game whose folder script hides the archive's script of the same name, an
+// archive script with a multi-stage shader, a map archive with its own shader
+// and model, and a shader-list file overriding one of the game's shaders.
+class CliMaterials : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dir.WriteFile("game/etmain/scripts/common.shader", "textures/common/folder\n{\n}\n");
+    TPk3Builder()
+        .Add("scripts/common.shader", "textures/common/hidden\n{\n}\n")
+        .Add("scripts/box.shader", "models/box/body\n{\ncull none\n{\nmap models/box/body.tga\n}\n"
+                                   "{\nmap $lightmap\nblendfunc GL_ONE GL_ONE_MINUS_SRC_ALPHA\n}\n"
+                                   "{\nanimmap 10 models/box/a.tga models/box/b.tga\n}\n}\n"
+                                   "textures/Upper/Case\n{\n}\n")
+        .Add("models/box/body.tga", SolidTga(2, 2, {100, 150, 200, 255}))
+        .Add("models/box/box.md3", Box("body", "models/box/body.tga"))
+        .Add("textures/plain/stone.jpg", "not a jpeg at all")
+        .Write(Dir.Dir() + "game/etmain/pak0.pk3");
+    TPk3Builder()
+        .Add("scripts/map.shader", "models/lamp/glass\n{\n{\nmap models/lamp/glass.tga\nblendfunc add\n}\n}\n")
+        .Add("models/lamp/glass.tga", SolidTga(2, 2, {250, 250, 10, 255}))
+        .Add("models/lamp/lamp.md3", Box("glass", "models/lamp/glass"))
+        .Write(Dir.Dir() + "game/etmain/mymap.pk3");
+    Dir.WriteFile("mine/override.shader", "models/box/body\n{\n}\n");
+  }
+
+  QString Path(const std::string& relative) const { return QString::fromStdString(Dir.Dir() + relative); }
+
+  TTempDir Dir;
+};
+
+QStringList Strings(const QJsonValue& value) {
+  QStringList list;
+  for (const QJsonValue& item : value.toArray()) list << item.toString();
+  return list;
+}
+
+} // namespace
+
+TEST_F(CliMaterials, ShadersListsEveryCatalogueEntryInSearchOrder) {
+  const TRun run = RunCli({"shaders", "--json", "--game", Path("game"), "--map", Path("game/etmain/mymap.pk3"),
+                        "--shader-list", Path("mine/override.shader")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const QJsonArray files = run.Json["files"].toArray();
+  ASSERT_EQ(files.size(), 4);
+  const struct {
+    const char* Catalogue;
+    const char* FileName;
+    bool InArchive;
+    QString Report;
+    QStringList Shaders;
+  } expected[] = {
+      {"list", "", false, "(Shaderlist) override.shader", {"models/box/body"}},
+      {"map", "map.shader", true, "(map.pk3) scripts/map.shader", {"models/lamp/glass"}},
+      {"game", "common.shader", false, Path("game/etmain/scripts/common.shader"), {"textures/common/folder"}},
+      {"game", "box.shader", true, "(pak0.pk3) scripts/box.shader", {"models/box/body", "textures/Upper/Case"}},
+  };
+  for (int i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QJsonObject file = files[i].toObject();
+    EXPECT_EQ(file["catalogue"].toString(), expected[i].Catalogue);
+    if (*expected[i].FileName) {
+      EXPECT_EQ(file["fileName"].toString(), expected[i].FileName);
+    }
+    EXPECT_EQ(file["inArchive"].toBool(), expected[i].InArchive);
+    EXPECT_EQ(file["report"].toString(), expected[i].Report);
+    EXPECT_EQ(Strings(file["shaders"]), expected[i].Shaders);
+  }
+  // The folder's common.shader hides the archive's: two game files, three names.
+  EXPECT_EQ(run.Json["shaderFileCount"].toInt(), 2);
+  EXPECT_EQ(run.Json["shaderCount"].toInt(), 3);
+  EXPECT_EQ(run.Out.find("pelorim-cli-"), std::string::npos) << "the private folder shows";
+}
+
+TEST_F(CliMaterials, ShadersLooksNamesUpAsResolutionDoes) {
+  const TRun run = RunCli({"shaders", "--json", "--game", Path("game"), "MODELS/BOX/BODY.TGA", "textures/Upper/Case",
+                        "models\\lamp\\none"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const QJsonArray lookups = run.Json["lookups"].toArray();
+  ASSERT_EQ(lookups.size(), 3);
+  // Lower-cased, without its extension; stages with every field.
+  const QJsonObject body = lookups[0].toObject();
+  EXPECT_TRUE(body["found"].toBool());
+  EXPECT_EQ(body["shaderNameFound"].toString(), "models/box/body");
+  EXPECT_EQ(body["shaderFile"].toString(), "(pak0.pk3) scripts/box.shader");
+  const QJsonArray stages = body["stages"].toArray();
+  ASSERT_EQ(stages.size(), 3);
+  EXPECT_EQ(stages[0].toObject()["name"].toString(), "models/box/body.tga");
+  EXPECT_EQ(stages[0].toObject()["cull"].toInt(), 0);
+  EXPECT_TRUE(stages[1].toObject()["lightMap"].toBool());
+  EXPECT_EQ(stages[1].toObject()["blendSrc"].toInt(), 1);
+  EXPECT_EQ(stages[1].toObject()["blendDst"].toInt(), 771);
+  EXPECT_TRUE(stages[2].toObject()["animMap"].toBool());
+  EXPECT_EQ(stages[2].toObject()["name"].toString(), "models/box/a.tga");
+  // A name written with capitals in its file is never found.
+  EXPECT_FALSE(lookups[1].toObject()["found"].toBool());
+  EXPECT_EQ(lookups[2].toObject()["shaderNameFound"].toString(), "");
+}
+
+TEST_F(CliMaterials, ShadersRefusesWhatItCannotRead) {
+  EXPECT_EQ(RunCli({"shaders", "--game", Path("nothing")}).ExitCode, 2);
+  EXPECT_EQ(RunCli({"shaders", "--game", Path("game"), "--map", Path("missing.pk3")}).ExitCode, 2);
+  EXPECT_EQ(RunCli({"shaders", "--bogus"}).ExitCode, 2);
+}
+
+TEST_F(CliMaterials, MaterialsTellsWhereEachStageImageWasFound) {
+  const TRun game = RunCli({"materials", "--json", "--game", Path("game"), "--from-game", "models/box/box.md3"});
+  ASSERT_EQ(game.ExitCode, 0) << game.Errors;
+  EXPECT_EQ(game.Json["model"].toString(), "pak0.pk3/models/box/box.md3");
+  const QJsonObject body = game.Json["surfaces"].toArray()[0].toObject();
+  EXPECT_EQ(body["name"].toString(), "body");
+  EXPECT_EQ(Strings(body["shaderNames"]), QStringList{"models/box/body.tga"});
+  // The shader is named after the entry's folder and the surface.
+  EXPECT_EQ(body["source"].toInt(), 8 | 2 | 1 | 64);
+  EXPECT_EQ(body["shaderFile"].toString(), "(pak0.pk3) scripts/box.shader");
+  const QJsonArray stages = body["stages"].toArray();
+  ASSERT_EQ(stages.size(), 3);
+  EXPECT_TRUE(stages[0].toObject()["textured"].toBool());
+  EXPECT_EQ(stages[0].toObject()["image"].toString(), "pak0:models/box/body.tga");
+  EXPECT_FALSE(stages[1].toObject()["textured"].toBool());
+  EXPECT_EQ(stages[2].toObject()["image"].toString(), "");
+
+  // The missing animmap frame makes --strict fail; a lightmap does not.
+  EXPECT_EQ(RunCli({"materials", "--strict", "--game", Path("game"), "--from-game", "models/box/box.md3"}).ExitCode, 3);
+
+  const TRun map = RunCli({"materials", "--json", "--game", Path("game"), "--from-map", Path("game/etmain/mymap.pk3"),
+                        "models/lamp/lamp.md3"});
+  ASSERT_EQ(map.ExitCode, 0) << map.Errors;
+  EXPECT_EQ(map.Json["model"].toString(), "map.pk3/models/lamp/lamp.md3");
+  const QJsonObject glass = map.Json["surfaces"].toArray()[0].toObject();
+  EXPECT_EQ(glass["source"].toInt(), 8 | 2 | 64);
+  EXPECT_EQ(glass["stages"].toArray()[0].toObject()["image"].toString(), "map:models/lamp/glass.tga");
+  EXPECT_EQ(map.Out.find("pelorim-cli-"), std::string::npos) << "the private folder shows";
+}
+
+TEST_F(CliMaterials, MaterialsExitCodes) {
+  Dir.WriteFile("bad.md3", "not a model");
+  EXPECT_EQ(RunCli({"materials", Path("bad.md3")}).ExitCode, 1);
+  EXPECT_EQ(RunCli({"materials", Path("none.md3")}).ExitCode, 2);
+  EXPECT_EQ(RunCli({"materials", "--from-game", "models/box/box.md3"}).ExitCode, 2); // no game
+  EXPECT_EQ(RunCli({"materials", "--gamma", "x", Path("bad.md3")}).ExitCode, 2);
+}
+
+TEST_F(CliMaterials, ShotDrawsTheModelTexturedWithGamma) {
+  const QString out = Path("shot.png");
+  const TRun run = RunCli({"shot", "-o", out, "--sky", "off", "--tags", "off", "--size", "64x64", "--gamma", "2",
+                        "--game", Path("game"), "--from-game", "models/box/box.md3"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const QImage image(out);
+  ASSERT_FALSE(image.isNull());
+  // The triangle covers the upper right half; unlit after the update,
+  // brightened by 2.
+  const QColor centre = image.pixelColor(44, 20);
+  EXPECT_NEAR(centre.red(), 127, 3);
+  EXPECT_NEAR(centre.green(), 191, 3);
+  EXPECT_NEAR(centre.blue(), 255, 3);
+}
