@@ -23,6 +23,21 @@ public:
   virtual void FreeTexture(uint32_t id) = 0;
 };
 
+// Any store with these three operations (gfx's TObjTexture) as an
+// ITextureStore, without materials/ depending on gfx/:
+//   TObjTexture textures; TTextureStoreOf<TObjTexture> store(textures);
+template <class TStore>
+class TTextureStoreOf : public ITextureStore {
+public:
+  explicit TTextureStoreOf(TStore& store) : FStore(store) {}
+  uint32_t LoadTexture(const std::string& path, float gamma) override { return FStore.LoadTexture(path, gamma); }
+  bool TextureHasAlpha(uint32_t id) override { return FStore.TextureHasAlpha(id); }
+  void FreeTexture(uint32_t id) override { FStore.FreeTexture(id); }
+
+private:
+  TStore& FStore;
+};
+
 // The window's steps inside UpdateMaterials and CreateTextures.
 class IMaterialHost {
 public:
