@@ -111,7 +111,8 @@ private:
   IMD3List* FShaderNameFound = nullptr;
   IMD3List* FShaderFile = nullptr;
   std::vector<std::vector<std::string>> FStageImages;
-  // The archives' directories, kept between the look-ups of one update while
-  // their files are unchanged; dropped (and the archives closed) at its end.
+  // The directories of the archives the last update looked in, kept (with
+  // the archives open) while their files are unchanged: reading a large
+  // archive's directory costs more than its images.
   TPK3DirectoryCache FArchives;
 };

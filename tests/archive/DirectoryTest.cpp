@@ -80,7 +80,7 @@ TEST_F(DirectoryTest, FindsAndExtractsWhatTheArchiveItselfDoes) {
   };
   TPK3Archive zip(Archive, Dir.Dir() + "by-archive/");
   zip.OpenArchive();
-  const TPK3Directory directory(Archive);
+  TPK3Directory directory(Archive);
   int index = 0;
   for (const char* mask : masks) {
     SCOPED_TRACE(mask);
@@ -101,6 +101,34 @@ TEST_F(DirectoryTest, FindsAndExtractsWhatTheArchiveItselfDoes) {
   }
   // Nothing was written outside the extraction folders.
   EXPECT_FALSE(fs::exists(Dir.Path() / "escape.tga"));
+}
+
+TEST_F(DirectoryTest, AFileItWroteIsWrittenAgainOnlyWhenItChanged) {
+  TPK3Directory directory(Archive);
+  const std::string base = Dir.Dir() + "out/";
+  const std::string target = base + "root.tga";
+  directory.ExtractFiles("root.tga", base);
+  const auto inode = [&] { return TPK3Directory::StampOf(target).value().Inode; };
+  const std::uint64_t first = inode();
+  directory.ExtractFiles("root.tga", base);
+  EXPECT_EQ(inode(), first);
+  // Changed in place, replaced, or removed: extracted again.
+  std::ofstream(target, std::ios::binary | std::ios::app) << "changed";
+  directory.ExtractFiles("root.tga", base);
+  EXPECT_EQ(FilesUnder(base).at("root.tga").first, "root");
+  Dir.WriteFile("out/root.tga", "stale");
+  directory.ExtractFiles("ROOT.TGA", base);
+  EXPECT_EQ(FilesUnder(base).at("root.tga").first, "root");
+  fs::remove(target);
+  directory.ExtractFiles("root.tga", base);
+  EXPECT_EQ(FilesUnder(base).at("root.tga").first, "root");
+  // Written by another directory of the same archive: not known to this one.
+  // (A file is always replaced through a new one, so a rewrite changes the inode.)
+  TPK3Directory other(Archive);
+  other.ExtractFiles("root.tga", base);
+  const std::uint64_t byOther = inode();
+  directory.ExtractFiles("root.tga", base);
+  EXPECT_NE(inode(), byOther);
 }
 
 TEST_F(DirectoryTest, OpenErrorsAreTheArchiveErrors) {
