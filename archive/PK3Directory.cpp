@@ -154,10 +154,11 @@ void TPK3Directory::TZipCloser::operator()(zip* archive) const {
   zip_discard(archive);
 }
 
-std::optional<TPK3Directory::TStamp> TPK3Directory::StampOf(const std::string& archive) {
+std::optional<TPK3Directory::TStamp> TPK3Directory::StampOf(const std::string& path) {
   struct stat info {};
-  if (::stat(archive.c_str(), &info) != 0) return std::nullopt;
-  return TStamp{static_cast<std::uintmax_t>(info.st_size),
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return TStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                static_cast<std::uintmax_t>(info.st_size),
                 static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
@@ -201,28 +202,37 @@ std::optional<std::string> TPK3Directory::FindFirst(std::string_view mask) const
   return FEntries[positions.front()].second;
 }
 
-void TPK3Directory::ExtractFiles(std::string_view mask, const std::string& baseDir) const {
+void TPK3Directory::ExtractFiles(std::string_view mask, const std::string& baseDir) {
   for (const std::uint64_t position : Matching(mask, false)) {
     const auto& [index, name] = FEntries[position];
+    const std::string target = baseDir + name;
+    const auto written = FWritten.find(target);
+    if (written != FWritten.end() && StampOf(target) == written->second) continue;
     ExtractEntry(FZip.get(), FFileName, index, name, baseDir);
+    if (const std::optional<TStamp> stamp = StampOf(target)) FWritten[target] = *stamp;
   }
 }
 
 // ---------------------------------------------------------------------------
 
 TPK3Directory& TPK3DirectoryCache::Get(const std::string& archive) {
-  std::unique_ptr<TPK3Directory>& slot = FDirectories[archive];
-  if (slot && TPK3Directory::StampOf(archive) != slot->Stamp()) slot.reset();
-  if (!slot) {
-    // An archive that cannot be opened leaves no entry behind.
+  TSlot& slot = FDirectories[archive];
+  slot.Used = true;
+  if (slot.Directory && TPK3Directory::StampOf(archive) != slot.Directory->Stamp()) slot.Directory.reset();
+  if (!slot.Directory) {
     try {
-      slot = std::make_unique<TPK3Directory>(archive);
+      slot.Directory = std::make_unique<TPK3Directory>(archive);
     } catch (...) {
       FDirectories.erase(archive);
       throw;
     }
   }
-  return *slot;
+  return *slot.Directory;
+}
+
+void TPK3DirectoryCache::DropUnused() {
+  std::erase_if(FDirectories, [](const auto& item) { return !item.second.Used; });
+  for (auto& [archive, slot] : FDirectories) slot.Used = false;
 }
 
 void TPK3DirectoryCache::Clear() { FDirectories.clear(); }

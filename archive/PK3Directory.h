@@ -36,17 +36,21 @@ public:
   // Writes every entry matching mask to baseDir + its stored name, as
   // TPK3Archive::ExtractFiles does (folders created, files replaced through a
   // temporary name, read-only entries extracted read-only); raises its errors.
-  void ExtractFiles(std::string_view mask, const std::string& baseDir) const;
+  // A file this directory wrote before and that is still the same file, of
+  // the same size and modification time, already holds the entry's bytes and
+  // is not written again.
+  void ExtractFiles(std::string_view mask, const std::string& baseDir);
 
-  // The file's size and modification time when the directory was read.
+  // The file's identity, size and modification time when the directory was read.
   struct TStamp {
+    std::uint64_t Device = 0, Inode = 0;
     std::uintmax_t Size = 0;
     std::int64_t ModifiedNs = 0;
     bool operator==(const TStamp&) const = default;
   };
   const TStamp& Stamp() const { return FStamp; }
-  // The stamp of the file now; none when it cannot be read.
-  static std::optional<TStamp> StampOf(const std::string& archive);
+  // The stamp of a file now; none when it cannot be read.
+  static std::optional<TStamp> StampOf(const std::string& path);
 
 private:
   struct TZipCloser {
@@ -63,16 +67,25 @@ private:
   std::vector<std::pair<std::uint64_t, std::string>> FEntries;
   // Folded name (ASCII lower case, "/" separators) -> positions in FEntries, in order.
   std::unordered_map<std::string, std::vector<std::uint32_t>> FByName;
+  // The files extracted so far, with their stamps right after writing.
+  std::unordered_map<std::string, TStamp> FWritten;
 };
 
 class TPK3DirectoryCache {
 public:
-  // The directory of archive, read again when the file's size or
-  // modification time changed since it was read. Raises the archive errors.
+  // The directory of archive, read again when the file was replaced or its
+  // size or modification time changed since it was read. Raises the archive
+  // errors (and keeps nothing of an archive that fails).
   TPK3Directory& Get(const std::string& archive);
+  // Closes the archives not asked for since the last call.
+  void DropUnused();
   // Closes every archive.
   void Clear();
 
 private:
-  std::map<std::string, std::unique_ptr<TPK3Directory>> FDirectories;
+  struct TSlot {
+    std::unique_ptr<TPK3Directory> Directory;
+    bool Used = false;
+  };
+  std::map<std::string, TSlot> FDirectories;
 };

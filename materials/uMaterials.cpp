@@ -26,11 +26,10 @@ void ClearList(IMD3List* list) {
   if (list) list->Clear();
 }
 
-// Drops the archives' directories (closing the archives) when an update or
-// a texture pass ends, whichever way it ends.
-struct TCloseArchives {
+// Closes, when an update ends whichever way, the archives it did not look in.
+struct TDropUnusedArchives {
   TPK3DirectoryCache& Archives;
-  ~TCloseArchives() { Archives.Clear(); }
+  ~TDropUnusedArchives() { Archives.DropUnused(); }
 };
 
 } // namespace
@@ -51,7 +50,7 @@ const std::vector<std::vector<std::string>>& TMaterialResolver::StageImages() co
 // UpdateMaterials
 
 void TMaterialResolver::UpdateMaterials() {
-  const TCloseArchives closeArchives{FArchives};
+  const TDropUnusedArchives dropUnused{FArchives};
   // 1.
   ReportStatus(FStatus, "");
   FreeMaterialTextures();
@@ -190,7 +189,6 @@ std::optional<std::string> TMaterialResolver::FindFirstEntry(const std::string& 
 // Textures
 
 void TMaterialResolver::CreateTextures() {
-  const TCloseArchives closeArchives{FArchives};
   // 1.
   ReportStatus(FStatus, "Creating textures...");
   FreeMaterialTextures();

@@ -23,6 +23,21 @@ public:
   virtual void FreeTexture(uint32_t id) = 0;
 };
 
+// Any store with these three operations (gfx's TObjTexture) as an
+// ITextureStore, without materials/ depending on gfx/:
+//   TObjTexture textures; TTextureStoreOf<TObjTexture> store(textures);
+template <class TStore>
+class TTextureStoreOf : public ITextureStore {
+public:
+  explicit TTextureStoreOf(TStore& store) : FStore(store) {}
+  uint32_t LoadTexture(const std::string& path, float gamma) override { return FStore.LoadTexture(path, gamma); }
+  bool TextureHasAlpha(uint32_t id) override { return FStore.TextureHasAlpha(id); }
+  void FreeTexture(uint32_t id) override { FStore.FreeTexture(id); }
+
+private:
+  TStore& FStore;
+};
+
 // The window's steps inside UpdateMaterials and CreateTextures.
 class IMaterialHost {
 public:
@@ -96,7 +111,8 @@ private:
   IMD3List* FShaderNameFound = nullptr;
   IMD3List* FShaderFile = nullptr;
   std::vector<std::vector<std::string>> FStageImages;
-  // The archives' directories, kept between the look-ups of one update while
-  // their files are unchanged; dropped (and the archives closed) at its end.
+  // The directories of the archives the last update looked in, kept (with
+  // the archives open) while their files are unchanged: reading a large
+  // archive's directory costs more than its images.
   TPK3DirectoryCache FArchives;
 };

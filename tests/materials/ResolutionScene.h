@@ -1,0 +1,83 @@
+#pragma once
+// Material resolution over a fixture game: the catalogues, a model whose
+// surfaces are set up in memory, a texture store, and a host that records
+// the window steps it is asked for.
+
+#include "materials/uMaterials.h"
+#include "tests/materials/MaterialsFixture.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+// Loads a texture when the file exists; its image has an alpha channel when
+// the file's bytes start with "alpha".
+class TMemoryStore : public ITextureStore {
+public:
+  struct TLoad {
+    std::string Path;
+    float Gamma = 0;
+  };
+  uint32_t LoadTexture(const std::string& path, float gamma) override {
+    Loads.push_back({path, gamma});
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    FAlpha[++FLast] = bytes.str().starts_with("alpha");
+    return FLast;
+  }
+  bool TextureHasAlpha(uint32_t id) override { return FAlpha.contains(id) && FAlpha[id]; }
+  void FreeTexture(uint32_t id) override { Freed.push_back(id); }
+
+  std::vector<TLoad> Loads;
+  std::vector<uint32_t> Freed;
+
+private:
+  uint32_t FLast = 0;
+  std::map<uint32_t, bool> FAlpha;
+};
+
+class THostLog : public IMaterialHost {
+public:
+  void ShowSelectedSurface() override { Calls.push_back("ShowSelectedSurface"); }
+  void DrawViewIfActive() override { Calls.push_back("DrawViewIfActive"); }
+  void SelectFirstShaderTexture() override { Calls.push_back("SelectFirstShaderTexture"); }
+  void UncheckLighting() override { Calls.push_back("UncheckLighting"); }
+  std::vector<std::string> Calls;
+};
+
+class TResolutionScene : public TGameFixture {
+public:
+  TResolutionScene() { Resolver.SetReporting(&Status, &NameFound, &ShaderFile); }
+
+  // A surface naming the given shaders (bytes as stored in the file; 64 or
+  // more leave no zero byte).
+  void AddSurface(const std::string& name, const std::vector<std::string>& shaders) {
+    TSurface surface{};
+    name.copy(surface.Name, sizeof surface.Name);
+    surface.NumShaders = static_cast<uint32_t>(shaders.size());
+    for (const std::string& shader : shaders) {
+      TMD3Shader record{};
+      shader.copy(record.Name, sizeof record.Name);
+      surface.Shaders.push_back(record);
+    }
+    Model.Header.Surfaces.push_back(surface);
+    Model.Header.NumSurfaces = static_cast<uint32_t>(Model.Header.Surfaces.size());
+  }
+
+  // The model as loaded from a loose file in Root + "models/".
+  void LoadedFromFile() {
+    Resolver.Origin.FromFile = true;
+    Resolver.Origin.ModelDir = ModelDir();
+    Resolver.Origin.ModelDialogFileName = ModelDir() + "model.md3";
+  }
+  std::string ModelDir() const { return Root.Dir() + "models/"; }
+
+  TShaderFileObj Materials;
+  TSkin Skin;
+  TMD3 Model{Materials, Skin};
+  TMemoryStore Store;
+  THostLog Host;
+  TMaterialResolver Resolver{Model, Materials, Skin, Catalogue, Store, &Host};
+};

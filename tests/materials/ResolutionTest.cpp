@@ -1,0 +1,302 @@
+#include "tests/materials/ResolutionScene.h"
+#include "tests/support/Pk3Builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t kFromGame = sfShader | sfGame | sfArchive;
+
+std::string Stage(const std::string& map) { return "{\nmap " + map + "\n}\n"; }
+
+std::string Shader(const std::string& name, const std::string& body) { return name + "\n{\n" + body + "}\n"; }
+
+TEST(Resolution, StageImagesAreTakenFromTheModelFolderTheGameFolderTheMapArchiveThenPak0) {
+  struct TCase {
+    const char* What;
+    bool InModelFolder, InGameFolder, InMap, InPak0;
+    std::string Image;  // where CreateTextures found it
+    std::string Loaded; // the path handed to the store, under the fixture's root
+  };
+  const TCase cases[] = {
+      {"everywhere", true, true, true, true, "model:img.tga", "models/img.tga"},
+      {"not beside the model", false, true, true, true, "game:img.tga", "game/etmain/img.tga"},
+      {"only in the archives", false, false, true, true, "map:textures/t/img.tga", "tmp/tmpmap/textures/t/img.tga"},
+      {"only in pak0", false, false, false, true, "pak0:textures/t/img.tga", "tmp/textures/t/img.tga"},
+      {"nowhere", false, false, false, false, "", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TResolutionScene scene;
+    TPk3Builder pak0;
+    pak0.Add("scripts/game.shader", Shader("textures/t/s", Stage("textures/t/img.tga")));
+    if (c.InPak0) pak0.Add("textures/t/img.tga", "pak0");
+    scene.WritePak0(pak0);
+    scene.Catalogue.ScanGameShaders();
+    if (c.InModelFolder) scene.Root.WriteFile("models/img.tga", "model");
+    if (c.InGameFolder) scene.Root.WriteFile("game/etmain/img.tga", "game");
+    if (c.InMap) {
+      TPk3Builder().Add("textures/t/img.tga", "map").Write(scene.Root.Dir() + "maps/map.pk3");
+      scene.Resolver.Origin.MapArchive = scene.Root.Dir() + "maps/map.pk3";
+    }
+    scene.LoadedFromFile();
+    scene.AddSurface("body", {"textures/t/s"});
+    scene.Resolver.UpdateMaterials();
+
+    ASSERT_EQ(scene.Materials.size(), 1u);
+    ASSERT_EQ(scene.Materials[0].Textures.size(), 1u);
+    EXPECT_EQ(scene.Materials[0].Source, kFromGame);
+    EXPECT_EQ(scene.Resolver.StageImages(), std::vector<Lines>{{c.Image}});
+    const TShaderTexture& stage = scene.Materials[0].Textures[0];
+    if (c.Loaded.empty()) {
+      EXPECT_TRUE(scene.Store.Loads.empty());
+      EXPECT_EQ(stage.TextureId, 0u);
+      // Without an image the blend factors stay unset.
+      EXPECT_EQ(stage.BlendSrc, 0);
+      EXPECT_EQ(stage.BlendDst, 0);
+    } else {
+      ASSERT_EQ(scene.Store.Loads.size(), 1u);
+      EXPECT_EQ(scene.Store.Loads[0].Path, scene.Root.Dir() + c.Loaded);
+      EXPECT_NE(stage.TextureId, 0u);
+    }
+  }
+}
+
+TEST(Resolution, AnImageIsFoundWithoutItsOwnCaseAndExtensionInTheArchives) {
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder()
+                      .Add("scripts/game.shader", Shader("s", Stage("Textures/T/Img.tga") + Stage("x.tga")))
+                      .Add("textures/t/img.jpg", "jpeg")
+                      .Add("X.TGA", "upper"));
+  scene.Catalogue.ScanGameShaders();
+  scene.Root.WriteFile("game/etmain/X.tga", "game");
+  scene.AddSurface("body", {"s"});
+  scene.Resolver.UpdateMaterials();
+  // Shader texts are lower-cased; the game folder is looked in ignoring case.
+  EXPECT_EQ(scene.Resolver.StageImages(), (std::vector<Lines>{{"pak0:textures/t/img.jpg", "game:x.tga"}}));
+  ASSERT_EQ(scene.Store.Loads.size(), 2u);
+  EXPECT_EQ(scene.Store.Loads[0].Path, scene.TmpDir() + "textures/t/img.jpg");
+  EXPECT_EQ(scene.Store.Loads[1].Path, scene.GameDir() + "etmain/x.tga");
+}
+
+TEST(Resolution, TheShaderNameComesFromTheSurfaceTheModelOrTheSkin) {
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder()
+                      .Add("scripts/game.shader", Shader("models/box/body", Stage("named.tga")) +
+                                                      Shader("models/box/lid", Stage("lid.tga")) +
+                                                      Shader("textures/other", Stage("other.tga")) +
+                                                      Shader("textures/skinned", Stage("skinned.tga")) +
+                                                      Shader("textures/withext", Stage("ext.tga")))
+                      .Add("textures/direct/pic.jpg", "alpha direct"));
+  scene.Catalogue.ScanGameShaders();
+  scene.Resolver.Origin.FromGame = true;
+  scene.Resolver.Origin.EntryFolder = "models/box/";
+  scene.Skin = {{"lid", "textures/skinned"}, {"gone", ""}};
+  scene.AddSurface("Body", {"textures/other"});            // a shader named after the surface wins
+  scene.AddSurface("lid", {"textures/other"});             // the skin wins over that too
+  scene.AddSurface("plain", {"TEXTURES/OTHER"});           // the model's name, lower-cased
+  scene.AddSurface("two", {"textures/other", "textures/other"});
+  scene.AddSurface("none", {});
+  scene.AddSurface("ext", {"textures/withext.tga"});       // looked up without its extension
+  scene.AddSurface("direct", {"textures/direct/pic.tga"}); // no shader: the image itself
+  scene.AddSurface("gone", {"textures/other"});            // the skin names no shader
+  scene.AddSurface("missing", {"textures/missing"});
+  scene.NameFound.Lines = {"stale"};
+  scene.ShaderFile.Lines = {"stale"};
+  scene.Resolver.UpdateMaterials();
+
+  const std::string game = "(pak0.pk3) scripts/game.shader";
+  EXPECT_EQ(scene.NameFound.Lines, (Lines{"models/box/body", "textures/skinned", "textures/other", "", "",
+                                          "textures/withext", "", "", ""}));
+  EXPECT_EQ(scene.ShaderFile.Lines, (Lines{game, game, game, "", "", game, "", "", ""}));
+  EXPECT_EQ(scene.ShaderFile.Selected, 0);
+  struct TExpected {
+    uint32_t Source;
+    Lines Stages;
+    Lines Images;
+  };
+  const TExpected expected[] = {
+      {kFromGame | sfSurfaceName, {"named.tga"}, {""}},
+      {kFromGame | sfSurfaceName | sfSkin, {"skinned.tga"}, {""}},
+      {kFromGame, {"other.tga"}, {""}},
+      {0, {}, {}},
+      {0, {}, {}},
+      {kFromGame, {"ext.tga"}, {""}},
+      {sfTexture | sfGame | sfArchive, {"textures/direct/pic.jpg"}, {"pak0:textures/direct/pic.jpg"}},
+      {0, {}, {}},
+      {0, {}, {}},
+  };
+  ASSERT_EQ(scene.Materials.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(scene.Materials[i].Source, expected[i].Source);
+    Lines stages;
+    for (const TShaderTexture& stage : scene.Materials[i].Textures) stages.push_back(stage.Name);
+    EXPECT_EQ(stages, expected[i].Stages);
+    EXPECT_EQ(scene.Resolver.StageImages()[i], expected[i].Images);
+  }
+  // An image found without a shader draws with (774, 0), alpha or not.
+  const TShaderTexture& direct = scene.Materials[6].Textures[0];
+  EXPECT_TRUE(direct.HasAlpha);
+  EXPECT_EQ(direct.BlendSrc, 774);
+  EXPECT_EQ(direct.BlendDst, 0);
+  EXPECT_EQ(scene.Host.Calls,
+            (Lines{"ShowSelectedSurface", "DrawViewIfActive", "SelectFirstShaderTexture", "UncheckLighting"}));
+}
+
+TEST(Resolution, AnImageBesideALooseModelIsFoundOnlyForNamesCarryingItsFolder) {
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder().Add("scripts/game.shader", Shader("s", Stage("x.tga"))));
+  scene.Catalogue.ScanGameShaders();
+  scene.Root.WriteFile("models/pic.tga", "model");
+  scene.LoadedFromFile();
+  scene.AddSurface("full", {scene.ModelDir() + "pic"});
+  scene.AddSurface("bare", {"pic"});
+  scene.Resolver.UpdateMaterials();
+  EXPECT_EQ(scene.Materials[0].Source, sfTexture);
+  ASSERT_EQ(scene.Materials[0].Textures.size(), 1u);
+  EXPECT_EQ(scene.Materials[0].Textures[0].Name, "pic.tga");
+  EXPECT_EQ(scene.Resolver.StageImages()[0], Lines{"model:pic.tga"});
+  EXPECT_EQ(scene.Materials[1].Source, 0u);
+  EXPECT_TRUE(scene.Materials[1].Textures.empty());
+}
+
+TEST(Resolution, WithoutAGameCatalogueNothingIsResolved) {
+  TResolutionScene scene;
+  const std::string list = scene.Root.WriteFile("user/list.shader", Shader("textures/other", Stage("x.tga")));
+  scene.Catalogue.RebuildShaderList({list});
+  scene.Root.WriteFile("models/x.tga", "model");
+  scene.LoadedFromFile();
+  scene.Skin = {{"body", "textures/other"}};
+  scene.AddSurface("body", {"textures/other"});
+  scene.NameFound.Lines = {"stale"};
+  scene.Status.Lines.clear();
+  scene.Resolver.UpdateMaterials();
+  ASSERT_EQ(scene.Materials.size(), 1u);
+  EXPECT_TRUE(scene.Materials[0].Textures.empty());
+  EXPECT_EQ(scene.Materials[0].Source, 0u);
+  EXPECT_TRUE(scene.NameFound.Lines.empty());
+  EXPECT_TRUE(scene.ShaderFile.Lines.empty());
+  EXPECT_TRUE(scene.Store.Loads.empty());
+  EXPECT_TRUE(scene.Host.Calls.empty()); // Lighting stays as it is
+  EXPECT_EQ(scene.Status.Lines, Lines{""});
+}
+
+TEST(Resolution, TexturesAreLoadedWithTheGammaAndGiveBlendFactorsByTheirAlpha) {
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder()
+                      .Add("scripts/game.shader",
+                           Shader("s", "cull none\n" + Stage("alpha.tga") + Stage("opaque.tga") +
+                                           "{\nmap opaque.tga\nblendfunc add\n}\n" + Stage("$lightmap") +
+                                           Stage("$whiteimage") + "{\nvideomap v.roq\n}\n" + Stage("missing.tga")))
+                      .Add("alpha.tga", "alpha")
+                      .Add("opaque.tga", "opaque"));
+  scene.Catalogue.ScanGameShaders();
+  scene.AddSurface("body", {"s"});
+  scene.Resolver.Gamma = 2.5f;
+  scene.Status.Lines.clear();
+  scene.Resolver.UpdateMaterials();
+
+  struct TExpected {
+    bool Textured, HasAlpha;
+    int BlendSrc, BlendDst;
+  };
+  const TExpected expected[] = {
+      {true, true, 770, 771}, {true, false, 774, 0}, {true, false, 1, 1}, {false, false, 0, 0},
+      {false, false, 0, 0},   {false, false, 0, 0},  {false, false, 0, 0},
+  };
+  const std::vector<TShaderTexture>& stages = scene.Materials[0].Textures;
+  ASSERT_EQ(stages.size(), std::size(expected));
+  for (std::size_t j = 0; j < stages.size(); ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(stages[j].TextureId != 0, expected[j].Textured);
+    EXPECT_EQ(stages[j].HasAlpha, expected[j].HasAlpha);
+    EXPECT_EQ(stages[j].BlendSrc, expected[j].BlendSrc);
+    EXPECT_EQ(stages[j].BlendDst, expected[j].BlendDst);
+    EXPECT_EQ(stages[j].Cull, 0);
+  }
+  EXPECT_TRUE(stages[3].LightMap);
+  ASSERT_EQ(scene.Store.Loads.size(), 3u);
+  for (const TMemoryStore::TLoad& load : scene.Store.Loads) EXPECT_EQ(load.Gamma, 2.5f);
+  EXPECT_EQ(scene.Status.Lines, (Lines{"", "Updating shaders & textures...", "", "Creating textures...", "", "",
+                                       ""}));
+
+  // The next update frees the textures of this one first.
+  std::vector<uint32_t> ids;
+  for (const TShaderTexture& stage : stages)
+    if (stage.TextureId != 0) ids.push_back(stage.TextureId);
+  scene.Resolver.UpdateMaterials();
+  EXPECT_EQ(scene.Store.Freed, ids);
+}
+
+TEST(Resolution, AShaderFileThatNoLongerNamesTheShaderIsReported) {
+  TResolutionScene scene;
+  const std::string list = scene.Root.WriteFile("user/list.shader", Shader("textures/other", Stage("x.tga")));
+  scene.WritePak0(TPk3Builder().Add("scripts/game.shader", Shader("s", Stage("x.tga"))));
+  scene.Catalogue.ScanGameShaders();
+  scene.Catalogue.RebuildShaderList({list});
+  scene.Root.WriteFile("user/list.shader", "changed\n");
+  scene.AddSurface("body", {"textures/other"});
+  scene.Resolver.UpdateMaterials();
+  EXPECT_TRUE(scene.Materials[0].Textures.empty());
+  EXPECT_NE(std::find(scene.Status.Lines.begin(), scene.Status.Lines.end(), "Shader not found: textures/other"),
+            scene.Status.Lines.end());
+  EXPECT_EQ(scene.ShaderFile.Lines, Lines{"(Shaderlist) list.shader"});
+
+  // A script that cannot be read ends the update with the open error.
+  scene.List = {{false, "/proc/self/mem", {"textures/other"}}};
+  EXPECT_THROW(scene.Resolver.UpdateMaterials(), std::runtime_error);
+}
+
+TEST(Resolution, ImageNamesNeverReachOutsideTheGameTheModelFolderAndTmp) {
+  TResolutionScene scene;
+  scene.Root.WriteFile("outside/secret.tga", "secret");
+  const std::string absolute = scene.Root.Dir() + "outside/secret.tga";
+  scene.WritePak0(TPk3Builder()
+                      .Add("scripts/game.shader",
+                           Shader("s", Stage("../outside/secret.tga") + Stage("../../outside/secret.tga") +
+                                           Stage(absolute) + Stage("../escape.tga") + Stage("textures/*") +
+                                           Stage("..") + Stage(".")))
+                      .Add("../escape.tga", "unsafe")
+                      .Add("textures/a.tga", "a")
+                      .Add("textures/b.tga", "b"));
+  scene.Catalogue.ScanGameShaders();
+  scene.LoadedFromFile();
+  fs::create_directories(scene.ModelDir());
+  scene.AddSurface("body", {"s"});
+  scene.AddSurface("named", {"../outside/secret.tga"});
+  scene.AddSurface("absolute", {absolute});
+  scene.Resolver.UpdateMaterials();
+
+  // A mask finds the first entry it matches, and only that one is extracted.
+  EXPECT_EQ(scene.Resolver.StageImages()[0], (Lines{"", "", "", "", "pak0:textures/a.tga", "", ""}));
+  ASSERT_EQ(scene.Store.Loads.size(), 1u);
+  EXPECT_EQ(scene.Store.Loads[0].Path, scene.TmpDir() + "textures/a.tga");
+  EXPECT_FALSE(fs::exists(scene.TmpDir() + "textures/b.tga"));
+  EXPECT_FALSE(fs::exists(scene.Root.Path() / "escape.tga"));
+  EXPECT_FALSE(fs::exists(scene.TmpDir() + "escape.tga"));
+  EXPECT_TRUE(scene.Materials[1].Textures.empty());
+  EXPECT_TRUE(scene.Materials[2].Textures.empty());
+}
+
+TEST(Resolution, AnArchiveThatCannotBeOpenedEndsTheUpdate) {
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder().Add("scripts/game.shader", Shader("s", Stage("x.tga"))));
+  scene.Catalogue.ScanGameShaders();
+  scene.Resolver.Origin.MapArchive = scene.Root.WriteFile("maps/bad.pk3", "not a zip");
+  scene.AddSurface("body", {"s"});
+  EXPECT_THROW(scene.Resolver.UpdateMaterials(), std::runtime_error);
+  // Once it is an archive again, the next update reads it.
+  TPk3Builder().Add("x.tga", "map").Write(scene.Resolver.Origin.MapArchive);
+  scene.Resolver.UpdateMaterials();
+  EXPECT_EQ(scene.Resolver.StageImages()[0], Lines{"map:x.tga"});
+}
+
+} // namespace

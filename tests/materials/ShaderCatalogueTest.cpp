@@ -1,0 +1,225 @@
+#include "materials/uShaderCatalogue.h"
+#include "tests/materials/MaterialsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using namespace std::string_literals;
+using Names = std::vector<std::string>;
+
+class ShaderCatalogueTest : public ::testing::Test, protected TGameFixture {};
+
+TEST_F(ShaderCatalogueTest, IndexingRecordsTheLinesAtDepthZero) {
+  struct TCase {
+    const char* What;
+    std::string Script;
+    Names Expected;
+  };
+  const TCase cases[] = {
+      {"names before and after a block", "a\n{\n  map x.tga\n  {\n  }\n}\nb\n", {"a", "b"}},
+      {"comments cut, a comment line yields nothing", "a // the first\n// b\n{\n}\n", {"a"}},
+      {"a name with its brace records nothing", "name {\ninside\n}\nnext\n", {"next"}},
+      {"a line with both braces opens a block", "a\n{ }\nb\n}\nc\n", {"a", "c"}},
+      {"the depth may go below zero", "}\nx\n{\ny\n}\nz\n", {"y"}},
+      {"quotes, case and bytes kept; blanks trimmed", "\t\"q/n\" \x01\nTextures/Caps\n caf\xe9 \n",
+       {"\"q/n\"", "Textures/Caps", "caf\xe9"}},
+      {"any line at depth zero is a name", "surfaceparm nodraw\n", {"surfaceparm nodraw"}},
+      {"CR, CR LF, and NUL ending the text", "a\r{\r\n}\rb\0c\n"s, {"a", "b"}},
+      {"a comment inside a path", "textures/x//y\n", {"textures/x"}},
+      {"no line breaks", "a { map b } c", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    List.push_back(TETShader{false, Root.WriteFile("list.shader", c.Script), {"stale"}});
+    EXPECT_TRUE(Catalogue.IndexShaderFile(ckList, static_cast<int>(List.size()) - 1));
+    EXPECT_EQ(List.back().ShaderNames, c.Expected);
+  }
+  // Only the game catalogue counts names.
+  EXPECT_EQ(Catalogue.ShaderCount, 0);
+}
+
+TEST_F(ShaderCatalogueTest, IndexingFailsForNoEntryAndNoFile) {
+  List.push_back(TETShader{false, Root.Dir() + "missing.shader", {"stale"}});
+  List.push_back(TETShader{false, "", {}});
+  EXPECT_FALSE(Catalogue.IndexShaderFile(ckList, 0));
+  EXPECT_EQ(List[0].ShaderNames, Names{"stale"});
+  EXPECT_FALSE(Catalogue.IndexShaderFile(ckList, 1));
+  EXPECT_FALSE(Catalogue.IndexShaderFile(ckList, 2));
+  EXPECT_FALSE(Catalogue.IndexShaderFile(ckList, -1));
+  EXPECT_FALSE(Catalogue.IndexShaderFile(ckNone, 0));
+  // A file that exists but cannot be read raises the open error.
+  List.push_back(TETShader{false, "/proc/self/mem", {}});
+  EXPECT_THROW(Catalogue.IndexShaderFile(ckList, 2), std::runtime_error);
+}
+
+TEST_F(ShaderCatalogueTest, FindShaderSearchesListMapGameInOrderAndReportsWhereItFoundTheName) {
+  Catalogue.GameDir = GameDir();
+  List = {{false, "/home/user/my.shader", {"shared", "Caps"}}};
+  Map = {{true, "map.shader", {"m/one", "shared"}}};
+  Game = {{false, "folder.shader", {"g/folder"}},
+          {true, "pak.shader", {"g/pak", "m/one", "textures/slash/name", "caf\xe9"}}};
+  struct TCase {
+    std::string Name;
+    TCatalogueKind Catalogue;
+    int File, Index;
+    std::string NameLine, FileLine, Path;
+  };
+  const std::string gameScripts = GameDir() + "etmain/scripts/";
+  const TCase cases[] = {
+      {"shared", ckList, 0, 0, "shared", "(Shaderlist) my.shader", "/home/user/my.shader"},
+      {"caps", ckNone, -1, -1, "", "", ""},
+      {"m/one", ckMap, 0, 0, "m/one", "(map.pk3) scripts/map.shader", TmpDir() + "tmpmap/scripts/map.shader"},
+      {"g/folder", ckGame, 0, 0, "g/folder", gameScripts + "folder.shader", gameScripts + "folder.shader"},
+      {"g/pak", ckGame, 1, 0, "g/pak", "(pak0.pk3) scripts/pak.shader", TmpDir() + "scripts/pak.shader"},
+      {"textures\\slash\\name", ckGame, 1, 2, "textures/slash/name", "(pak0.pk3) scripts/pak.shader",
+       TmpDir() + "scripts/pak.shader"},
+      {"caf\xe9", ckGame, 1, 3, "caf\xc3\xa9", "(pak0.pk3) scripts/pak.shader", TmpDir() + "scripts/pak.shader"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    NameFound.Lines.clear();
+    ShaderFile.Lines.clear();
+    uint32_t source = sfSkin;
+    const TShaderCatalogue::TFound found = Catalogue.FindShader(c.Name, true, source);
+    EXPECT_EQ(found.Found, c.Catalogue != ckNone);
+    EXPECT_EQ(found.Catalogue, c.Catalogue);
+    EXPECT_EQ(found.FileIndex, c.File);
+    EXPECT_EQ(found.NameIndex, c.Index);
+    EXPECT_EQ(source, c.Catalogue == ckNone ? sfSkin : (sfSkin | sfShader | c.Catalogue));
+    EXPECT_EQ(NameFound.Lines, Names{c.NameLine});
+    EXPECT_EQ(Catalogue.ShaderFileOf(found.Catalogue, found.FileIndex), c.Path);
+    EXPECT_EQ(ShaderFile.Lines, Names{c.FileLine});
+  }
+  // Without the report flag nothing is written.
+  NameFound.Lines.clear();
+  uint32_t source = 0;
+  EXPECT_TRUE(Catalogue.FindShader("g/pak", false, source).Found);
+  EXPECT_FALSE(Catalogue.FindShader("nothing", false, source).Found);
+  EXPECT_TRUE(NameFound.Lines.empty());
+}
+
+TEST_F(ShaderCatalogueTest, ScanGameShadersTakesTheFolderScriptsThenThoseOfPak0) {
+  WriteFolderScript("b.shader", "b1\nb2\n{\n}\n");
+  WriteFolderScript("A.SHADER", "a1\n");
+  WriteFolderScript("common.shader", "from_folder\n");
+  WriteFolderScript("notes.txt", "not_a_script\n");
+  // Left by an earlier extraction: listed too.
+  Root.WriteFile("tmp/scripts/stale.shader", "stale1\n");
+  WritePak0(TPk3Builder()
+                .Add("scripts/common.shader", "from_pak\n")
+                .Add("scripts\\pak.SHADER", "p1\np2\np3\n")
+                .Add("scripts/sub/deep.shader", "deep\n")
+                .Add("other/scripts/x.shader", "other\n")
+                .Add("textures/x.tga", "image"));
+  Catalogue.ScanGameShaders();
+
+  struct TEntry {
+    std::string FileName;
+    bool InArchive;
+    Names ShaderNames;
+  };
+  const TEntry expected[] = {
+      {"A.SHADER", false, {"a1"}},
+      {"b.shader", false, {"b1", "b2"}},
+      {"common.shader", false, {"from_folder"}},
+      {"pak.SHADER", true, {"p1", "p2", "p3"}},
+      {"stale.shader", true, {"stale1"}},
+  };
+  ASSERT_EQ(Game.size(), std::size(expected));
+  for (std::size_t i = 0; i < Game.size(); ++i) {
+    EXPECT_EQ(Game[i].FileName, expected[i].FileName);
+    EXPECT_EQ(Game[i].InArchive, expected[i].InArchive) << Game[i].FileName;
+    EXPECT_EQ(Game[i].ShaderNames, expected[i].ShaderNames) << Game[i].FileName;
+  }
+  EXPECT_EQ(Catalogue.ShaderFileCount, 5);
+  EXPECT_EQ(Catalogue.ShaderCount, 8);
+  EXPECT_EQ(Status.Lines, (Names{"Checking for shader-files in game-directory...",
+                                 "Checking for shader-files in pak0.pk3...",
+                                 "Total shaderfiles/shaders found: 5 / 8"}));
+  // Extracted with their stored folders, the deeper one unlisted.
+  EXPECT_TRUE(std::filesystem::exists(TmpDir() + "scripts/sub/deep.shader"));
+  EXPECT_FALSE(std::filesystem::exists(TmpDir() + "other"));
+
+  Catalogue.ClearGameShaders();
+  EXPECT_TRUE(Game.empty());
+  EXPECT_EQ(Catalogue.ShaderFileCount, 0);
+  EXPECT_EQ(Catalogue.ShaderCount, 0);
+}
+
+TEST_F(ShaderCatalogueTest, ScanGameShadersOfAGameWithoutScriptsCountsNothing) {
+  WritePak0(TPk3Builder().Add("textures/x.tga", "image"));
+  Catalogue.ScanGameShaders();
+  EXPECT_TRUE(Game.empty());
+  EXPECT_EQ(Status.Lines.back(), "Total shaderfiles/shaders found: 0 / 0");
+}
+
+TEST_F(ShaderCatalogueTest, AnArchiveErrorEndsTheScanKeepingTheFolderScripts) {
+  WriteFolderScript("a.shader", "a1\n");
+  Root.WriteFile("game/etmain/pak0.pk3", "not a zip archive");
+  Catalogue.GameDir = GameDir();
+  EXPECT_THROW(Catalogue.ScanGameShaders(), std::runtime_error);
+  ASSERT_EQ(Game.size(), 1u);
+  EXPECT_EQ(Game[0].FileName, "a.shader");
+  EXPECT_EQ(Catalogue.ShaderFileCount, 1);
+  EXPECT_EQ(Status.Lines.back(), "Checking for shader-files in pak0.pk3...");
+}
+
+TEST_F(ShaderCatalogueTest, ScanMapShadersIndexesTheExtractedMapScripts) {
+  Root.WriteFile("tmp/tmpmap/scripts/m2.shader", "m2\n");
+  Root.WriteFile("tmp/tmpmap/scripts/m1.shader", "m1a\n{\n}\nm1b\n");
+  Catalogue.ScanMapShaders();
+  ASSERT_EQ(Map.size(), 2u);
+  EXPECT_EQ(Map[0].FileName, "m1.shader");
+  EXPECT_TRUE(Map[0].InArchive);
+  EXPECT_EQ(Map[0].ShaderNames, (Names{"m1a", "m1b"}));
+  EXPECT_EQ(Map[1].ShaderNames, Names{"m2"});
+  // Only the game catalogue is counted.
+  EXPECT_EQ(Catalogue.ShaderFileCount, 0);
+  EXPECT_EQ(Catalogue.ShaderCount, 0);
+  EXPECT_EQ(Status.Lines, (Names{"Checking for shader-files in Map.pk3...", ""}));
+  // Scanning again adds no file twice.
+  Catalogue.ScanMapShaders();
+  EXPECT_EQ(Map.size(), 2u);
+}
+
+TEST_F(ShaderCatalogueTest, RebuildShaderListTakesEachExistingPathOnce) {
+  const std::string a = Root.WriteFile("user/a.shader", "a\n");
+  const std::string b = Root.WriteFile("user/b.shader", "b\n");
+  List = {{false, "old", {}}};
+  Catalogue.RebuildShaderList({a, Root.Dir() + "user/missing.shader", a, b});
+  ASSERT_EQ(List.size(), 2u);
+  EXPECT_EQ(List[0].FileName, a);
+  EXPECT_EQ(List[0].ShaderNames, Names{"a"});
+  EXPECT_EQ(List[1].FileName, b);
+  EXPECT_FALSE(List[1].InArchive);
+  EXPECT_EQ(Status.Lines, Names{""});
+
+  Catalogue.RebuildShaderList({});
+  EXPECT_TRUE(List.empty());
+
+  // A file that cannot be read ends the rebuild with the open error; what
+  // was added stays.
+  EXPECT_THROW(Catalogue.RebuildShaderList({a, "/proc/self/mem", b}), std::runtime_error);
+  ASSERT_EQ(List.size(), 2u);
+  EXPECT_EQ(List[0].FileName, a);
+}
+
+TEST_F(ShaderCatalogueTest, HugeAndUnbalancedScriptsAreIndexedByTheRules) {
+  const std::string oneLine(10'000'000, 'n');
+  std::string closing;
+  for (int i = 0; i < 200'000; ++i) closing += "}\n";
+  std::string opening;
+  for (int i = 0; i < 200'000; ++i) opening += "{ name\n";
+  List = {{false, Root.WriteFile("one.shader", oneLine), {}},
+          {false, Root.WriteFile("closing.shader", closing + "lost\n"), {}},
+          {false, Root.WriteFile("opening.shader", "first\n" + opening + "lost\n"), {}}};
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Catalogue.IndexShaderFile(ckList, i));
+  EXPECT_EQ(List[0].ShaderNames, Names{oneLine});
+  EXPECT_EQ(List[1].ShaderNames, Names{});
+  EXPECT_EQ(List[2].ShaderNames, Names{"first"});
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// Resolution with the real texture store on a real OpenGL context.
+
+#include "gfx/uTexture.h"
+#include "tests/materials/ResolutionScene.h"
+#include "tests/support/TgaWriter.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+std::array<uint8_t, 4> FirstTexel(uint32_t id) {
+  glBindTexture(GL_TEXTURE_2D, id);
+  GLint width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  std::vector<uint8_t> texels(static_cast<std::size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return {texels[0], texels[1], texels[2], texels[3]};
+}
+
+TEST(TexturesGL, ImagesFromPak0AreUploadedWithTheGammaAndTheirAlphaChoosesTheBlending) {
+  QSurfaceFormat format;
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  QOffscreenSurface surface;
+  surface.setFormat(format);
+  surface.create();
+  QOpenGLContext context;
+  context.setFormat(format);
+  ASSERT_TRUE(context.create());
+  ASSERT_TRUE(context.makeCurrent(&surface));
+
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder()
+                      .Add("scripts/game.shader", "s\n{\n{\nmap textures/rgb.tga\n}\n{\nmap textures/rgba\n}\n}\n")
+                      .Add("textures/rgb.tga", SolidTga(2, 2, {100, 150, 200}))
+                      .Add("textures/rgba.tga", UncompressedTga(1, 1, {{10, 20, 30, 128}}, true)));
+  scene.Catalogue.ScanGameShaders();
+  scene.AddSurface("body", {"s"});
+  TObjTexture textures;
+  TTextureStoreOf<TObjTexture> store(textures);
+  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, nullptr);
+  resolver.Gamma = 2.0f;
+  resolver.UpdateMaterials();
+
+  const std::vector<TShaderTexture>& stages = scene.Materials[0].Textures;
+  ASSERT_EQ(stages.size(), 2u);
+  ASSERT_NE(stages[0].TextureId, 0u);
+  ASSERT_NE(stages[1].TextureId, 0u);
+  EXPECT_EQ(FirstTexel(stages[0].TextureId), (std::array<uint8_t, 4>{127, 191, 255, 255}));
+  EXPECT_FALSE(stages[0].HasAlpha);
+  EXPECT_EQ(stages[0].BlendSrc, 774);
+  EXPECT_EQ(stages[0].BlendDst, 0);
+  EXPECT_EQ(FirstTexel(stages[1].TextureId), (std::array<uint8_t, 4>{20, 40, 60, 128}));
+  EXPECT_TRUE(stages[1].HasAlpha);
+  EXPECT_EQ(stages[1].BlendSrc, 770);
+  EXPECT_EQ(stages[1].BlendDst, 771);
+  EXPECT_EQ(resolver.StageImages()[0], (std::vector<std::string>{"pak0:textures/rgb.tga", "pak0:textures/rgba.tga"}));
+
+  // The next update deletes them first, so the new gamma reaches the images.
+  resolver.Gamma = 1.0f;
+  resolver.UpdateMaterials();
+  EXPECT_EQ(FirstTexel(scene.Materials[0].Textures[0].TextureId), (std::array<uint8_t, 4>{100, 150, 200, 255}));
+  EXPECT_EQ(textures.Loaded().size(), 2u);
+  textures.FreeAllTextures();
+}
+
+} // namespace
