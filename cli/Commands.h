@@ -8,3 +8,4 @@
 int RunInfo(const std::vector<std::string>& args);
 int RunList(const std::vector<std::string>& args);
 int RunShot(const std::vector<std::string>& args);
+int RunEdit(const std::vector<std::string>& args);

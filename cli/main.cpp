@@ -11,7 +11,9 @@ void PrintUsage(std::ostream& out) {
          "  pelorim-cli info [--json] FILE.md3\n"
          "  pelorim-cli list ARCHIVE [MASK]\n"
          "  pelorim-cli shot FILE.md3 -o OUT.png [--size WxH] [--frame N]\n"
-         "                   [--lighting on|off] [--tags on|off] [--sky on|off]\n";
+         "                   [--lighting on|off] [--tags on|off] [--sky on|off]\n"
+         "  pelorim-cli edit IN.md3 -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
+         "                   [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n";
 }
 
 } // namespace
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
   if (command == "info") return RunInfo(args);
   if (command == "list") return RunList(args);
   if (command == "shot") return RunShot(args);
+  if (command == "edit") return RunEdit(args);
   if (command == "--help" || command == "-h") {
     PrintUsage(std::cout);
     return 0;

@@ -233,6 +233,9 @@ public:
   bool ImportTags(const std::string& path);
   // Appends one tag to every frame's block of Tags, as ImportTags does.
   void AddTag(const TMD3Tag& tag);
+  // The tag a user types in: its name through CopyToName64, its origin, and
+  // the standard X, Y and Z axes as its directions.
+  static TMD3Tag StandardTag(const std::string& name, const TMD3Vec3f& origin);
 
   // Writing. A model is written as header, frames, tags (frame-major), then
   // each surface: its header followed by its four sections without gaps, in

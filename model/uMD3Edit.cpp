@@ -160,6 +160,16 @@ void TMD3::AddTag(const TMD3Tag& tag) {
   AppendTagsToEveryFrame({tag});
 }
 
+TMD3Tag TMD3::StandardTag(const std::string& name, const TMD3Vec3f& origin) {
+  TMD3Tag tag{};
+  CopyToName64(name, tag.Name);
+  tag.Origin = origin;
+  tag.Axis[0] = {1, 0, 0};
+  tag.Axis[1] = {0, 1, 0};
+  tag.Axis[2] = {0, 0, 1};
+  return tag;
+}
+
 // Tags holds NumTags records for each frame, frame after frame: the new
 // records go to the end of every frame's block, so that tag k of frame f
 // stays record f x NumTags + k. With one frame they are simply appended.

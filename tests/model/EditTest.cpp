@@ -7,16 +7,6 @@
 
 namespace {
 
-TMD3Tag MakeTag(const std::string& name, TMD3Vec3f origin) {
-  TMD3Tag tag{};
-  TMD3::CopyToName64(name, tag.Name);
-  tag.Origin = origin;
-  tag.Axis[0] = {1, 0, 0};
-  tag.Axis[1] = {0, 1, 0};
-  tag.Axis[2] = {0, 0, 1};
-  return tag;
-}
-
 // A tag file: "TAG3", twelve bytes nobody reads, the records, then extra bytes.
 std::string TagFile(const std::vector<TMD3Tag>& tags, std::size_t extra = 0, const char* ident = "TAG3") {
   std::string bytes(ident, 4);
@@ -79,7 +69,8 @@ TEST_F(LoaderTest, SetShaderNameIgnoresSurfacesThatAreNotThere) {
 }
 
 TEST_F(LoaderTest, ImportTagsAddsTheWholeRecordsOfATagFile) {
-  const std::vector<TMD3Tag> two = {MakeTag("tag_new1", {1, 2, 3}), MakeTag(std::string(64, 'L'), {-4, 5, 6})};
+  const std::vector<TMD3Tag> two = {TMD3::StandardTag("tag_new1", {1, 2, 3}),
+                                    TMD3::StandardTag(std::string(64, 'L'), {-4, 5, 6})};
   const struct {
     const char* Case;
     std::string Bytes;
@@ -127,8 +118,8 @@ TEST_F(LoaderTest, AddedTagsJoinEveryFramesBlock) {
   TMd3Builder b;
   b.AddFrames(2).AddTag("tag_a", {{1, 0, 0}, {2, 0, 0}});
   ASSERT_TRUE(model.LoadFromFile(Write(b)));
-  model.AddTag(MakeTag("tag_hand", {0, 0, 7}));
-  ASSERT_TRUE(model.ImportTags(WriteBytes(TagFile({MakeTag("tag_file", {0, 8, 0})}), "t.tag")));
+  model.AddTag(TMD3::StandardTag("tag_hand", {0, 0, 7}));
+  ASSERT_TRUE(model.ImportTags(WriteBytes(TagFile({TMD3::StandardTag("tag_file", {0, 8, 0})}), "t.tag")));
 
   EXPECT_EQ(model.Header.NumTags, 3u);
   EXPECT_EQ(TagNames(model.Header), (Names{"tag_a", "tag_hand", "tag_file", "tag_a", "tag_hand", "tag_file"}));

@@ -163,9 +163,7 @@ TEST_F(WriterTest, EditsAreWrittenAndTheFileKeepsItsPermissions) {
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(model.LoadFromFile(path));
   model.SetShaderName(1, "textures/renamed");
-  TMD3Tag tag{};
-  TMD3::CopyToName64("tag_new", tag.Name);
-  model.AddTag(tag);
+  model.AddTag(TMD3::StandardTag("tag_new", {0, 0, 0}));
   model.SaveToFile(path); // over the file it came from
 
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -210,7 +208,8 @@ TEST_F(WriterTest, PlacesThatCannotTakeTheFileAreReported) {
     std::string Path;
     std::string Message;
   } cases[] = {
-      {dir.Dir() + "missing/out.md3", "Cannot create file \"" + dir.Dir() + "missing/out.md3\". No such file or directory"},
+      {dir.Dir() + "missing/out.md3",
+       "Cannot create file \"" + dir.Dir() + "missing/out.md3\". No such file or directory"},
       {dir.Dir() + "folder", "Cannot write file \"" + dir.Dir() + "folder\". Is a directory"},
   };
   for (const auto& c : cases) {
