@@ -134,6 +134,7 @@ void TForm1::ConnectHandlers() {
   On(ui->cbTagOrigins, &QComboBox::activated, &TForm1::cbTagOriginsSelect);
   On(ui->cbTagAxis, &QComboBox::activated, &TForm1::cbTagAxisSelect);
   ConnectViewHandlers();
+  ConnectEditHandlers();
 }
 
 // ---------------------------------------------------------------------------

@@ -150,6 +150,17 @@ private:
   void tbCurrentFrameChange();
   void eFPSChange();
 
+  // Editing (Unit1Edit.cpp): tags added from a file or by hand, the shader
+  // name of a surface, Save As.
+  void ConnectEditHandlers();
+  void actionFileSaveAsExecute();
+  void bTagFilenameClick();
+  void bTagAddManuallyClick();
+  void MarkModelEdited();
+  void cbNamesShadersKeyDown(); // Enter in the shader-name box
+  void cbNamesShadersChange();  // the user changed its text
+  void RenameSelectedShader();
+
   std::unique_ptr<Ui::TForm1> ui;
   // The PK3 picker: made after the window, it lives as long.
   TdlgPK3* dlgPK3 = nullptr;
