@@ -137,6 +137,7 @@ void TForm1::ConnectHandlers() {
   ConnectGuarded(ui->cbNamesSurfaces, &QComboBox::activated, this, [this] { FSurfacesPage->cbNamesSurfacesChange(); });
   ConnectGuarded(ui->cbShaderTextures, &QComboBox::activated, this, [this] { FSurfacesPage->cbShaderTexturesChange(); });
   ConnectViewHandlers();
+  ConnectEditHandlers();
 }
 
 // ---------------------------------------------------------------------------

@@ -188,6 +188,17 @@ private:
   void tbCurrentFrameChange();
   void eFPSChange();
 
+  // Editing (Unit1Edit.cpp): tags added from a file or by hand, the shader
+  // name of a surface, Save As.
+  void ConnectEditHandlers();
+  void actionFileSaveAsExecute();
+  void bTagFilenameClick();
+  void bTagAddManuallyClick();
+  void MarkModelEdited();
+  void cbNamesShadersKeyDown(); // Enter in the shader-name box
+  void cbNamesShadersChange();  // the user changed its text
+  void RenameSelectedShader();
+
   std::unique_ptr<Ui::TForm1> ui;
   // The Surfaces page's displays.
   std::unique_ptr<TSurfacesPage> FSurfacesPage;

@@ -10,3 +10,4 @@ int RunList(const std::vector<std::string>& args);
 int RunShot(const std::vector<std::string>& args);
 int RunShaders(const std::vector<std::string>& args);
 int RunMaterials(const std::vector<std::string>& args);
+int RunEdit(const std::vector<std::string>& args);

@@ -14,6 +14,8 @@ void PrintUsage(std::ostream& out) {
          "                   [--tags on|off] [--sky on|off] MODEL-OPTIONS\n"
          "  pelorim-cli shaders [--json] [--game DIR] [--map ARCHIVE.pk3] [--shader-list FILE]... [NAME...]\n"
          "  pelorim-cli materials [--json] [--strict] MODEL-OPTIONS\n"
+         "  pelorim-cli edit IN.md3 -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
+         "                   [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
          "MODEL-OPTIONS: [--game DIR] [--shader-list FILE]... [--skin FILE] [--gamma G]\n"
          "               (FILE.md3 | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)\n";
 }
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
   if (command == "shot") return RunShot(args);
   if (command == "shaders") return RunShaders(args);
   if (command == "materials") return RunMaterials(args);
+  if (command == "edit") return RunEdit(args);
   if (command == "--help" || command == "-h") {
     PrintUsage(std::cout);
     return 0;

@@ -79,3 +79,21 @@ std::string FormatFlags(uint32_t flags) {
   }
   return text;
 }
+
+std::optional<float> ParseDecimal(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  // from_chars takes "-" but not "+", and also "inf" and "nan": the sign is
+  // taken here, and what follows it must start as a decimal number does.
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || !(text.front() == '.' || (text.front() >= '0' && text.front() <= '9'))) return std::nullopt;
+  float value = 0;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || stop != text.data() + text.size()) return std::nullopt;
+  return negative ? -value : value;
+}

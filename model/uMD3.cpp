@@ -1,19 +1,13 @@
 #include "model/uMD3.h"
 
+#include "model/MD3Files.h"
 #include "model/NumberFormat.h"
 
 #include <bit>
-#include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <new>
 #include <numbers>
 #include <stdexcept>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The records are the file's bytes; reading them as blocks needs the file's byte order.
 static_assert(std::endian::native == std::endian::little);
@@ -45,78 +39,6 @@ std::string Latin1ToUtf8(const std::string& bytes) {
   }
   return text;
 }
-
-// ---------------------------------------------------------------------------
-// The open file: block reads at absolute positions, and the check that every
-// section fits in the file before its array is sized.
-
-class TMD3Reader {
-public:
-  explicit TMD3Reader(const std::string& path) {
-    FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (FHandle < 0) RaiseOpenError(path, errno);
-    struct stat info {};
-    if (::fstat(FHandle, &info) != 0) RaiseOpenError(path, errno);
-    if (S_ISDIR(info.st_mode)) RaiseOpenError(path, EISDIR);
-    FSize = static_cast<uint64_t>(info.st_size);
-    FUnclaimed = FSize;
-  }
-  ~TMD3Reader() {
-    if (FHandle >= 0) ::close(FHandle);
-  }
-  TMD3Reader(const TMD3Reader&) = delete;
-  TMD3Reader& operator=(const TMD3Reader&) = delete;
-
-  // True when count records of recordSize bytes at position lie inside the
-  // file and, together with the sections claimed before, take no more bytes
-  // than the file holds. Sections of a model never share bytes, so this bounds
-  // what a load allocates by the file's size, whatever the counts claim. An
-  // empty section reads nothing, so where its offset points does not matter.
-  bool Claim(uint64_t position, uint64_t count, uint64_t recordSize) {
-    if (count == 0) return true;
-    if (position > FSize || count > (FSize - position) / recordSize) return false;
-    const uint64_t bytes = count * recordSize;
-    if (bytes > FUnclaimed) return false;
-    FUnclaimed -= bytes;
-    return true;
-  }
-
-  // Reads exactly bytes bytes at position; false on a short read.
-  bool ReadAt(uint64_t position, void* destination, uint64_t bytes) {
-    auto* out = static_cast<char*>(destination);
-    while (bytes > 0) {
-      const ssize_t got = ::pread(FHandle, out, bytes, static_cast<off_t>(position));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      out += got;
-      position += static_cast<uint64_t>(got);
-      bytes -= static_cast<uint64_t>(got);
-    }
-    return true;
-  }
-
-  // Claims and reads count records into a vector sized to hold them.
-  template <typename T>
-  bool ReadBlock(uint64_t position, uint64_t count, std::vector<T>& records) {
-    if (!Claim(position, count, sizeof(T))) return false;
-    records.resize(static_cast<std::size_t>(count));
-    return ReadAt(position, records.data(), count * sizeof(T));
-  }
-
-private:
-  [[noreturn]] void RaiseOpenError(const std::string& path, int error) {
-    if (FHandle >= 0) ::close(FHandle);
-    std::error_code ec;
-    auto full = std::filesystem::absolute(path, ec);
-    if (ec) full = path;
-    throw std::runtime_error("Cannot open file \"" + full.string() + "\". " +
-                             std::system_category().message(error));
-  }
-
-  int FHandle = -1;
-  uint64_t FSize = 0;
-  uint64_t FUnclaimed = 0;
-};
 
 // ---------------------------------------------------------------------------
 // Control writes. Every write is skipped when its control is not bound.
@@ -386,7 +308,12 @@ bool TMD3::ReadSurface(TMD3Reader& file, TSurface& surface, uint64_t start) {
   if (!file.ReadBlock(start + surface.OfsTriangles, surface.NumTriangles, surface.Triangles)) return false;
   // 10.5 texture coordinates, t held flipped
   if (!file.ReadBlock(start + surface.OfsTexCoords, surface.NumVerts, surface.TexCoords)) return false;
-  for (TMD3TexCoord& tc : surface.TexCoords) tc.t = 1.0f - tc.t;
+  surface.TexCoordFileT.resize(surface.TexCoords.size());
+  for (std::size_t i = 0; i < surface.TexCoords.size(); ++i) {
+    TMD3TexCoord& tc = surface.TexCoords[i];
+    surface.TexCoordFileT[i] = tc.t;
+    tc.t = 1.0f - tc.t;
+  }
   // 10.6
   SetText(FControls.leNumVerts, std::to_string(surface.NumVerts));
   // 10.7 vertices of every frame of this surface

@@ -95,6 +95,10 @@ struct TSurface : TMD3SurfaceHeader {
   std::vector<TMD3Triangle> Triangles;
   std::vector<TMD3TexCoord> TexCoords;
   std::vector<TMD3Vertex> Vertices; // frame-major: f * NumVerts + v
+  // The t of each texture coordinate as the file stored it. In single
+  // precision 1 - (1 - t) is not always t, so a save writes this value back
+  // while TexCoords still holds 1 - it: an unedited model keeps its own bits.
+  std::vector<float> TexCoordFileT;
 };
 
 struct THeader : TMD3FileHeader {
@@ -163,7 +167,7 @@ struct TMD3Normal {
   float x, y, z;
 };
 
-class TMD3Reader; // the open file while LoadFromFile runs
+class TMD3Reader; // the open file while LoadFromFile or ImportTags runs
 
 class TMD3 {
 public:
@@ -213,6 +217,53 @@ public:
   bool LoadFromFile(const std::string& path);
   static TMD3Normal DecodeNormal(uint16_t packed);
 
+  // Editing. The records must match their counts, as after a load.
+
+  // Copies the first min(length, 64) bytes of text into destination and
+  // fills the rest of the field with zero bytes.
+  static void CopyToName64(const std::string& text, char (&destination)[64]);
+  // Replaces the name of the first shader entry of surface index; nothing
+  // happens when there is no such surface or it has no shader entry.
+  void SetShaderName(int index, const std::string& text);
+  // Appends the tags of a tag file ("TAG3", 12 bytes not read, then whole
+  // 112-byte records) to every frame's block of Tags, each frame getting the
+  // same records, so Tags stays NumFrames x NumTags records, frame-major.
+  // Raises the open error when the file cannot be opened; false, with
+  // nothing changed, when it does not start with "TAG3". Records the file
+  // turns out to hold fewer bytes for are zero-filled; when Tags cannot be
+  // enlarged nothing changes.
+  bool ImportTags(const std::string& path);
+  // Appends one tag to every frame's block of Tags, as ImportTags does.
+  void AddTag(const TMD3Tag& tag);
+  // The tag a user types in: its name through CopyToName64, its origin, and
+  // the standard X, Y and Z axes as its directions.
+  static TMD3Tag StandardTag(const std::string& name, const TMD3Vec3f& origin);
+
+  // Writing. A model is written as header, frames, tags (frame-major), then
+  // each surface: its header followed by its four sections without gaps, in
+  // the order of its offsets; sections with equal offsets, or empty ones, as
+  // described at UpdateOffsets.
+
+  // The header offsets as written: 108; 108 + 56 x NumFrames; that plus
+  // 112 x NumFrames x NumTags; and the length of the written file.
+  uint32_t FramesOffset() const;
+  uint32_t TagsOffset() const;
+  uint32_t SurfacesOffset() const;
+  uint32_t EndOffset() const;
+  // Stores the four header offsets, and recomputes each surface's offsets to
+  // describe its sections written without gaps: the sections keep the order
+  // their offsets give; at equal offsets an empty section comes before a
+  // non-empty one, and otherwise shaders, triangles, texture coordinates,
+  // vertices. A surface's OfsEnd becomes its written size. Offsets of a file
+  // without gaps come out as they were read.
+  void UpdateOffsets();
+  // UpdateOffsets, then writes the model to a new file beside path which
+  // then replaces path. Raises std::runtime_error "Cannot create file "path".
+  // reason" when that file cannot be made, and "Cannot write file "path".
+  // reason" when writing it or putting it in place fails (or the model would
+  // need offsets past 4 GiB); an existing file at path is then left as it was.
+  void SaveToFile(const std::string& path);
+
   THeader Header{};
 
 private:
@@ -229,6 +280,7 @@ private:
   bool ReadSurface(TMD3Reader& file, TSurface& surface, uint64_t start);
   void ListSurfaces();
   bool ReadModel(TMD3Reader& file);
+  void AppendTagsToEveryFrame(const std::vector<TMD3Tag>& added);
 
   TControls FControls;
   TShaderFileObj& FMaterials;

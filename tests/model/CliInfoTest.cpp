@@ -1,6 +1,7 @@
 // pelorim-cli info as a modder runs it: a process on a file, its output and
 // its exit code.
 
+#include "tests/support/CliRun.h"
 #include "tests/support/Md3Builder.h"
 #include "tests/support/TempDir.h"
 
@@ -11,50 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace {
 
-struct TRun {
-  int ExitCode = -1;
-  std::string Out, Err;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-TRun RunCli(const TTempDir& dir, const std::vector<std::string>& args) {
-  const std::string outPath = dir.Dir() + "stdout", errPath = dir.Dir() + "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all{PELORIM_CLI, "info"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  TRun run;
-  if (posix_spawn(&pid, PELORIM_CLI, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.Out = ReadAll(outPath);
-  run.Err = ReadAll(errPath);
-  return run;
+TCliRun RunCli(const TTempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), "info");
+  return RunProgram(PELORIM_CLI, dir, args);
 }
 
 QStringList Strings(const QJsonValue& value) {
@@ -82,7 +44,7 @@ TMd3Builder Sample() {
 
 TEST(CliInfo, JsonHoldsTheHeaderListsAndSurfaces) {
   TTempDir dir;
-  const TRun run = RunCli(dir, {"--json", Sample().WriteTo(dir.Dir() + "m.md3")});
+  const TCliRun run = RunCli(dir, {"--json", Sample().WriteTo(dir.Dir() + "m.md3")});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(run.Out), &error);
@@ -128,7 +90,7 @@ TEST(CliInfo, JsonHoldsTheHeaderListsAndSurfaces) {
 
 TEST(CliInfo, PlainTextShowsThePages) {
   TTempDir dir;
-  const TRun run = RunCli(dir, {Sample().WriteTo(dir.Dir() + "m.md3")});
+  const TCliRun run = RunCli(dir, {Sample().WriteTo(dir.Dir() + "m.md3")});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   for (const char* expected : {"General\n", "  Flags     0000002Ah\n", "Animation\n", "  1: frame1\n",
                                "Tags\n", "  Frame 1: frame1\n", "      Origin  0  0  12\n",
@@ -139,13 +101,13 @@ TEST(CliInfo, PlainTextShowsThePages) {
 TEST(CliInfo, ExitCodesTellInvalidFromUnopenable) {
   TTempDir dir;
   const std::string invalid = dir.WriteFile("bad.md3", "IDP2 and some bytes that are not a model");
-  const TRun bad = RunCli(dir, {"--json", invalid});
+  const TCliRun bad = RunCli(dir, {"--json", invalid});
   EXPECT_EQ(bad.ExitCode, 1);
   EXPECT_EQ(bad.Err, "not a valid MD3 file: " + invalid + "\n");
   EXPECT_EQ(bad.Out, "");
 
   const std::string missing = dir.Dir() + "missing.md3";
-  const TRun gone = RunCli(dir, {missing});
+  const TCliRun gone = RunCli(dir, {missing});
   EXPECT_EQ(gone.ExitCode, 2);
   EXPECT_EQ(gone.Err, "Cannot open file \"" + missing + "\". No such file or directory\n");
 

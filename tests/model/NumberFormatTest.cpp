@@ -42,4 +42,37 @@ TEST(FormatFlags, EightUpperCaseHexDigitsAndH) {
   EXPECT_EQ(FormatFlags(0xFFFFFFFF), "FFFFFFFFh");
 }
 
+// Typed numbers, as the tag origin boxes and pelorim-cli edit read them,
+// whatever the user's locale.
+TEST(ParseDecimal, ReadsSignPointAndExponentAndNothingElse) {
+  const struct {
+    const char* Text;
+    std::optional<float> Value;
+  } cases[] = {
+      {"1.5", 1.5f},
+      {"-2", -2.0f},
+      {"1e2", 100.0f},
+      {"  +2.5E-1  ", 0.25f},
+      {".5", 0.5f},
+      {"3.", 3.0f},
+      {"-0", -0.0f},
+      {"1,5", std::nullopt},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"1e", std::nullopt},
+      {"e5", std::nullopt},
+      {"+-1", std::nullopt},
+      {"1 5", std::nullopt},
+      {"\t1", std::nullopt},
+      {"inf", std::nullopt},
+      {"-nan", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e39", std::nullopt},
+      {"1e-50", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseDecimal(c.Text), c.Value) << '"' << c.Text << '"';
+}
+
 } // namespace

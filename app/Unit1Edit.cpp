@@ -1,0 +1,140 @@
+// The main window's editing: adding tags from a tag file or by hand (the
+// "Adding Tags" group of the Tags page, hidden), renaming a surface's shader
+// in the shader-name box of the Surfaces page, and Save As (disabled).
+//
+// Names typed into the window are stored one byte per character (Latin-1),
+// as the pages show the names of a file.
+
+#include "app/Unit1.h"
+
+#include "app/uControls.h"
+#include "model/NumberFormat.h"
+#include "model/uMD3.h"
+#include "ui_Unit1.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <optional>
+
+namespace {
+
+// A name typed into the window as the bytes of its field.
+std::string FieldBytes(const QString& text) {
+  return text.toLatin1().toStdString();
+}
+
+// The save dialog: it asks before an existing file is replaced, and takes a
+// file name only in a folder that exists.
+class TSaveModelDialog : public QFileDialog {
+public:
+  explicit TSaveModelDialog(QWidget* parent) : QFileDialog(parent, QStringLiteral("Select a model to save")) {
+    setObjectName(QStringLiteral("SaveDialogModel"));
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilter(QStringLiteral("Quake 3 model (*.MD3)"));
+    setDefaultSuffix(QStringLiteral("MD3"));
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !QFileInfo(files.first()).dir().exists()) {
+      QMessageBox::warning(this, windowTitle(),
+                           files.first() + QStringLiteral("\nPath does not exist.\nCheck the path and try again."));
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
+} // namespace
+
+void TForm1::ConnectEditHandlers() {
+  const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    ConnectGuarded(sender, signal, this, [this, handler] { (this->*handler)(); });
+  };
+  on(ui->actionFileSaveAs, &QAction::triggered, &TForm1::actionFileSaveAsExecute);
+  on(ui->bTagFilename, &QPushButton::clicked, &TForm1::bTagFilenameClick);
+  on(ui->bTagAddManually, &QPushButton::clicked, &TForm1::bTagAddManuallyClick);
+  // The box applies exactly what the user typed: no completion from its lines.
+  ui->cbNamesShaders->setCompleter(nullptr);
+  QLineEdit* shaderName = ui->cbNamesShaders->lineEdit();
+  on(shaderName, &QLineEdit::returnPressed, &TForm1::cbNamesShadersKeyDown);
+  // The user's changes only: typing, and stepping to another line with the
+  // arrow keys. Filling the box for a newly chosen surface is neither.
+  on(shaderName, &QLineEdit::textEdited, &TForm1::cbNamesShadersChange);
+  on(ui->cbNamesShaders, &QComboBox::activated, &TForm1::cbNamesShadersChange);
+}
+
+void TForm1::actionFileSaveAsExecute() {
+  TSaveModelDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  Model.SaveToFile(dialog.selectedFiles().first().toStdString());
+}
+
+// ---------------------------------------------------------------------------
+// Adding tags
+
+void TForm1::bTagFilenameClick() {
+  // 1.
+  QFileDialog dialog(this, QStringLiteral("Select model-tags to import"));
+  dialog.setObjectName(QStringLiteral("OpenDialogTags"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(QStringLiteral("Quake 3 model Tags  (*.tag)"));
+  dialog.setDefaultSuffix(QStringLiteral("TAG"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().first();
+  // 2.
+  SetBoxText(ui->leTagFilename, QFileInfo(path).fileName());
+  // 3. A file that cannot be opened ends the command here, with its error.
+  Model.ImportTags(path.toStdString());
+  // 4. Also when the file held no tags.
+  MarkModelEdited();
+}
+
+void TForm1::bTagAddManuallyClick() {
+  // 1.
+  SetStatusText(QString());
+  // 2.
+  const std::optional<float> x = ParseDecimal(ui->leTagOriginX->text().toStdString());
+  const std::optional<float> y = ParseDecimal(ui->leTagOriginY->text().toStdString());
+  const std::optional<float> z = ParseDecimal(ui->leTagOriginZ->text().toStdString());
+  // 3. The boxes keep what was typed.
+  if (!x || !y || !z) {
+    SetStatusText(QStringLiteral("Error converting user-input data"));
+    return;
+  }
+  // 4.
+  Model.AddTag(TMD3::StandardTag(FieldBytes(ui->leTagName->text()), {*x, *y, *z}));
+  // 5. The tag lists are not filled again; the view uses the tag when it next draws.
+  MarkModelEdited();
+  for (QLineEdit* box : {ui->leTagName, ui->leTagOriginX, ui->leTagOriginY, ui->leTagOriginZ}) box->clear();
+  SetStatusText(QStringLiteral("New tag added"));
+}
+
+// Until the next load, the caption says that the model holds more than its file.
+void TForm1::MarkModelEdited() {
+  ui->gbMD3->setTitle(ui->gbMD3->title() + QStringLiteral("*"));
+}
+
+// ---------------------------------------------------------------------------
+// Renaming a surface's shader. Nothing else follows: no drawing, no material
+// resolution, no mark on the caption; the next resolution and the next save
+// use the new name.
+
+void TForm1::cbNamesShadersKeyDown() {
+  if (ui->cbConfirmChanges->isChecked()) RenameSelectedShader();
+}
+
+void TForm1::cbNamesShadersChange() {
+  if (!ui->cbConfirmChanges->isChecked()) RenameSelectedShader();
+}
+
+void TForm1::RenameSelectedShader() {
+  const int surface = ui->cbNamesSurfaces->currentIndex();
+  if (surface < 0) return;
+  Model.SetShaderName(surface, FieldBytes(ui->cbNamesShaders->currentText()));
+}

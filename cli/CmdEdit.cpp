@@ -1,0 +1,155 @@
+// pelorim-cli edit IN.md3 -o OUT.md3 [--rename-shader SURFACE=NAME]...
+//                  [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...
+// Loads IN with the window's loader, applies the window's editing operations
+// in the order given and writes the model with its writer. Nothing is
+// written unless every operation succeeds.
+
+#include "cli/Commands.h"
+#include "model/NumberFormat.h"
+#include "model/uMD3.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+
+namespace {
+
+const char* const kEditUsage =
+    "usage: pelorim-cli edit IN.md3 -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
+    "                        [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
+    "  SURFACE is a surface's number counted from 0 when it is a number, else its name\n";
+
+// An error that ends the command with exit code 2 and nothing written.
+struct TEditError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct TRenameShader {
+  std::string Surface, Name;
+};
+struct TAddTags {
+  std::string File;
+};
+struct TAddTag {
+  std::string Name;
+  TMD3Vec3f Origin;
+};
+using TEditOperation = std::variant<TRenameShader, TAddTags, TAddTag>;
+
+struct TEditArgs {
+  std::string In, Out;
+  std::vector<TEditOperation> Operations;
+};
+
+TMD3Vec3f ParseOrigin(const std::string& text) {
+  float xyz[3] = {};
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t comma = i < 2 ? text.find(',', start) : text.size();
+    if (comma == std::string::npos) throw TEditError("not three numbers X,Y,Z: \"" + text + "\"");
+    const std::string part = text.substr(start, comma - start);
+    const std::optional<float> value = ParseDecimal(part);
+    if (!value) throw TEditError("not a number: \"" + part + "\"");
+    xyz[i] = *value;
+    start = comma + 1;
+  }
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+// "KEY=VALUE" split at the first "=" (a surface name) or the last one (a tag
+// name, before numbers that never hold one).
+std::pair<std::string, std::string> SplitAssignment(const std::string& option, const std::string& text, bool last) {
+  const std::size_t equals = last ? text.rfind('=') : text.find('=');
+  if (equals == std::string::npos) throw TEditError(option + " needs KEY=VALUE, not \"" + text + "\"");
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+TEditArgs ParseEditArgs(const std::vector<std::string>& args) {
+  TEditArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool takesValue = arg == "-o" || arg == "--rename-shader" || arg == "--add-tags" || arg == "--add-tag";
+    if (takesValue && i + 1 == args.size()) throw TEditError(arg + " needs a value");
+    if (arg == "-o" && parsed.Out.empty()) {
+      parsed.Out = args[++i];
+    } else if (arg == "--rename-shader") {
+      auto [surface, name] = SplitAssignment(arg, args[++i], false);
+      parsed.Operations.emplace_back(TRenameShader{surface, name});
+    } else if (arg == "--add-tags") {
+      parsed.Operations.emplace_back(TAddTags{args[++i]});
+    } else if (arg == "--add-tag") {
+      auto [name, origin] = SplitAssignment(arg, args[++i], true);
+      parsed.Operations.emplace_back(TAddTag{name, ParseOrigin(origin)});
+    } else if (parsed.In.empty() && !arg.empty() && arg[0] != '-') {
+      parsed.In = arg;
+    } else {
+      throw TEditError("unexpected argument \"" + arg + "\"");
+    }
+  }
+  if (parsed.In.empty() || parsed.Out.empty()) throw TEditError("IN.md3 and -o OUT.md3 are needed");
+  return parsed;
+}
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The surface of that number when surface is a number, else the first one
+// of that name.
+int FindSurface(const THeader& header, const std::string& surface) {
+  if (IsNumber(surface)) {
+    std::size_t number = 0;
+    const auto [stop, error] = std::from_chars(surface.data(), surface.data() + surface.size(), number);
+    if (error == std::errc() && number < header.Surfaces.size()) return static_cast<int>(number);
+  } else {
+    for (std::size_t i = 0; i < header.Surfaces.size(); ++i)
+      if (NameFromField(header.Surfaces[i].Name) == surface) return static_cast<int>(i);
+  }
+  throw TEditError("no surface \"" + surface + "\"");
+}
+
+void Apply(TMD3& model, const TRenameShader& rename) {
+  const int index = FindSurface(model.Header, rename.Surface);
+  if (model.Header.Surfaces[static_cast<std::size_t>(index)].Shaders.empty())
+    throw TEditError("surface \"" + rename.Surface + "\" has no shader entry");
+  model.SetShaderName(index, rename.Name);
+}
+
+void Apply(TMD3& model, const TAddTags& add) {
+  if (!model.ImportTags(add.File)) throw TEditError("not a tag file: " + add.File);
+}
+
+void Apply(TMD3& model, const TAddTag& add) {
+  model.AddTag(TMD3::StandardTag(add.Name, add.Origin));
+}
+
+} // namespace
+
+int RunEdit(const std::vector<std::string>& args) {
+  TEditArgs parsed;
+  try {
+    parsed = ParseEditArgs(args);
+  } catch (const TEditError& error) {
+    std::cerr << "pelorim-cli edit: " << error.what() << "\n" << kEditUsage;
+    return 2;
+  }
+  TShaderFileObj materials;
+  TSkin skin;
+  TMD3 model(materials, skin);
+  try {
+    if (!model.LoadFromFile(parsed.In)) {
+      std::cerr << "not a valid MD3 file: " << parsed.In << "\n";
+      return 1;
+    }
+    for (const TEditOperation& operation : parsed.Operations)
+      std::visit([&model](const auto& op) { Apply(model, op); }, operation);
+    model.SaveToFile(parsed.Out);
+  } catch (const std::runtime_error& error) {
+    std::cerr << error.what() << "\n";
+    return 2;
+  }
+  return 0;
+}

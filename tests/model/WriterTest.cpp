@@ -1,0 +1,227 @@
+// Writing the model: the offsets as written, byte-for-byte round trips of the
+// layouts real models use, files with gaps written without them, and saves
+// that fail without touching the file they were to replace.
+#include "tests/model/LoaderFixture.h"
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+uint32_t U32At(const std::string& bytes, std::size_t position) {
+  uint32_t value = 0;
+  std::memcpy(&value, bytes.data() + position, sizeof value);
+  return value;
+}
+
+float FloatOfBits(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::vector<std::string> FolderEntries(const TTempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using TMd3Order = std::array<TMd3SurfaceSection, 4>;
+constexpr TMd3Order kTrianglesFirst = {TMd3SurfaceSection::Triangles, TMd3SurfaceSection::Shaders,
+                                       TMd3SurfaceSection::TexCoords, TMd3SurfaceSection::Vertices};
+
+// One frame, two tags, one surface.
+TMd3Builder OneFrameTwoTags() {
+  TMd3Builder b;
+  b.AddFrames(1).AddTag("tag_a", {{1, 2, 3}}).AddTag("tag_b");
+  b.AddSurface("body").AddShader("textures/body").AddVertex({0, 0, 0}, 0, 0).AddVertex({1, 0, 0}, 1, 0)
+      .AddVertex({0, 1, 0}, 0, 1).AddTriangle(0, 1, 2);
+  return b;
+}
+
+class WriterTest : public LoaderTest {
+protected:
+  // Loads the file of builder, saves it and returns the saved bytes.
+  std::string LoadAndSave(const TMd3Builder& builder) {
+    EXPECT_TRUE(model.LoadFromFile(Write(builder, "in.md3")));
+    const std::string out = dir.Dir() + "out.md3";
+    model.SaveToFile(out);
+    return ReadFile(out);
+  }
+};
+
+TEST_F(WriterTest, OffsetsOfAOneFrameModelWithTwoTags) {
+  const std::string saved = LoadAndSave(OneFrameTwoTags());
+  EXPECT_EQ(U32At(saved, offsetof(TMD3FileHeader, OfsFrames)), 108u);
+  EXPECT_EQ(U32At(saved, offsetof(TMD3FileHeader, OfsTags)), 164u);
+  EXPECT_EQ(U32At(saved, offsetof(TMD3FileHeader, OfsSurfaces)), 388u);
+  EXPECT_EQ(U32At(saved, offsetof(TMD3FileHeader, OfsEnd)), saved.size()); // the game reads this many bytes
+  EXPECT_EQ(saved.substr(388, 4 + 5), std::string("IDP3body", 8) + '\0');  // the surface header
+  EXPECT_EQ(saved.size(), 388u + 108 + 68 + 12 + 3 * 8 + 3 * 8);
+  EXPECT_EQ(model.EndOffset(), saved.size());
+}
+
+TEST_F(WriterTest, OffsetsOfATwoFrameModelWithThreeTags) {
+  TMd3Builder b = TwoFramesThreeTags();
+  const std::string saved = LoadAndSave(b);
+  EXPECT_EQ(U32At(saved, offsetof(TMD3FileHeader, OfsTags)), 108u + 112);
+  EXPECT_EQ(U32At(saved, offsetof(TMD3FileHeader, OfsSurfaces)), 108u + 112 + 672);
+  EXPECT_EQ(saved.substr(220, 5), "tag_a");
+  EXPECT_EQ(saved.substr(220 + 5 * 112, 5), "tag_c"); // six records, frame 1's last
+  EXPECT_EQ(U32At(saved, offsetof(TMD3FileHeader, OfsEnd)), saved.size());
+}
+
+// Saved without edits, a file without gaps comes back byte for byte: the
+// section order of each surface, the offsets of empty sections, and texture
+// coordinates whose t does not survive 1 - (1 - t).
+TEST_F(WriterTest, UneditedModelsComeBackByteForByte) {
+  TMd3Builder exporter = TwoFramesThreeTags();
+  exporter.Name = "models/x.md3";
+  exporter.Version = 99;
+  exporter.Flags = 0x12345678;
+  exporter.NumSkins = 3;
+  exporter.Surfaces[0].Ident = "ABCD";
+  exporter.Surfaces[0].Flags = 0xBEEF;
+
+  TMd3Builder trianglesFirst = exporter;
+  for (TMd3SurfaceSpec& s : trianglesFirst.Surfaces) s.Order = kTrianglesFirst;
+
+  TMd3Builder emptySections;
+  emptySections.AddFrames(1);
+  emptySections.AddSurface("no shader").AddVertex({0, 0, 0}, 0, 0).AddTriangle(0, 0, 0).Order = kTrianglesFirst;
+  emptySections.AddSurface("no triangle").AddShader("s").AddVertex({0, 0, 0}, 0, 0).Order = kTrianglesFirst;
+  emptySections.AddSurface("no vertex").AddShader("s").AddTriangle(0, 1, 2);
+  emptySections.AddSurface("nothing");
+
+  TMd3Builder verticesFirst = exporter;
+  verticesFirst.Surfaces[1].Order = {TMd3SurfaceSection::Vertices, TMd3SurfaceSection::TexCoords,
+                                     TMd3SurfaceSection::Triangles, TMd3SurfaceSection::Shaders};
+
+  TMd3Builder oddBits;
+  oddBits.AddFrames(1);
+  TMd3SurfaceSpec& odd = oddBits.AddSurface("odd");
+  for (const uint32_t bits : {0x2EDBE6FFu /* 1e-10 */, 0x80000000u /* -0 */, 0x7F812345u /* signalling NaN */,
+                              0x3E99999Au /* 0.3 */, 0x33800001u /* just above 2^-24 */})
+    odd.AddVertex({0, 0, 0}, 0.5f, FloatOfBits(bits));
+
+  TMd3Builder ownFrames = exporter;
+  ownFrames.Surfaces[1].NumFrames = 1; // the model has two
+
+  TMd3Builder noFramesNoSurfaces;
+  noFramesNoSurfaces.AddTag("tag");
+
+  const struct {
+    const char* Case;
+    const TMd3Builder& Model;
+  } cases[] = {
+      {"shaders first", exporter},           {"triangles first", trianglesFirst},
+      {"empty sections", emptySections},     {"vertices first", verticesFirst},
+      {"odd texture coordinates", oddBits},  {"surface with its own frames", ownFrames},
+      {"no frames or surfaces", noFramesNoSurfaces},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LoadAndSave(c.Model), c.Model.Build()) << c.Case;
+}
+
+// Gaps and a header whose sections come in another order are not kept: the
+// model is written as a file without gaps would hold it, its offsets
+// describing what is written.
+TEST_F(WriterTest, FileWithGapsIsWrittenWithoutThem) {
+  TMd3Builder gapless = TwoFramesThreeTags();
+  for (TMd3SurfaceSpec& s : gapless.Surfaces) s.Order = kTrianglesFirst;
+  TMd3Builder gaps = gapless;
+  gaps.Gap = 12;
+  gaps.Order = {TMd3Section::Surfaces, TMd3Section::Tags, TMd3Section::Frames};
+  for (TMd3SurfaceSpec& s : gaps.Surfaces) s.Gap = 4;
+  const std::string saved = LoadAndSave(gaps);
+  EXPECT_EQ(saved, gapless.Build());
+  ASSERT_TRUE(model.LoadFromFile(dir.Dir() + "out.md3"));
+  EXPECT_EQ(model.Header.Surfaces[1].OfsTriangles, 108u);
+}
+
+TEST_F(WriterTest, EditsAreWrittenAndTheFileKeepsItsPermissions) {
+  const std::string path = Write(TwoFramesThreeTags(), "model.md3");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(model.LoadFromFile(path));
+  model.SetShaderName(1, "textures/renamed");
+  model.AddTag(TMD3::StandardTag("tag_new", {0, 0, 0}));
+  model.SaveToFile(path); // over the file it came from
+
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"model.md3"}));
+  ASSERT_TRUE(model.LoadFromFile(path));
+  EXPECT_EQ(NameFromField(model.Header.Surfaces[1].Shaders[0].Name), "textures/renamed");
+  EXPECT_EQ(lists.cbNamesTags.Lines, (std::vector<std::string>{"tag_a", "tag_b", "tag_c", "tag_new"}));
+  EXPECT_EQ(lists.cbTagOrigins.Lines.size(), 8u);
+  EXPECT_EQ(lists.cbTagOrigins.Lines[4], "4  5  6"); // tag_a of frame 1
+}
+
+// A write that fails (here: the process may write no file over 256 bytes)
+// is reported, and the file that was there stays as it was.
+TEST_F(WriterTest, FailedWriteReportsTheErrorAndLeavesTheOldFile) {
+  const std::string path = WriteBytes("the old model", "model.md3");
+  ASSERT_TRUE(model.LoadFromFile(Write(TwoFramesThreeTags(), "source.md3")));
+
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 256;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    model.SaveToFile(path);
+  } catch (const std::runtime_error& error) {
+    message = error.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(message, "Cannot write file \"" + path + "\". File too large");
+  EXPECT_EQ(ReadFile(path), "the old model");
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"model.md3", "source.md3"}));
+}
+
+TEST_F(WriterTest, PlacesThatCannotTakeTheFileAreReported) {
+  ASSERT_TRUE(model.LoadFromFile(Write(OneFrameTwoTags(), "source.md3")));
+  WriteBytes("kept", "folder/inside");
+  const struct {
+    std::string Path;
+    std::string Message;
+  } cases[] = {
+      {dir.Dir() + "missing/out.md3",
+       "Cannot create file \"" + dir.Dir() + "missing/out.md3\". No such file or directory"},
+      {dir.Dir() + "folder", "Cannot write file \"" + dir.Dir() + "folder\". Is a directory"},
+  };
+  for (const auto& c : cases) {
+    try {
+      model.SaveToFile(c.Path);
+      ADD_FAILURE() << "no error for " << c.Path;
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(error.what(), c.Message);
+    }
+  }
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"folder", "source.md3"}));
+  EXPECT_EQ(ReadFile(dir.Dir() + "folder/inside"), "kept");
+}
+
+} // namespace
