@@ -66,6 +66,8 @@ public:
                     TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host);
 
   // Any may be null (skipped); the lists are cbShaderNameFound and cbShaderFile.
+  // Bind the catalogue to the same three: its look-ups write the lines of the
+  // surfaces whose shader it finds.
   void SetReporting(IStatusLine* status, IMD3List* shaderNameFound, IMD3List* shaderFile);
 
   TModelOrigin Origin;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 
 TETShaders ListShaders, MapShaders, GameShaders;
 
@@ -30,7 +29,7 @@ void TShaderCatalogue::SetReporting(IStatusLine* status, IMD3List* shaderNameFou
   FShaderFile = shaderFile;
 }
 
-TETShaders* TShaderCatalogue::CatalogueOrNull(TCatalogueKind c) {
+TETShaders* TShaderCatalogue::CatalogueOrNull(TCatalogueKind c) const {
   switch (c) {
   case ckList: return &FList;
   case ckMap: return &FMap;
@@ -40,9 +39,9 @@ TETShaders* TShaderCatalogue::CatalogueOrNull(TCatalogueKind c) {
 }
 
 const TETShaders& TShaderCatalogue::Catalogue(TCatalogueKind c) const {
-  TETShaders* catalogue = const_cast<TShaderCatalogue*>(this)->CatalogueOrNull(c);
-  if (!catalogue) throw std::invalid_argument("no such shader catalogue");
-  return *catalogue;
+  static const TETShaders kNoCatalogue;
+  const TETShaders* catalogue = CatalogueOrNull(c);
+  return catalogue ? *catalogue : kNoCatalogue;
 }
 
 // ---------------------------------------------------------------------------
@@ -115,7 +114,7 @@ void TShaderCatalogue::AddShaderFile(TCatalogueKind c, const std::string& fileNa
 }
 
 std::string TShaderCatalogue::PathOf(TCatalogueKind c, int index) const {
-  const TETShaders* catalogue = const_cast<TShaderCatalogue*>(this)->CatalogueOrNull(c);
+  const TETShaders* catalogue = CatalogueOrNull(c);
   if (!catalogue || index < 0 || static_cast<std::size_t>(index) >= catalogue->size()) return {};
   const TETShader& entry = (*catalogue)[static_cast<std::size_t>(index)];
   // The "scripts" folders are found ignoring letter case, as they are listed.

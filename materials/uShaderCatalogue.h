@@ -88,10 +88,11 @@ public:
   // catalogue or no such entry, with an empty path).
   std::string ShaderFileOf(TCatalogueKind c, int fileIndex);
 
+  // The catalogue c names (an empty one for ckNone).
   const TETShaders& Catalogue(TCatalogueKind c) const;
 
 private:
-  TETShaders* CatalogueOrNull(TCatalogueKind c);
+  TETShaders* CatalogueOrNull(TCatalogueKind c) const;
   void AddFolderScripts(const std::string& folder, TCatalogueKind c, bool inArchive);
 
   TETShaders& FList;
