@@ -179,7 +179,7 @@ bool SamePlace(const TProfilePoint& a, const TProfilePoint& b) {
 
 } // namespace
 
-TMesh Lathe(const std::vector<TProfilePoint>& profile, int segments, double sRepeat, double startDegrees) {
+TMesh Lathe(const std::vector<TProfilePoint>& profile, int segments, double sRepeat) {
   TMesh mesh;
   // Each stretch between two profile points gets its own two rings, so a
   // sharp edge (a repeated point) keeps both normals; elsewhere the normals
@@ -207,7 +207,7 @@ TMesh Lathe(const std::vector<TProfilePoint>& profile, int segments, double sRep
     const auto first = static_cast<int32_t>(mesh.Vertices.size());
     for (int k = 0; k <= segments; ++k) {
       const double s = static_cast<double>(k) / segments;
-      const double angle = Radians(startDegrees) + 2 * kPi * s;
+      const double angle = kPi + 2 * kPi * s;
       const double c = std::cos(angle), sn = std::sin(angle);
       mesh.AddVertex({a.R * c, a.R * sn, a.Z}, {na[0] * c, na[0] * sn, na[1]}, s * sRepeat, a.T);
       mesh.AddVertex({b.R * c, b.R * sn, b.Z}, {nb[0] * c, nb[0] * sn, nb[1]}, s * sRepeat, b.T);
@@ -220,18 +220,18 @@ TMesh Lathe(const std::vector<TProfilePoint>& profile, int segments, double sRep
   return mesh;
 }
 
-TMesh Sphere(double r, int rings, int segments, double sRepeat) {
+TMesh Sphere(double r, int rings, int segments) {
   std::vector<TProfilePoint> profile;
   for (int i = 0; i <= rings; ++i) {
     const double a = -kPi / 2 + kPi * i / rings;
     profile.push_back({r * std::cos(a), r * std::sin(a), static_cast<double>(i) / rings});
   }
   profile.front().R = profile.back().R = 0;
-  return Lathe(profile, segments, sRepeat);
+  return Lathe(profile, segments);
 }
 
-TMesh Cylinder(double r, double z0, double z1, int segments, double sRepeat) {
-  return Lathe(ProfileByLength({{0, z0}, {r, z0}, {r, z0}, {r, z1}, {r, z1}, {0, z1}}), segments, sRepeat);
+TMesh Cylinder(double r, double z0, double z1, int segments) {
+  return Lathe(ProfileByLength({{0, z0}, {r, z0}, {r, z0}, {r, z1}, {r, z1}, {0, z1}}), segments);
 }
 
 TMesh Capsule(const TV& a, const TV& b, double r, int segments) {
@@ -257,17 +257,6 @@ TMesh Capsule(const TV& a, const TV& b, double r, int segments) {
   where.Origin = a;
   TMesh mesh;
   mesh.Append(Lathe(ProfileByLength(profile), segments), where);
-  return mesh;
-}
-
-TMesh Quad(const TV& corner, const TV& u, const TV& v) {
-  TMesh mesh;
-  const TV n = Cross(u, v);
-  const int32_t a = mesh.AddVertex(corner, n, 0, 0);
-  const int32_t b = mesh.AddVertex(corner + u, n, 1, 0);
-  const int32_t c = mesh.AddVertex(corner + u + v, n, 1, 1);
-  const int32_t d = mesh.AddVertex(corner + v, n, 0, 1);
-  mesh.AddQuad(a, b, c, d);
   return mesh;
 }
 

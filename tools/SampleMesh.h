@@ -76,18 +76,16 @@ struct TProfilePoint {
 std::vector<TProfilePoint> ProfileByLength(std::vector<TProfilePoint> profile, double t0 = 0,
                                            double t1 = 1);
 // The profile turned about the Z axis in segments steps. s runs from 0 to
-// sRepeat around, starting at the angle startDegrees from +X towards +Y.
-// Points of radius 0 close the shape (a pole).
-TMesh Lathe(const std::vector<TProfilePoint>& profile, int segments, double sRepeat = 1,
-            double startDegrees = 180);
+// sRepeat around, starting at the back (-X), so the middle of the picture
+// faces forward (+X) and its seam is behind. Points of radius 0 close the
+// shape (a pole).
+TMesh Lathe(const std::vector<TProfilePoint>& profile, int segments, double sRepeat = 1);
 // A sphere of radius r around the origin, rings × segments.
-TMesh Sphere(double r, int rings, int segments, double sRepeat = 1);
+TMesh Sphere(double r, int rings, int segments);
 // A capped cylinder along Z from z0 to z1.
-TMesh Cylinder(double r, double z0, double z1, int segments, double sRepeat = 1);
+TMesh Cylinder(double r, double z0, double z1, int segments);
 // A rod of radius r from a to b: a cylinder with rounded ends.
 TMesh Capsule(const TV& a, const TV& b, double r, int segments);
-// One flat quad: corner + u·[0,1] + v·[0,1], s along u, t along v.
-TMesh Quad(const TV& corner, const TV& u, const TV& v);
 // A grid of (columns+1) × (rows+1) points from position(u, v), u and v each in
 // [0, 1]; normals from the neighbouring points; s = u, t = v.
 template <class TPositionOf>

@@ -168,8 +168,8 @@ TEST_F(SampleGame, ModelsLoadWithTheirSurfacesFramesAndTagsFacingOutwards) {
   }
 }
 
-// The figure's parts meet: the torso stands where the legs' tag_torso is, and
-// that tag moves with the walk.
+// The legs' tag_torso, where the torso is attached, sits at the waist and
+// moves with the animation.
 TEST_F(SampleGame, FigureTagsFollowTheAnimation) {
   TShaderFileObj materials;
   TSkin skin;
