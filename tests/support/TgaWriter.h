@@ -1,5 +1,6 @@
 #pragma once
-// Builds the bytes of TGA files for tests and for the sky-image generator.
+// Builds the bytes of TGA files for tests and for the sky-image and sample-game
+// generators.
 // Returned as std::string so they go straight to TTempDir::WriteFile.
 
 #include <cstdint>
@@ -31,6 +32,12 @@ std::string TgaFile(const TTgaHeader& header, std::string_view body);
 // given as R, G, B, A rows bottom first and stored B, G, R(, A) as TGA does.
 std::string UncompressedTga(uint16_t width, uint16_t height, const std::vector<TRgba>& pixels,
                             bool withAlpha = false);
+
+// The same picture run-length encoded (image type 10): runs of two or more
+// equal pixels become run packets, everything else raw packets; no packet
+// crosses a row.
+std::string RleTga(uint16_t width, uint16_t height, const std::vector<TRgba>& pixels,
+                   bool withAlpha = false);
 
 // An uncompressed 24-bit file of one colour.
 std::string SolidTga(uint16_t width, uint16_t height, TRgba colour);
