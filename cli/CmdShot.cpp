@@ -15,6 +15,7 @@
 #include <QImage>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -34,6 +35,7 @@ struct TShotArgs {
   std::optional<bool> Lighting; // as the window leaves it after the load, unless given
   bool Tags = true;
   bool Sky = true;
+  TVec3 Rotation{0, 0, 0}; // degrees about X, Y, Z, as a drag over the view turns it
 };
 
 template <class T>
@@ -48,6 +50,20 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return ParseNumber(std::string_view(text).substr(0, x), width) &&
          ParseNumber(std::string_view(text).substr(x + 1), height) && width > 0 && height > 0 &&
          width <= kLargestSide && height <= kLargestSide;
+}
+
+// "X,Y,Z": three finite numbers.
+bool ParseRotation(const std::string& text, TVec3& rotation) {
+  float values[3];
+  std::string_view rest = text;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t comma = i < 2 ? rest.find(',') : rest.size();
+    if (comma == std::string_view::npos || !ParseNumber(rest.substr(0, comma), values[i]) || !std::isfinite(values[i]))
+      return false;
+    rest = i < 2 ? rest.substr(comma + 1) : std::string_view();
+  }
+  rotation = Vector(values[0], values[1], values[2]);
+  return true;
 }
 
 bool ParseSwitch(const std::string& text, bool& value) {
@@ -77,6 +93,8 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
       parsed.Lighting = lighting;
     } else if (arg == "--tags") {
       ok = hasValue && ParseSwitch(value, parsed.Tags);
+    } else if (arg == "--rotation") {
+      ok = hasValue && ParseRotation(value, parsed.Rotation);
     } else if (arg == "--sky") {
       ok = hasValue && ParseSwitch(value, parsed.Sky);
     } else {
@@ -110,7 +128,7 @@ int RunShot(const std::vector<std::string>& args) {
   const std::optional<TShotArgs> parsed = ParseShotArgs(args, error);
   if (!parsed) {
     return Fail(error + "\nusage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--lighting on|off]\n"
-                        "       [--tags on|off] [--sky on|off] " + kMaterialOptionsUsage,
+                        "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] " + kMaterialOptionsUsage,
                 2);
   }
   // Without a display the toolkit would abort; say what is needed instead.
@@ -149,6 +167,7 @@ int RunShot(const std::vector<std::string>& args) {
   ResetView(view, *ogl->FCamera, model);
   FitView(view, *ogl->FCamera, model);
   currentFrame = parsed->Frame;
+  view.ModelRotation = parsed->Rotation;
 
   DrawFrame(*ogl, {.Model = model,
                   .Materials = Materials,

@@ -11,7 +11,7 @@ void PrintUsage(std::ostream& out) {
          "  pelorim-cli info [--json] FILE.md3\n"
          "  pelorim-cli list ARCHIVE [MASK]\n"
          "  pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--lighting on|off]\n"
-         "                   [--tags on|off] [--sky on|off] MODEL-OPTIONS\n"
+         "                   [--tags on|off] [--sky on|off] [--rotation X,Y,Z] MODEL-OPTIONS\n"
          "  pelorim-cli shaders [--json] [--game DIR] [--map ARCHIVE.pk3] [--shader-list FILE]... [NAME...]\n"
          "  pelorim-cli materials [--json] [--strict] MODEL-OPTIONS\n"
          "  pelorim-cli edit IN.md3 -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"

@@ -1,0 +1,169 @@
+// Takes the README's pictures from the real window on the sample game: the
+// View page with a textured model, the Surfaces page tracing a multi-stage
+// shader, the Animation page on the animated flag, and the picker. Run by
+// scripts/screenshots (under xvfb-run when there is no display).
+//
+//   pelorim_screenshots BUILD_DIR OUT_DIR
+
+#include "app/Unit1.h"
+#include "archive/Unit2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class T>
+T* Child(const QObject* root, const char* name) {
+  T* child = root->findChild<T*>(QString::fromLatin1(name));
+  if (child == nullptr) throw std::runtime_error(std::string("no control named ") + name);
+  return child;
+}
+
+// Runs answer on the next modal dialog of type T, from inside its own loop.
+template <class T>
+void AnswerNextDialog(std::function<void(T*)> answer) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      answer(dialog);
+    }
+  });
+  timer->start(20);
+}
+
+void Settle(int ms = 300) {
+  QTest::qWait(ms);
+}
+
+// Picks the file node text in the picker, optionally saving a picture of it.
+std::function<void(TdlgPK3*)> Pick(const char* text, const std::string& picture = {}) {
+  return [text, picture](TdlgPK3* picker) {
+    auto* tree = picker->findChild<QTreeWidget*>("tvPK3");
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) throw std::runtime_error(std::string("no node ") + text);
+    tree->setCurrentItem(found.front());
+    tree->scrollToItem(found.front());
+    if (!picture.empty()) {
+      Settle();
+      picker->grab().save(QString::fromStdString(picture));
+    }
+    Child<QPushButton>(picker, "OKBtn")->click();
+  };
+}
+
+void LoadFromGame(TForm1& window, const char* node, const std::string& picture = {}) {
+  AnswerNextDialog<TdlgPK3>(Pick(node, picture));
+  Child<QAction>(&window, "actionFileLoadfrompk3")->trigger();
+  Settle();
+}
+
+void ShowPage(TForm1& window, const char* page) {
+  Child<QTabWidget>(&window, "pcTabs")->setCurrentWidget(Child<QWidget>(&window, page));
+  Settle();
+}
+
+// A drag over the view, as a user turning the model: the left button turns
+// it about the screen's axes, the right one up and down about its own
+// vertical axis (the game's models stand on Z).
+void Drag(TForm1& window, int dx, int dy, Qt::MouseButton button = Qt::LeftButton) {
+  QWidget* panel = Child<QWidget>(&window, "glPanel");
+  const QPointF start(panel->width() / 2.0, panel->height() / 2.0);
+  const auto move = [panel](QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(panel, &event);
+  };
+  move(start, Qt::NoButton);
+  const int steps = 10;
+  for (int i = 1; i <= steps; ++i) move(start + QPointF(dx * i / steps, dy * i / steps), button);
+}
+
+void Save(QWidget& widget, const std::string& path) {
+  Settle();
+  if (!widget.grab().save(QString::fromStdString(path))) throw std::runtime_error("cannot write " + path);
+  std::printf("%s\n", path.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: pelorim_screenshots BUILD_DIR OUT_DIR\n");
+    return 2;
+  }
+  QApplication application(argc, argv);
+  const fs::path build = fs::absolute(argv[1]);
+  const std::string out = fs::absolute(argv[2]).string() + "/";
+  const std::string sample = (build / "sample").string() + "/";
+
+  // A program folder of its own beside the build's textures, with the
+  // settings the first run of scripts/run writes.
+  const fs::path program = fs::temp_directory_path() / "pelorim-screenshots";
+  fs::remove_all(program);
+  fs::create_directories(program);
+  fs::create_directory_symlink(build / "textures", program / "textures");
+  std::ofstream(program / "pelorim.ini") << "[Game]\nGameDir=" << sample << "game/\n\n[ShaderList]\nShaderList0="
+                                         << sample << "shaderlist/sample_list.shader\n";
+  int code = 0;
+  try {
+    TForm1 window((program / "pelorim").string());
+    window.show();
+    auto* loadFromGame = Child<QAction>(&window, "actionFileLoadfrompk3");
+    if (!QTest::qWaitFor([loadFromGame] { return loadFromGame->isEnabled(); }, 20000))
+      throw std::runtime_error("the window was not shown");
+
+    // The generator: the View page, turned to show its front and top.
+    LoadFromGame(window, "generator.md3", out + "picker.png");
+    ShowPage(window, "tabView");
+    Drag(window, 0, -75);
+    Drag(window, 0, -35, Qt::RightButton);
+    Save(window, out + "view.png");
+
+    // Its body's six-stage shader traced on the Surfaces page, the glow
+    // stage chosen.
+    ShowPage(window, "tabSurfaces");
+    auto* textures = Child<QComboBox>(&window, "cbShaderTextures");
+    textures->setCurrentIndex(5);
+    emit textures->activated(5);
+    Save(window, out + "surfaces.png");
+
+    // The flag waving: the Animation page with a frame halfway.
+    LoadFromGame(window, "flag.md3");
+    ShowPage(window, "tabView");
+    Drag(window, 0, -80);
+    Drag(window, 0, 30, Qt::RightButton);
+    Child<QSlider>(&window, "tbCurrentFrame")->setValue(12);
+    ShowPage(window, "tabAnimation");
+    Save(window, out + "animation.png");
+    ShowPage(window, "tabView");
+    Save(window, out + "flag.png");
+    window.close();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "pelorim_screenshots: %s\n", error.what());
+    code = 1;
+  }
+  fs::remove_all(program);
+  return code;
+}
