@@ -2,6 +2,7 @@
 
 #include "app/uErrorGuard.h"
 #include "app/uFolders.h"
+#include "app/uSettings.h"
 #include "app/uSurfacesPage.h"
 #include "model/NumberFormat.h"
 #include "model/uMD3.h"
@@ -19,12 +20,8 @@
 
 #include <SimpleIni.h>
 
-#include <charconv>
 #include <clocale>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -35,36 +32,6 @@ bool IsFolder(const std::string& path) {
   std::error_code error;
   return !path.empty() && fs::is_directory(path, error);
 }
-
-// The whole text as a number with "." as separator; nothing else counts.
-bool ParseNumber(const std::string& text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return !text.empty() && error == std::errc() && stop == end;
-}
-
-// A missing file, or anything but a file, reads as empty.
-void LoadSettingsFile(CSimpleIniA& ini, const std::string& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return;
-  std::ifstream in(path, std::ios::binary);
-  ini.LoadData(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-}
-
-// The settings go to a file beside the old one, which then replaces it in
-// one step: a crash while writing leaves the old settings whole.
-void SaveSettingsFile(const CSimpleIniA& ini, const std::string& path) {
-  const std::string temporary = path + ".tmp";
-  std::error_code error;
-  if (ini.SaveFile(temporary.c_str(), false) >= 0) {
-    fs::rename(temporary, path, error);
-    if (!error) return;
-  }
-  fs::remove(temporary, error);
-  throw std::runtime_error("Unable to write to " + path);
-}
-
-const char* const kShaderListSection = "ShaderList";
 
 } // namespace
 
@@ -191,15 +158,15 @@ void TForm1::CheckInstallation() {
                   QMessageBox::Ok, this);
   box.exec();
   // The program ends when its event loop takes this up; creation goes on.
-  // exit, not quit: quit would close the window and so write the settings.
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  RequestProgramEnd();
 }
 
 void TForm1::PrepareExtractionFolders() {
+  // 6. "tmp" made (or taken, emptied) when it is the program's to use, else a
+  //    folder of this run's own (uFolders.h).
+  FTmpDir = FExtractionFolder.Acquire(FAppDir);
+  // 7.
   std::error_code error;
-  fs::create_directory(FAppDir + "tmp", error);
-  FTmpDir = FAppDir + "tmp/";
-  EmptyFolder(FTmpDir);
   fs::create_directory(FTmpDir + "tmpmap", error);
 }
 
@@ -274,8 +241,7 @@ void TForm1::FormDestroy() {
   FOGL.reset();
   FCatalogue.ClearGameShaders();
   FCatalogue.ClearListShaders();
-  std::error_code error;
-  if (EmptyFolder(FTmpDir)) fs::remove(FTmpDir, error);
+  FExtractionFolder.Release();
 }
 
 void TForm1::ReadSettings() {
@@ -283,24 +249,16 @@ void TForm1::ReadSettings() {
   CSimpleIniA ini;
   ini.SetUnicode(true);
   LoadSettingsFile(ini, FSettingsFile);
+  const TStoredSettings stored = ReadStoredSettings(ini);
   // 2.
-  FGameDir = ini.GetValue("Game", "GameDir", "");
+  FGameDir = stored.GameDir;
   if (!IsFolder(FGameDir)) FGameDir.clear();
   // 3.
   TComboList shaderList(ui->cbShaderList);
   shaderList.Clear();
-  CSimpleIniA::TNamesDepend keys;
-  if (ini.GetAllKeys(kShaderListSection, keys)) {
-    keys.sort(CSimpleIniA::Entry::LoadOrder());
-    for (const CSimpleIniA::Entry& key : keys) {
-      const std::string value = ini.GetValue(kShaderListSection, key.pItem, "");
-      if (!value.empty()) shaderList.AddLine(value);
-    }
-  }
+  for (const std::string& file : stored.ShaderList) shaderList.AddLine(file);
   // 4.
-  double gamma = 1.0;
-  if (!ParseNumber(ini.GetValue("Texturing", "Gamma", ""), gamma)) gamma = 1.0;
-  FGamma = static_cast<float>(gamma);
+  FGamma = stored.Gamma;
   // 5. Any other value leaves the initial check on "1.0 (default)".
   for (const auto& [entry, factor] : GammaEntries())
     if (FGamma == factor) entry->setChecked(true);

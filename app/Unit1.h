@@ -9,6 +9,7 @@
 
 #include "app/uControls.h"
 #include "app/uErrorGuard.h"
+#include "app/uFolders.h"
 #include "app/uGLTextureStore.h"
 #include "archive/Unit2.h"
 #include "gfx/uOpenGL.h"
@@ -214,6 +215,7 @@ private:
   std::string FSettingsFile;
   std::string FGameDir;
   std::string FTmpDir;
+  TExtractionFolder FExtractionFolder; // FTmpDir while it is the program's own
   std::string FModelDir;
   // The file name the model open dialog holds: the chosen model after a load
   // from a file, empty after a cancel or a load from an archive.
@@ -236,6 +238,7 @@ private:
 
   // The 3D view: its OpenGL object, the panel its frames show on, the view
   // and animation state.
+  TGLErrorBox FGLErrors{this}; // where FOGL reports context failures
   std::unique_ptr<TOGL> FOGL;
   TGLPanel* FPanel = nullptr;
   int32_t TextureUnitCount = 0;

@@ -3,8 +3,8 @@
 // "Animation" group below the view.
 #include "app/Unit1.h"
 
+#include "app/GLPanel.h"
 #include "app/uSurfacesPage.h"
-#include "gfx/GLPanel.h"
 #include "gfx/uSkyBox.h"
 #include "model/uMD3.h"
 #include "ui_Unit1.h"
@@ -24,7 +24,7 @@ constexpr int kWheelNotch = 120;
 
 void TForm1::CreateView() {
   // 14. The OpenGL object and its texture search folders, in this order.
-  FOGL = std::make_unique<TOGL>();
+  FOGL = std::make_unique<TOGL>(&FGLErrors);
   FSurfacesPage->SetOGL(FOGL.get());
   FMaterialTextures.SetOGL(FOGL.get());
   for (const std::string& folder : {FAppDir + "textures/BG/", FAppDir + "textures/", FAppDir, FTmpDir})

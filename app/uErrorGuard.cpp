@@ -15,6 +15,20 @@ void RunGuarded(QWidget* parent, const std::function<void()>& command) {
   }
 }
 
+void RequestProgramEnd() {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TGLErrorBox::ReportGLError(const std::string& message) {
+  if (FShowing) return;
+  FShowing = true;
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("OpenGL Error"), QString::fromStdString(message),
+                  QMessageBox::Ok, FOwner);
+  box.exec();
+  FShowing = false;
+  RequestProgramEnd();
+}
+
 TBusyCursor::TBusyCursor() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }

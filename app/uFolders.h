@@ -1,14 +1,51 @@
 #pragma once
-// Folder values as the program keeps them: paths ending with "/".
+// Folder values as the program keeps them (paths ending with "/"), and the
+// program's extraction folder.
 
 #include <string>
 
 // folder with a "/" appended when it does not end with one (empty stays empty).
 std::string IncludeTrailingSlash(const std::string& folder);
 
-// Deletes every file and subfolder inside folder, not the folder itself,
-// silently. These are the program's own extraction files, so the deletion is
-// a plain one (no trash can); symbolic links are removed, never followed.
-// True when everything inside is gone; false on any error or when folder is
-// not a folder.
+// The file inside an extraction folder that says the program made it.
+inline constexpr const char* kExtractionMarker = ".pelorim-tmp";
+
+// Deletes every file and subfolder inside folder, not the folder itself and
+// not its kExtractionMarker, silently. These are the program's own extraction
+// files, so the deletion is a plain one (no trash can); symbolic links are
+// removed, never followed. True when everything else inside is gone; false on
+// any error or when folder is not a folder.
 bool EmptyFolder(const std::string& folder);
+
+// The extraction folder beside the program: FAppDir + "tmp" whenever that is
+// the program's to use, else a folder of this run's own.
+//
+// Only a folder the program made itself is ever emptied or removed: it makes
+// "tmp" with a kExtractionMarker inside, and a running copy holds a lock on
+// that marker. So "tmp" is taken when it is absent (and made), or when it
+// holds the marker and no running copy holds its lock; it is then emptied of
+// what an earlier run left. A "tmp" without the marker (a user's own folder,
+// say the program was unpacked into a home folder) is never touched, and one
+// that another running copy holds is left to it: in both cases this run makes
+// "tmp-XXXXXX" beside it, marked and locked the same way, for itself alone.
+class TExtractionFolder {
+public:
+  TExtractionFolder() = default;
+  ~TExtractionFolder();
+  TExtractionFolder(const TExtractionFolder&) = delete;
+  TExtractionFolder& operator=(const TExtractionFolder&) = delete;
+
+  // Takes the extraction folder under appDir (which ends with "/") and
+  // returns it with a final "/". When no folder can be made it returns
+  // appDir + "tmp/" without taking it, so that it is never emptied.
+  std::string Acquire(const std::string& appDir);
+  // Empties the folder taken and, when that succeeds, removes it with its
+  // marker; a folder not taken is left alone. Harmless when repeated.
+  void Release();
+
+private:
+  bool Take(const std::string& folder, bool made);
+
+  std::string FDir;  // the folder taken, with a final "/"; empty while none is
+  int FLock = -1;    // the open marker, locked while the folder is taken
+};

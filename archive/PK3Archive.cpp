@@ -1,5 +1,7 @@
 #include "archive/PK3Archive.h"
 
+#include "archive/PK3Entries.h"
+
 #include <zip.h>
 
 #include <cerrno>
@@ -39,81 +41,6 @@ char32_t NextChar(std::string_view text, std::size_t& pos) {
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// --- Errors -------------------------------------------------------------------
-
-[[noreturn]] void RaiseArchiveError(const std::string& archive, const std::string& reason) {
-  throw std::runtime_error("Cannot open archive \"" + archive + "\": " + reason);
-}
-
-[[noreturn]] void RaiseExtractError(const std::string& archive, const std::string& entry,
-                                    const std::string& reason) {
-  throw std::runtime_error("Cannot extract \"" + entry + "\" from archive \"" + archive +
-                           "\": " + reason);
-}
-
-std::string ZipErrorText(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
-
-// --- Extraction helpers --------------------------------------------------------
-
-struct TZipFileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
-// A file written under a temporary name beside its target. Unless Commit()
-// renames it over the target, it is removed again.
-class TPendingFile {
-public:
-  explicit TPendingFile(const std::string& target) : FTarget(target) {
-    const std::filesystem::path path(target);
-    FTemp = (path.parent_path() / ("." + path.filename().string() + ".part-XXXXXX")).string();
-    FFd = mkstemp(FTemp.data());
-    if (FFd < 0) FTemp.clear();
-  }
-  ~TPendingFile() {
-    if (FFd >= 0) close(FFd);
-    if (!FTemp.empty()) unlink(FTemp.c_str());
-  }
-  TPendingFile(const TPendingFile&) = delete;
-  TPendingFile& operator=(const TPendingFile&) = delete;
-
-  bool IsOpen() const { return FFd >= 0; }
-
-  bool Write(const char* data, std::size_t size) {
-    while (size > 0) {
-      const ssize_t written = ::write(FFd, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return true;
-  }
-
-  // Sets the file's permissions, closes it and renames it over the target.
-  bool Commit(mode_t mode) {
-    if (fchmod(FFd, mode) != 0) return false;
-    const int fd = FFd;
-    FFd = -1;
-    if (close(fd) != 0) return false;
-    if (std::rename(FTemp.c_str(), FTarget.c_str()) != 0) return false;
-    FTemp.clear();
-    return true;
-  }
-
-private:
-  std::string FTarget;
-  std::string FTemp;
-  int FFd = -1;
-};
 
 } // namespace
 
@@ -229,56 +156,18 @@ bool TPK3Archive::FindFrom(std::uint64_t index, TPK3Entry& entry) {
   return false;
 }
 
-std::string TPK3Archive::UsableName(std::uint64_t index) const {
-  // Names without the UTF-8 flag are in the DOS character set (CP437), as the
-  // ZIP format has it; flagged names are taken as they are.
-  const char* stored = zip_get_name(FZip.get(), index, ZIP_FL_ENC_STRICT);
-  if (stored == nullptr) return {};
-  std::string name = stored;
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  if (name.empty() || name.back() == '/' || !IsSafeEntryName(name)) return {};
-  return name;
-}
+std::string TPK3Archive::UsableName(std::uint64_t index) const { return UsableEntryName(FZip.get(), index); }
 
 void TPK3Archive::ExtractFiles(const std::string& mask) {
   if (!FZip) return;
+  std::uint64_t budget = ExtractLimit;
   const auto count = static_cast<std::uint64_t>(zip_get_num_entries(FZip.get(), 0));
   for (std::uint64_t index = 0; index < count; ++index) {
     const std::string name = UsableName(index);
-    if (!name.empty() && MatchesMask(name, mask)) ExtractEntry(index, name);
+    if (!name.empty() && MatchesMask(name, mask)) budget -= ExtractEntry(index, name, budget);
   }
 }
 
-bool TPK3Archive::IsReadOnly(std::uint64_t index) const {
-  zip_uint8_t system = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(FZip.get(), index, 0, &system, &attributes) != 0)
-    return false;
-  const zip_uint32_t unixMode = attributes >> 16;
-  if (system == ZIP_OPSYS_UNIX && unixMode != 0) return (unixMode & S_IWUSR) == 0;
-  return (attributes & 0x01) != 0; // the DOS read-only attribute
-}
-
-void TPK3Archive::ExtractEntry(std::uint64_t index, const std::string& name) {
-  const std::string target = BaseDir + name;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-  if (ec) RaiseExtractError(FileName, name, "cannot create its folder: " + ec.message());
-
-  TPendingFile out(target);
-  if (!out.IsOpen()) RaiseExtractError(FileName, name, std::strerror(errno));
-
-  std::unique_ptr<zip_file_t, TZipFileCloser> in(zip_fopen_index(FZip.get(), index, 0));
-  if (!in) RaiseExtractError(FileName, name, zip_strerror(FZip.get()));
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
-    if (got < 0) RaiseExtractError(FileName, name, zip_file_strerror(in.get()));
-    if (got == 0) break;
-    if (!out.Write(buffer.data(), static_cast<std::size_t>(got)))
-      RaiseExtractError(FileName, name, std::strerror(errno));
-  }
-  const mode_t mode = IsReadOnly(index) ? 0444 : 0644;
-  if (!out.Commit(mode)) RaiseExtractError(FileName, name, std::strerror(errno));
+std::uint64_t TPK3Archive::ExtractEntry(std::uint64_t index, const std::string& name, std::uint64_t budget) {
+  return ExtractZipEntry(FZip.get(), FileName, index, name, BaseDir, budget, ExtractLimit);
 }

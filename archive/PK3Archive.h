@@ -10,6 +10,12 @@
 // Errors (open, extract) are raised as std::runtime_error whose text names the
 // archive; callers let them reach the application's error display.
 //
+// What an archive can cost is capped: one ExtractFiles call writes at most
+// ExtractLimit bytes (1 GiB) in all. An entry whose declared size is larger,
+// or larger than what the call may still write, is not extracted: the call
+// raises an error naming the entry and the archive. No entry is ever written
+// beyond the size it declares, however much its compressed data unpacks to.
+//
 // Stored names that are absolute (leading separator or drive letter) or have a
 // ".." component are treated as absent: never found, listed or extracted, so
 // nothing is ever written outside BaseDir. Folder entries are not files.
@@ -21,6 +27,9 @@
 #include <string_view>
 
 struct zip;
+
+// The most one ExtractFiles call writes.
+inline constexpr std::uint64_t kMaxExtractBytes = std::uint64_t{1} << 30;
 
 // The mask rule for stored names: letter case ignored (ASCII), "*" any run of
 // characters including separators, "?" exactly one character, "\" and "/" the
@@ -50,6 +59,7 @@ class TPK3Archive {
 public:
   std::string FileName; // the archive's full path
   std::string BaseDir;  // the extraction folder, ending with "/"
+  std::uint64_t ExtractLimit = kMaxExtractBytes; // bytes one ExtractFiles call may write
 
   TPK3Archive() = default;
   TPK3Archive(std::string fileName, std::string baseDir);
@@ -76,7 +86,8 @@ public:
   // file is written beside its target under a temporary name and renamed over
   // it, so a failed extraction never leaves a partial file. An entry marked
   // read-only in the archive is extracted read-only. Matching nothing writes
-  // nothing.
+  // nothing. Entries past ExtractLimit raise an error (see above); the
+  // entries extracted before stay.
   void ExtractFiles(const std::string& mask);
 
 private:
@@ -87,8 +98,8 @@ private:
   bool FindFrom(std::uint64_t index, TPK3Entry& entry);
   // The stored name with "/" separators, or empty for folders and unsafe names.
   std::string UsableName(std::uint64_t index) const;
-  void ExtractEntry(std::uint64_t index, const std::string& name);
-  bool IsReadOnly(std::uint64_t index) const;
+  // Extracts one entry if its declared size fits budget; returns the bytes written.
+  std::uint64_t ExtractEntry(std::uint64_t index, const std::string& name, std::uint64_t budget);
 
   std::unique_ptr<zip, TZipCloser> FZip;
 };

@@ -1,6 +1,7 @@
 #include "archive/PK3Directory.h"
 
 #include "archive/PK3Archive.h"
+#include "archive/PK3Entries.h"
 #include "common/AsciiCase.h"
 
 #include <zip.h>
@@ -14,40 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The archive rules this file shares with TPK3Archive, restated for reading
-// entries by their index: which stored names are usable, the error texts,
-// and how an entry is written out. They must stay the same as there.
-
 namespace {
-
-[[noreturn]] void RaiseArchiveError(const std::string& archive, const std::string& reason) {
-  throw std::runtime_error("Cannot open archive \"" + archive + "\": " + reason);
-}
-
-[[noreturn]] void RaiseExtractError(const std::string& archive, const std::string& entry,
-                                    const std::string& reason) {
-  throw std::runtime_error("Cannot extract \"" + entry + "\" from archive \"" + archive + "\": " + reason);
-}
-
-std::string ZipErrorText(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
-
-// The stored name with "/" separators, or empty for folders and unsafe names.
-// Names without the UTF-8 flag are in the DOS character set (CP437).
-std::string UsableName(zip* archive, std::uint64_t index) {
-  const char* stored = zip_get_name(archive, index, ZIP_FL_ENC_STRICT);
-  if (stored == nullptr) return {};
-  std::string name = stored;
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  if (name.empty() || name.back() == '/' || !IsSafeEntryName(name)) return {};
-  return name;
-}
 
 // A stored name or a mask without wildcards as the mask rule compares it:
 // ASCII letters folded, "\" read as "/". Two names match exactly when their
@@ -59,91 +27,6 @@ std::string NameKey(std::string_view name) {
 }
 
 bool IsWildcardMask(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
-
-bool IsReadOnly(zip* archive, std::uint64_t index) {
-  zip_uint8_t system = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
-  const zip_uint32_t unixMode = attributes >> 16;
-  if (system == ZIP_OPSYS_UNIX && unixMode != 0) return (unixMode & S_IWUSR) == 0;
-  return (attributes & 0x01) != 0; // the DOS read-only attribute
-}
-
-struct TZipFileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
-// A file written under a temporary name beside its target. Unless Commit()
-// renames it over the target, it is removed again.
-class TPendingFile {
-public:
-  explicit TPendingFile(const std::string& target) : FTarget(target) {
-    const std::filesystem::path path(target);
-    FTemp = (path.parent_path() / ("." + path.filename().string() + ".part-XXXXXX")).string();
-    FFd = mkstemp(FTemp.data());
-    if (FFd < 0) FTemp.clear();
-  }
-  ~TPendingFile() {
-    if (FFd >= 0) close(FFd);
-    if (!FTemp.empty()) unlink(FTemp.c_str());
-  }
-  TPendingFile(const TPendingFile&) = delete;
-  TPendingFile& operator=(const TPendingFile&) = delete;
-
-  bool IsOpen() const { return FFd >= 0; }
-
-  bool Write(const char* data, std::size_t size) {
-    while (size > 0) {
-      const ssize_t written = ::write(FFd, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return true;
-  }
-
-  bool Commit(mode_t mode) {
-    if (fchmod(FFd, mode) != 0) return false;
-    const int fd = FFd;
-    FFd = -1;
-    if (close(fd) != 0) return false;
-    if (std::rename(FTemp.c_str(), FTarget.c_str()) != 0) return false;
-    FTemp.clear();
-    return true;
-  }
-
-private:
-  std::string FTarget;
-  std::string FTemp;
-  int FFd = -1;
-};
-
-void ExtractEntry(zip* archive, const std::string& archiveName, std::uint64_t index, const std::string& name,
-                  const std::string& baseDir) {
-  const std::string target = baseDir + name;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-  if (ec) RaiseExtractError(archiveName, name, "cannot create its folder: " + ec.message());
-
-  TPendingFile out(target);
-  if (!out.IsOpen()) RaiseExtractError(archiveName, name, std::strerror(errno));
-
-  std::unique_ptr<zip_file_t, TZipFileCloser> in(zip_fopen_index(archive, index, 0));
-  if (!in) RaiseExtractError(archiveName, name, zip_strerror(archive));
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
-    if (got < 0) RaiseExtractError(archiveName, name, zip_file_strerror(in.get()));
-    if (got == 0) break;
-    if (!out.Write(buffer.data(), static_cast<std::size_t>(got)))
-      RaiseExtractError(archiveName, name, std::strerror(errno));
-  }
-  const mode_t mode = IsReadOnly(archive, index) ? 0444 : 0644;
-  if (!out.Commit(mode)) RaiseExtractError(archiveName, name, std::strerror(errno));
-}
 
 } // namespace
 
@@ -176,7 +59,7 @@ TPK3Directory::TPK3Directory(const std::string& archive) : FFileName(archive) {
 
   const auto count = static_cast<std::uint64_t>(zip_get_num_entries(opened, 0));
   for (std::uint64_t index = 0; index < count; ++index) {
-    std::string name = UsableName(opened, index);
+    std::string name = UsableEntryName(opened, index);
     if (name.empty()) continue;
     FByName[NameKey(name)].push_back(static_cast<std::uint32_t>(FEntries.size()));
     FEntries.emplace_back(index, std::move(name));
@@ -203,12 +86,14 @@ std::optional<std::string> TPK3Directory::FindFirst(std::string_view mask) const
 }
 
 void TPK3Directory::ExtractFiles(std::string_view mask, const std::string& baseDir) {
+  // The same caps as one extraction of the archive itself.
+  std::uint64_t budget = ExtractLimit;
   for (const std::uint64_t position : Matching(mask, false)) {
     const auto& [index, name] = FEntries[position];
     const std::string target = baseDir + name;
     const auto written = FWritten.find(target);
     if (written != FWritten.end() && StampOf(target) == written->second) continue;
-    ExtractEntry(FZip.get(), FFileName, index, name, baseDir);
+    budget -= ExtractZipEntry(FZip.get(), FFileName, index, name, baseDir, budget, ExtractLimit);
     if (const std::optional<TStamp> stamp = StampOf(target)) FWritten[target] = *stamp;
   }
 }

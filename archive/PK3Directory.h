@@ -6,6 +6,8 @@
 // (same first match in directory order, same entries extracted, same safe-name
 // rule); TPK3DirectoryCache keeps one per archive while the file is unchanged.
 
+#include "archive/PK3Archive.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,7 +41,10 @@ public:
   // A file this directory wrote before and that is still the same file, of
   // the same size and modification time, already holds the entry's bytes and
   // is not written again.
+  // Capped as the archive's own extraction: at most ExtractLimit bytes per
+  // call, no entry beyond its declared size.
   void ExtractFiles(std::string_view mask, const std::string& baseDir);
+  std::uint64_t ExtractLimit = kMaxExtractBytes;
 
   // The file's identity, size and modification time when the directory was read.
   struct TStamp {

@@ -42,8 +42,9 @@ THeader SheetModel() {
           const float py = ((ty * kQuadsY + y) - kTilesY * kQuadsY / 2) * kQuadSize;
           const float pz = -(px * px + py * py) / 400.0f;
           const auto normal = static_cast<uint16_t>(((x * 7) & 31) << 8 | ((y * 5) & 31));
-          surface.Vertices.push_back({static_cast<int16_t>(px * 64), static_cast<int16_t>(py * 64),
-                                      static_cast<int16_t>(pz * 64), normal});
+          surface.Vertices.push_back({static_cast<int16_t>(px / kMD3VertexScale),
+                                      static_cast<int16_t>(py / kMD3VertexScale),
+                                      static_cast<int16_t>(pz / kMD3VertexScale), normal});
           surface.TexCoords.push_back({x / float(kQuadsX), y / float(kQuadsY)});
         }
       }
@@ -105,7 +106,7 @@ void BM_VertexBufferCeiling(benchmark::State& state) {
       for (const int32_t v : triangle.Indexes) {
         const TMD3Vertex& vertex = surface.Vertices[static_cast<std::size_t>(v)];
         const TMD3Normal n = TMD3::DecodeNormal(vertex.Normal);
-        data.insert(data.end(), {n.x, n.y, n.z, vertex.x / 64.0f, vertex.y / 64.0f, vertex.z / 64.0f});
+        data.insert(data.end(), {n.x, n.y, n.z, vertex.x * kMD3VertexScale, vertex.y * kMD3VertexScale, vertex.z * kMD3VertexScale});
       }
     }
   }

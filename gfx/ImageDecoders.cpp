@@ -6,8 +6,10 @@
 #include <QImageReader>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <csetjmp>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +21,10 @@ namespace {
 // as unreadable rather than read into memory.
 constexpr std::uintmax_t kMaxImageFileBytes = std::uintmax_t{2} << 30;
 
+// The one size rule of every format, checked before pixels are allocated.
 bool SizeAccepted(long width, long height) {
-  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
+  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+         std::int64_t{width} * height <= kMaxImagePixels;
 }
 
 TImagePixels AllocatePixels(int width, int height) {
@@ -51,6 +55,8 @@ void StoreBitmapRow(TImagePixels& image, int bitmapRow, const uint8_t* rgb) {
 constexpr std::size_t kTgaHeaderSize = 18;
 constexpr uint8_t kTgaFirstRunLengthType = 9;
 constexpr uint8_t kTgaColourMapPresent = 1;
+constexpr uint8_t kTgaRightToLeft = 0x10; // image descriptor bit 4
+constexpr uint8_t kTgaTopToBottom = 0x20; // image descriptor bit 5
 
 uint16_t ReadLittle16(std::span<const uint8_t> bytes, std::size_t offset) {
   return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -95,6 +101,25 @@ bool DecodeTGARunLength(std::span<const uint8_t> data, int p, TImagePixels& imag
   return true;
 }
 
+// The pixels were stored in file order; the descriptor says where the file's
+// first row and first column are. The buffer wants the bottom row first and
+// each row left to right.
+void OrientTGAPixels(TImagePixels& image, uint8_t descriptor) {
+  const std::size_t rowBytes = static_cast<std::size_t>(image.Width) * 4;
+  uint8_t* pixels = image.Pixels.data();
+  if ((descriptor & kTgaTopToBottom) != 0) {
+    for (std::size_t top = 0, bottom = static_cast<std::size_t>(image.Height) - 1; top < bottom; ++top, --bottom) {
+      std::swap_ranges(pixels + top * rowBytes, pixels + (top + 1) * rowBytes, pixels + bottom * rowBytes);
+    }
+  }
+  if ((descriptor & kTgaRightToLeft) != 0) {
+    auto* quads = reinterpret_cast<uint32_t*>(pixels);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(image.Height); ++row) {
+      std::reverse(quads + row * image.Width, quads + (row + 1) * image.Width);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- JPEG
 
 // libjpeg reports a fatal error by calling error_exit, which must not return;
@@ -104,23 +129,59 @@ struct TJpegErrorManager {
   std::jmp_buf Jump;
 };
 
-// A progressive file can ask for any number of scans, each a pass over the
-// whole picture; beyond this many a file is rejected instead of decoded for
-// minutes.
-constexpr int kMaxJpegScans = 500;
+// The progress monitor, with the picture's block count that bounds the scans.
+struct TJpegProgress {
+  jpeg_progress_mgr Base;
+  std::uint64_t Blocks = 0;
+};
 
-extern "C" void JpegErrorExit(j_common_ptr cinfo) {
+[[noreturn]] void FailJpeg(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<TJpegErrorManager*>(cinfo->err)->Jump, 1);
 }
 
-// Warnings and errors are not printed: a failed image simply gives no texture.
-extern "C" void JpegOutputMessage(j_common_ptr) {}
+extern "C" void JpegErrorExit(j_common_ptr cinfo) { FailJpeg(cinfo); }
 
+// The warnings libjpeg gives when the data runs out or does not decode; it
+// would go on with made-up data, at the full cost of the size the header
+// claims.
+bool IsDataWarning(int code) {
+  switch (code) {
+  case JWRN_JPEG_EOF:
+  case JWRN_HIT_MARKER:
+  case JWRN_EXTRANEOUS_DATA:
+  case JWRN_HUFF_BAD_CODE:
+  case JWRN_ARITH_BAD_CODE:
+  case JWRN_MUST_RESYNC:
+  case JWRN_NOT_SEQUENTIAL:
+  case JWRN_BOGUS_PROGRESSION:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Level -1 is a warning, higher levels are traces. Nothing is printed: a
+// failed image simply gives no texture.
+extern "C" void JpegEmitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && IsDataWarning(cinfo->err->msg_code)) FailJpeg(cinfo);
+}
+
+// Each scan of a progressive file is a pass over the blocks of its
+// components: the scans may not add up to more than the budget.
 extern "C" void JpegLimitScans(j_common_ptr cinfo) {
   const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (decompress->input_scan_number > kMaxJpegScans) {
-    std::longjmp(reinterpret_cast<TJpegErrorManager*>(cinfo->err)->Jump, 1);
+  const auto* progress = reinterpret_cast<const TJpegProgress*>(decompress->progress);
+  const auto scans = static_cast<std::uint64_t>(std::max(decompress->input_scan_number, 0));
+  if (scans > kMaxJpegScans || scans * progress->Blocks > kMaxJpegScanBlocks) FailJpeg(cinfo);
+}
+
+// The 8×8 blocks of every component; valid once the header is read.
+std::uint64_t JpegBlocks(const jpeg_decompress_struct& cinfo) {
+  std::uint64_t blocks = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    blocks += std::uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
   }
+  return blocks;
 }
 
 // Releases the decoder on every way out, a jump back from error_exit
@@ -141,22 +202,28 @@ private:
 bool DecodeJpegInto(std::span<const uint8_t> file, TImagePixels& image, std::vector<uint8_t>& row) {
   jpeg_decompress_struct cinfo{};
   TJpegErrorManager errors{};
-  jpeg_progress_mgr progress{};
+  TJpegProgress progress{};
   TJpegDecoderGuard guard(cinfo);
   cinfo.err = jpeg_std_error(&errors.Base);
   errors.Base.error_exit = JpegErrorExit;
-  errors.Base.output_message = JpegOutputMessage;
-  progress.progress_monitor = JpegLimitScans;
+  errors.Base.emit_message = JpegEmitMessage;
+  progress.Base.progress_monitor = JpegLimitScans;
   if (setjmp(errors.Jump) != 0) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
   jpeg_read_header(&cinfo, TRUE);
   if (!SizeAccepted(cinfo.image_width, cinfo.image_height)) {
     return false;
   }
+  // Every block takes at least one bit of coded data: a file with fewer bits
+  // than blocks cannot hold the picture it claims.
+  progress.Blocks = JpegBlocks(cinfo);
+  if (progress.Blocks == 0 || progress.Blocks > std::uint64_t{file.size()} * 8) {
+    return false;
+  }
+  cinfo.progress = &progress.Base;
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   image = AllocatePixels(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
@@ -255,6 +322,7 @@ std::optional<TImagePixels> DecodeTGA(std::span<const uint8_t> file) {
   }
   TImagePixels image = AllocatePixels(width, height);
   image.HasAlpha = p == 4;
+  const uint8_t descriptor = file[17];
 
   if (imageType < kTgaFirstRunLengthType) {
     // 5. Uncompressed: the pixels one after the other.
@@ -265,6 +333,8 @@ std::optional<TImagePixels> DecodeTGA(std::span<const uint8_t> file) {
     // 6. Run-length encoded data that ends early.
     return std::nullopt;
   }
+  // Rows and columns in the order the descriptor gives.
+  OrientTGAPixels(image, descriptor);
   return image;
 }
 

@@ -2,7 +2,8 @@
 // Image decoders of the texture store. They make no OpenGL call: each turns a
 // file's bytes into RGBA pixels, so they run (and are tested) without a
 // display. Every file is untrusted: sizes are checked against the bytes
-// present and against kMaxImageSide before anything is allocated.
+// present, against kMaxImageSide and against kMaxImagePixels before anything
+// is allocated, and the work a file can ask for is bounded by its size.
 
 #include <cstdint>
 #include <optional>
@@ -21,20 +22,32 @@ struct TImagePixels {
 
 // Longest side accepted from any image file.
 inline constexpr int kMaxImageSide = 16384;
+// Most pixels accepted from any image file: 64 million (64 × 2^20, a picture
+// of 8192 × 8192), 256 MiB as RGBA.
+inline constexpr std::int64_t kMaxImagePixels = std::int64_t{64} << 20;
 
 // Reads a whole file; no value when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadImageFile(const std::string& fileName);
 
-// TGA, uncompressed or run-length encoded, 24 or 32 bits per pixel. Rows are
-// taken in file order (the origin bits are not honoured), so a file stored
-// bottom row first, the usual TGA layout, comes out the right way up. No
-// value for a file too short for its header or its pixels, for another
-// depth, and for an empty or oversized picture.
+// TGA, uncompressed or run-length encoded, 24 or 32 bits per pixel. The
+// origin bits of the image descriptor are honoured as the game honours them:
+// rows stored top first (bit 5) and pixels stored right to left (bit 4) come
+// out the right way up and round. No value for a file too short for its
+// header or its pixels, for another depth, and for an empty or oversized
+// picture.
 std::optional<TImagePixels> DecodeTGA(std::span<const uint8_t> file);
 
 // JPEG through libjpeg, as 24-bit colour with alpha 255. No value for a file
-// the decoder rejects and for an empty or oversized picture.
+// the decoder rejects, for an empty or oversized picture, and for a file whose
+// decoding would cost more than its bytes can justify: data that is missing
+// or corrupt (libjpeg's warnings of it count as errors), fewer bytes than the
+// 8×8 blocks it claims need (at least one bit each), or scans × blocks beyond
+// kMaxJpegScanBlocks (each scan of a progressive file is a pass over its
+// blocks) or more than kMaxJpegScans scans.
 std::optional<TImagePixels> DecodeJPEG(std::span<const uint8_t> file);
+
+inline constexpr int kMaxJpegScans = 500;
+inline constexpr std::uint64_t kMaxJpegScanBlocks = std::uint64_t{32} << 20;
 
 // BMP through Qt's bitmap reader, converted to 24-bit colour with alpha 255.
 // A file it cannot read raises std::runtime_error("Bitmap image is not valid").

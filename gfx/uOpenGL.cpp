@@ -5,11 +5,10 @@
 
 #include <GL/glu.h>
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +27,43 @@ constexpr const char* kMultitexture = "GL_ARB_multitexture";
 
 } // namespace
 
-TOGL::TOGL() {
+// The view's frame buffer: a colour texture and a depth buffer of 24 bits,
+// the depth of the pixel format. (Qt's own depth attachment is unsized on
+// desktop OpenGL, which leaves its depth to the driver.) Made, bound and
+// destroyed while the context is current.
+class TViewFrame {
+public:
+  explicit TViewFrame(const QSize& size) {
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    format.setInternalTextureFormat(GL_RGB8);
+    FColour = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    if (!FColour->isValid() || !FColour->bind()) return;
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    gl->glGenRenderbuffers(1, &FDepth);
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, FDepth);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.width(), size.height());
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, FDepth);
+    FComplete = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  ~TViewFrame() {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (FDepth != 0 && context != nullptr) context->functions()->glDeleteRenderbuffers(1, &FDepth);
+  }
+  TViewFrame(const TViewFrame&) = delete;
+  TViewFrame& operator=(const TViewFrame&) = delete;
+
+  bool IsValid() const { return FComplete; }
+  QSize Size() const { return FColour->size(); }
+  bool Bind() { return FColour->bind(); }
+
+private:
+  std::unique_ptr<QOpenGLFramebufferObject> FColour;
+  GLuint FDepth = 0;
+  bool FComplete = false;
+};
+
+TOGL::TOGL(IGLErrorReporter* reporter) : FReporter(reporter) {
   // Steps 1 to 3: handles clear, vertical sync on, the projection's values.
   FFieldOfView = FieldOfView(5000.0f, 5000.0f);
   // Step 4.
@@ -196,16 +231,13 @@ void TOGL::MatchFrameToView() {
   // pixel so that there is always a buffer to draw into.
   const QSize size(std::max(1, FViewWidth), std::max(1, FViewHeight));
   if (!FRC->makeCurrent(FDC.get())) return;
-  if (FFrame && FFrame->size() == size) {
-    FFrame->bind();
+  if (FFrame && FFrame->Size() == size) {
+    FFrame->Bind();
     return;
   }
   FFrame.reset();
-  QOpenGLFramebufferObjectFormat format;
-  format.setAttachment(QOpenGLFramebufferObject::Depth);
-  format.setInternalTextureFormat(GL_RGB8);
-  auto frame = std::make_unique<QOpenGLFramebufferObject>(size, format);
-  if (frame->isValid() && frame->bind()) {
+  auto frame = std::make_unique<TViewFrame>(size);
+  if (frame->IsValid()) {
     FFrame = std::move(frame);
   } else {
     ReportError(-3);
@@ -232,7 +264,7 @@ void TOGL::ApplyProjection() {
   glLoadIdentity();
 }
 
-bool TOGL::BindFrame() { return FRC->makeCurrent(FDC.get()) && FFrame && FFrame->bind(); }
+bool TOGL::BindFrame() { return FRC->makeCurrent(FDC.get()) && FFrame && FFrame->Bind(); }
 
 void TOGL::MakeCurrent() {
   if (!IsReady()) {
@@ -249,7 +281,7 @@ void TOGL::PresentFrame() {
 
 QImage TOGL::ReadFrame() {
   if (!IsReady() || !BindFrame()) return {};
-  QImage image(FFrame->size(), QImage::Format_RGB32);
+  QImage image(FFrame->Size(), QImage::Format_RGB32);
   // 32-bit pixels fill every row exactly, so the default alignment holds.
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, image.width(), image.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image.bits());
@@ -285,16 +317,9 @@ const char* TOGL::ErrorMessage(int32_t code) {
 
 void TOGL::ReportError(int32_t code) {
   FLastError = code;
-  const QString text = QString::fromUtf8(ErrorMessage(code));
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-    QWidget* owner = FDC && FWnd ? FWnd->OwnerWidget() : nullptr;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("OpenGL Error"), text, QMessageBox::Ok, owner);
-    box.exec();
+  if (FReporter != nullptr) {
+    FReporter->ReportGLError(ErrorMessage(code));
   } else {
-    // Without widgets (pelorim-cli) the message goes to the error stream.
-    std::cerr << "OpenGL Error: " << text.toStdString() << '\n';
+    std::cerr << "OpenGL Error: " << ErrorMessage(code) << '\n';
   }
-  // The program ends when its event loop takes the request up.
-  if (QCoreApplication* application = QCoreApplication::instance())
-    QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
 }

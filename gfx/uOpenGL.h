@@ -10,6 +10,10 @@
 // whether or not its window is visible. Presenting a frame hands the picture
 // to the window the context was made for (IGLWindow); without a window the
 // frames are only read back (pelorim-cli shot, tests).
+//
+// No widgets here: context failures go to the reporter the owner gives
+// (IGLErrorReporter), which for the program is the main window with its
+// "OpenGL Error" box.
 
 #include "gfx/uTexture.h"
 #include "view/uCamera.h"
@@ -25,17 +29,22 @@
 
 class QOffscreenSurface;
 class QOpenGLContext;
-class QOpenGLFramebufferObject;
-class QWidget;
 class TSkyBox;
+class TViewFrame;
 
-// The window a context draws for: it shows every presented frame and owns
-// the error boxes.
+// The window a context draws for: it shows every presented frame.
 class IGLWindow {
 public:
   virtual ~IGLWindow() = default;
-  virtual QWidget* OwnerWidget() = 0;
   virtual void ShowFrame(const QImage& frame) = 0;
+};
+
+// Where ReportError sends the message of a context failure. The program's
+// window shows it in the "OpenGL Error" box and ends the program.
+class IGLErrorReporter {
+public:
+  virtual ~IGLErrorReporter() = default;
+  virtual void ReportGLError(const std::string& message) = 0;
 };
 
 // The multitexture entry points, looked up by the first InitContext and kept
@@ -48,7 +57,9 @@ extern TGLEntryPoints GLEntryPoints;
 
 class TOGL {
 public:
-  TOGL();
+  // reporter: where context failures go; without one (pelorim-cli) their
+  // messages go to the error stream, prefixed "OpenGL Error: ".
+  explicit TOGL(IGLErrorReporter* reporter = nullptr);
   ~TOGL();
   TOGL(const TOGL&) = delete;
   TOGL& operator=(const TOGL&) = delete;
@@ -95,10 +106,11 @@ private:
   bool BindFrame();
   void MatchFrameToView();
 
+  IGLErrorReporter* FReporter = nullptr;
   IGLWindow* FWnd = nullptr;
   std::unique_ptr<QOffscreenSurface> FDC;           // the drawable
   std::unique_ptr<QOpenGLContext> FRC;              // the rendering context
-  std::unique_ptr<QOpenGLFramebufferObject> FFrame; // colour and depth of the view
+  std::unique_ptr<TViewFrame> FFrame;               // colour and depth of the view
   int32_t FViewWidth = 0;
   int32_t FViewHeight = 0;
   long double FNear = 1.0L;

@@ -22,24 +22,26 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // The whole file's bytes; raises the file-open error when it cannot be opened
-// or read.
+// or read. Opened without waiting, and only a regular file is read, so a
+// named pipe or a device never blocks the program.
 std::string ReadFileBytes(const std::string& path) {
-  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle < 0) RaiseFileOpenError(path, errno);
+  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (handle < 0) RaiseFileError("open", path, errno);
   struct THandle {
     int Fd;
     ~THandle() { ::close(Fd); }
   } guard{handle};
   struct stat info {};
-  if (::fstat(handle, &info) != 0) RaiseFileOpenError(path, errno);
-  if (S_ISDIR(info.st_mode)) RaiseFileOpenError(path, EISDIR);
+  if (::fstat(handle, &info) != 0) RaiseFileError("open", path, errno);
+  if (S_ISDIR(info.st_mode)) RaiseFileError("open", path, EISDIR);
+  if (!S_ISREG(info.st_mode)) RaiseFileError("open", path, "Not a regular file");
   std::string bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(handle, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) RaiseFileOpenError(path, errno);
+    if (got < 0) RaiseFileError("open", path, errno);
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
   }

@@ -10,29 +10,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void RaiseFileError(const char* action, const std::string& path, int error) {
-  std::error_code ec;
-  auto full = std::filesystem::absolute(path, ec);
-  if (ec) full = path;
-  throw std::runtime_error(std::string("Cannot ") + action + " file \"" + full.string() + "\". " +
-                           std::system_category().message(error));
-}
-
 // ---------------------------------------------------------------------------
 // Reading
 
 TMD3Reader::TMD3Reader(const std::string& path) {
-  FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a named pipe or a device cannot block
+  // the program here; only a regular file is read.
+  FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (FHandle < 0) RaiseFileError("open", path, errno);
   struct stat info {};
-  int error = 0;
+  std::string reason;
   if (::fstat(FHandle, &info) != 0)
-    error = errno;
+    reason = std::system_category().message(errno);
   else if (S_ISDIR(info.st_mode))
-    error = EISDIR;
-  if (error != 0) {
+    reason = std::system_category().message(EISDIR);
+  else if (!S_ISREG(info.st_mode))
+    reason = "Not a regular file";
+  if (!reason.empty()) {
     ::close(FHandle);
-    RaiseFileError("open", path, error);
+    RaiseFileError("open", path, reason);
   }
   FSize = static_cast<uint64_t>(info.st_size);
   FUnclaimed = FSize;

@@ -3,14 +3,12 @@
 // tag import read through, the writer that replaces a file only once all of
 // it is written, and the messages of the errors they raise.
 
+#include "common/FileError.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Raises std::runtime_error("Cannot <action> file \"<full path>\". <reason>"),
-// action being "open", "create" or "write" and reason the system's text for
-// error.
-[[noreturn]] void RaiseFileError(const char* action, const std::string& path, int error);
 
 // A file open for reading: block reads at absolute positions, and the check
 // that every section fits in the file before its array is sized.

@@ -56,6 +56,8 @@ struct TMD3Vertex {
   uint16_t Normal; // high byte latitude, low byte longitude
 };
 static_assert(sizeof(TMD3Vertex) == 8);
+// A stored vertex coordinate times this is the position in model units.
+inline constexpr float kMD3VertexScale = 1.0f / 64.0f;
 
 // The first 108 bytes of THeader / TSurface are the file headers.
 struct TMD3FileHeader {

@@ -1,6 +1,6 @@
 #include "tools/SampleImages.h"
 
-#include "tests/gfx/textures/JpegFixture.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/TgaWriter.h"
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr float kVertexScale = 1.0f / 64.0f;
 
 // The camera goes back onto the Z axis at the zoom distance.
 void PlaceCameraOnAxis(const TViewState& view, TCamera& camera) {
@@ -87,7 +86,7 @@ bool FitView(TViewState& view, TCamera& camera, const THeader& model) {
     const std::size_t count = std::min<std::size_t>(surface.NumVerts, surface.Vertices.size());
     for (std::size_t v = 0; v < count; ++v) {
       const TMD3Vertex& vertex = surface.Vertices[v];
-      const float c[3] = {vertex.x * kVertexScale, vertex.y * kVertexScale, vertex.z * kVertexScale};
+      const float c[3] = {vertex.x * kMD3VertexScale, vertex.y * kMD3VertexScale, vertex.z * kMD3VertexScale};
       for (int axis = 0; axis < 3; ++axis) {
         lo[axis] = std::min(lo[axis], c[axis]);
         hi[axis] = std::max(hi[axis], c[axis]);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float kVertexScale = 1.0f / 64.0f;
 constexpr float kTagAxisLength = 10.0f;
 const std::vector<TShaderTexture> kNoStages;
 
@@ -248,7 +247,7 @@ void TFrameRenderer::DrawSurfaceTriangles(std::size_t i, int32_t units) {
             UnitTexCoord(base + static_cast<int32_t>(j), coord);
         }
       }
-      glVertex3f(vertex.x * kVertexScale, vertex.y * kVertexScale, vertex.z * kVertexScale);
+      glVertex3f(vertex.x * kMD3VertexScale, vertex.y * kMD3VertexScale, vertex.z * kMD3VertexScale);
     }
     glEnd();
   }

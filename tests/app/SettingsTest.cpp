@@ -45,6 +45,11 @@ TEST(Settings, GammaChecksOnlyAnExactEntryAndIsWrittenBackInTheGeneralFormat) {
       {"2.5x", "menuViewGammaSW1", "1"}, // the whole value must be a number
       {"2,5", "menuViewGammaSW1", "1"},  // "." is the separator
       {"", "menuViewGammaSW1", "1"},
+      {"+1.5", "menuViewGammaSW1_5", "1.5"},  // a sign before the number, "+" as well as "-"
+      {"+-1.5", "menuViewGammaSW1", "1"},
+      {"3.5e38", "menuViewGammaSW1", "1"},  // beyond the float range: no number a float holds
+      {"-1e300", "menuViewGammaSW1", "1"},
+      {"nan", "menuViewGammaSW1", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(missing)");

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -129,8 +132,32 @@ TEST(Startup, StoredGameFolderThatIsGoneIsDroppedAndAskedForAgain) {
   EXPECT_NE(program.ReadSettings().find("GameDir=\n"), std::string::npos) << program.ReadSettings();
 }
 
-TEST(Startup, LeftoversInTmpAreGoneAndTmpIsRemovedAtTheEnd) {
+namespace {
+
+// Every file and folder under root, relative to it, sorted.
+std::vector<std::string> Contents(const std::string& root) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    found.push_back(fs::relative(entry.path(), root).string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The folders beside the program whose names start with "tmp".
+std::vector<std::string> ExtractionFolders(const TProgramFolder& program) {
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(program.Dir()))
+    if (entry.is_directory() && entry.path().filename().string().rfind("tmp", 0) == 0)
+      folders.push_back(entry.path().filename().string());
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+} // namespace
+
+TEST(Startup, LeftoversInTheProgramsTmpAreGoneAndTmpIsRemovedAtTheEnd) {
   TProgramFolder program;
+  program.WriteFile("tmp/.pelorim-tmp", ""); // an earlier run made it
   program.WriteFile("tmp/models/old.md3", "old");
   program.WriteFile("tmp/tmpmap/scripts/old.shader", "old");
   program.WriteFile("tmp/loose.txt", "old");
@@ -139,13 +166,42 @@ TEST(Startup, LeftoversInTmpAreGoneAndTmpIsRemovedAtTheEnd) {
   fs::create_directory_symlink(program.Dir() + "outside", program.Dir() + "tmp/link");
   {
     const auto window = OpenWindow(program);
-    std::vector<std::string> left;
-    for (const auto& entry : fs::recursive_directory_iterator(program.Dir() + "tmp"))
-      left.push_back(fs::relative(entry.path(), program.Dir() + "tmp").string());
-    EXPECT_EQ(left, std::vector<std::string>({"tmpmap"}));
+    EXPECT_EQ(Contents(program.Dir() + "tmp"), (std::vector<std::string>{".pelorim-tmp", "tmpmap"}));
   }
   EXPECT_FALSE(fs::exists(program.Dir() + "tmp"));
   EXPECT_TRUE(fs::exists(outside));
+}
+
+TEST(Startup, ATmpTheProgramDidNotMakeIsNeverTouched) {
+  TProgramFolder program;
+  program.WriteFile("tmp/notes.txt", "the user's own");
+  program.WriteFile("tmp/models/mine.md3", "mine");
+  {
+    const auto window = OpenWindow(program);
+    const std::vector<std::string> folders = ExtractionFolders(program);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0], "tmp");
+    EXPECT_EQ(folders[1].rfind("tmp-", 0), 0u) << folders[1]; // this run's own
+    EXPECT_EQ(Contents(program.Dir() + folders[1]), (std::vector<std::string>{".pelorim-tmp", "tmpmap"}));
+  }
+  EXPECT_EQ(ExtractionFolders(program), std::vector<std::string>{"tmp"});
+  EXPECT_EQ(Contents(program.Dir() + "tmp"), (std::vector<std::string>{"models", "models/mine.md3", "notes.txt"}));
+}
+
+TEST(Startup, ASecondCopyGetsAFolderOfItsOwnAndLeavesTheFirstCopysFiles) {
+  TProgramFolder program;
+  const auto first = OpenWindow(program);
+  const std::string extracted = program.WriteFile("tmp/models/box.md3", "extracted by the first copy");
+  {
+    const auto second = OpenWindow(program);
+    const std::vector<std::string> folders = ExtractionFolders(program);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[1].rfind("tmp-", 0), 0u) << folders[1];
+    program.WriteFile(folders[1] + "/models/other.md3", "extracted by the second copy");
+  }
+  EXPECT_EQ(ExtractionFolders(program), std::vector<std::string>{"tmp"});
+  EXPECT_TRUE(fs::exists(extracted));
+  first->close();
 }
 
 TEST(Startup, MissingTexturesFolderTellsTheUserAndEndsTheProgramWithoutWritingSettings) {

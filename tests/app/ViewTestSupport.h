@@ -4,7 +4,7 @@
 // panel, and pointer and wheel events sent to the panel as the toolkit
 // delivers them.
 
-#include "gfx/GLPanel.h"
+#include "app/GLPanel.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Md3Builder.h"
 

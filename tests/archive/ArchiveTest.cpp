@@ -1,4 +1,5 @@
 #include "archive/PK3Archive.h"
+#include "archive/PK3Directory.h"
 #include "archive/PK3Tree.h"
 #include "tests/support/Pk3Builder.h"
 #include "tests/support/TempDir.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -197,6 +199,98 @@ TEST(ArchiveDamageTest, DamagedArchivesGiveAnErrorOrFewerEntriesNeverACrash) {
     std::string bytes = good;
     bytes[at] = static_cast<char>(bytes[at] ^ 0xA5);
     tryArchive(bytes, "byte " + std::to_string(at) + " damaged");
+  }
+}
+
+// Sets the uncompressed size an archive's local and central headers declare
+// for the entry stored under name.
+void DeclareSize(std::string& archive, const std::string& name, uint32_t size) {
+  const auto patch = [&archive, size](std::size_t at) {
+    for (int i = 0; i < 4; ++i) archive[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  };
+  struct THeaderKind {
+    const char* signature;
+    std::size_t sizeField, nameLengthField, nameField;
+  };
+  for (const THeaderKind kind : {THeaderKind{"PK\x03\x04", 22, 26, 30}, THeaderKind{"PK\x01\x02", 24, 28, 46}}) {
+    for (auto at = archive.find(kind.signature); at != std::string::npos; at = archive.find(kind.signature, at + 4)) {
+      const std::size_t length = static_cast<unsigned char>(archive[at + kind.nameLengthField]) |
+                                 static_cast<unsigned char>(archive[at + kind.nameLengthField + 1]) << 8;
+      if (archive.compare(at + kind.nameField, length, name) == 0) patch(at + kind.sizeField);
+    }
+  }
+}
+
+// What one extraction may cost: entries larger than the limit, or than what
+// is left of it, raise an error naming them and are not written; an entry
+// never gets more bytes than it declares.
+TEST(ArchiveCapsTest, ExtractionWritesNoMoreThanTheLimitOrThanAnEntryDeclares) {
+  const std::string kilobyte(1024, 'k');
+  struct Case {
+    const char* name;
+    std::uint64_t limit; // 0: the program's own limit
+    std::vector<std::pair<std::string, uint32_t>> declared; // entry, size patched in
+    std::vector<std::string> written; // files in the extraction folder afterwards
+    const char* failing;              // the entry the error names, or nullptr
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"exactly the limit", 3072, {}, {"a.md3", "b.md3", "c.md3"}, nullptr, ""},
+      {"the last entry past the limit", 2500, {}, {"a.md3", "b.md3"}, "c.md3", "would write more than 2500 bytes in all"},
+      {"an entry larger than the limit", 1000, {}, {}, "a.md3", "larger than 1000 bytes"},
+      {"an entry declaring 3 GB", 0, {{"b.md3", 3000000000u}}, {"a.md3"}, "b.md3", "larger than 1 GiB"},
+      {"an entry unpacking to more than it declares", 0, {{"b.md3", 10}}, {"a.md3"}, "b.md3",
+       "more data than it declares"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    TPk3Builder().Add("a.md3", kilobyte).Add("b.md3", kilobyte).Add("c.md3", kilobyte, TPk3Method::Stored).Write(dir.Dir() + "caps.pk3");
+    std::string bytes = ReadFile(dir.Path() / "caps.pk3");
+    for (const auto& [entry, size] : c.declared) DeclareSize(bytes, entry, size);
+    const std::string archive = dir.WriteFile("caps.pk3", bytes);
+
+    // The archive's own extraction and the cached directory's are capped alike.
+    const std::function<void(const std::string&)> readers[] = {
+        [&](const std::string& out) {
+          TPK3Archive zip(archive, out);
+          if (c.limit != 0) zip.ExtractLimit = c.limit;
+          zip.OpenArchive();
+          zip.ExtractFiles("*");
+        },
+        [&](const std::string& out) {
+          TPK3Directory directory(archive);
+          if (c.limit != 0) directory.ExtractLimit = c.limit;
+          directory.ExtractFiles("*", out);
+        }};
+    for (std::size_t reader = 0; reader < std::size(readers); ++reader) {
+      SCOPED_TRACE(reader == 0 ? "archive" : "cached directory");
+      const std::string out = "out" + std::to_string(reader);
+      try {
+        readers[reader](dir.Dir() + out + "/");
+        EXPECT_EQ(c.failing, nullptr) << "no error";
+      } catch (const std::runtime_error& error) {
+        ASSERT_NE(c.failing, nullptr) << error.what();
+        const std::string prefix = "Cannot extract \"" + std::string(c.failing) + "\" from archive \"" + archive + "\": ";
+        EXPECT_EQ(std::string(error.what()).rfind(prefix, 0), 0u) << error.what();
+        EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+      }
+      EXPECT_EQ(FilesUnder(dir.Path() / out), c.written);
+      for (const std::string& file : c.written) EXPECT_EQ(ReadFile(dir.Path() / out / file), kilobyte);
+    }
+  }
+}
+
+// Names up to the longest a file system allows are extracted: the temporary
+// name written first must not be longer than the entry's own.
+TEST(ArchiveCapsTest, EntriesWithTheLongestNamesAreExtracted) {
+  for (const std::size_t length : {243u, 250u, 255u}) {
+    TTempDir dir;
+    const std::string name = "models/" + std::string(length - 4, 'n') + ".md3";
+    TPk3Builder().Add(name, "long").Write(dir.Dir() + "long.pk3");
+    ExtractFromArchive(dir.Dir() + "long.pk3", dir.Dir() + "out/", {"*"});
+    EXPECT_EQ(ReadFile(dir.Path() / "out" / name), "long") << length;
+    EXPECT_EQ(FilesUnder(dir.Path() / "out"), std::vector<std::string>{name}) << length;
   }
 }
 

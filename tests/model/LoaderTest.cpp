@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -289,23 +291,26 @@ TEST_F(LoaderTest, ClearEmptiesModelAndControls) {
 }
 
 TEST_F(LoaderTest, OpenFailureRaisesAfterClearing) {
-  ASSERT_TRUE(model.LoadFromFile(Write(TwoFramesThreeTags())));
-  const std::string missing = dir.Dir() + "missing.md3";
-  try {
-    model.LoadFromFile(missing);
-    FAIL() << "no error raised";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
-  }
-  ExpectEmpty();
-
   const std::string folder = dir.Dir() + "folder.md3";
   std::filesystem::create_directory(folder);
-  try {
-    model.LoadFromFile(folder);
-    FAIL() << "no error raised";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + folder + "\". Is a directory");
+  // Nothing ever writes into the pipe: a loader that waited for it would hang.
+  const std::string pipe = dir.Dir() + "pipe.md3";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.Dir() + "missing.md3", "No such file or directory"},
+      {folder, "Is a directory"},
+      {pipe, "Not a regular file"},
+      {"/dev/zero", "Not a regular file"},
+  };
+  for (const auto& [path, reason] : cases) {
+    ASSERT_TRUE(model.LoadFromFile(Write(TwoFramesThreeTags())));
+    try {
+      model.LoadFromFile(path);
+      ADD_FAILURE() << "no error raised for " << path;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". " + reason);
+    }
+    ExpectEmpty();
   }
 }
 

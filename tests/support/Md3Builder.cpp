@@ -32,7 +32,7 @@ const T& EntryOrLast(const std::vector<T>& values, std::size_t index, const T& f
 }
 
 int16_t ToFixed(float value) {
-  return static_cast<int16_t>(std::clamp(std::lround(value * 64.0f), -32768L, 32767L));
+  return static_cast<int16_t>(std::clamp(std::lround(value / kMD3VertexScale), -32768L, 32767L));
 }
 
 uint32_t SurfaceFrames(const TMd3SurfaceSpec& s, std::size_t modelFrames) {

@@ -1,4 +1,3 @@
-#include "gfx/GLPanel.h"
 #include "gfx/uOpenGL.h"
 #include "gfx/uSkyBox.h"
 #include "tests/support/TempDir.h"
@@ -6,17 +5,13 @@
 
 #include <GL/gl.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QTimer>
+#include <QOpenGLFunctions>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +75,15 @@ TEST(OpenGL, ContextExtensionsAndDefaultState) {
   glGetBooleanv(GL_COLOR_WRITEMASK, mask);
   EXPECT_TRUE(mask[0] && mask[1] && mask[2]);
   EXPECT_FALSE(mask[3]);
+  // The view's depth buffer is asked for with the pixel format's 24 bits,
+  // not left to the driver.
+  QOpenGLFunctions* gl = context->functions();
+  GLint depthBuffer = 0, depthFormat = 0;
+  gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                            GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &depthBuffer);
+  gl->glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(depthBuffer));
+  gl->glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &depthFormat);
+  EXPECT_EQ(depthFormat, GL_DEPTH_COMPONENT24);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -151,46 +155,24 @@ TEST(OpenGL, ReleaseFreesTexturesAndMayBeRepeated) {
   EXPECT_EQ(ogl.VSync(), 1);
 }
 
-// Answers the next modal box with OK, after handing it to inspect.
-void AnswerNextBox(std::function<void(QMessageBox*)> inspect) {
-  auto* poll = new QTimer;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, inspect, deadline] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      inspect(box);
-      box->button(QMessageBox::Ok)->click();
-    } else if (std::chrono::steady_clock::now() > deadline) {
-      poll->stop();
-      poll->deleteLater();
-      ADD_FAILURE() << "no message box appeared";
-    }
-  });
-  poll->start(10);
-}
+// Keeps what TOGL reports, as the window's box would show it.
+class TCollectedErrors : public IGLErrorReporter {
+public:
+  void ReportGLError(const std::string& message) override { Messages.push_back(message); }
+  std::vector<std::string> Messages;
+};
 
-TEST(OpenGL, MakeCurrentWithoutContextReportsAndEndsTheProgram) {
-  TOGL ogl;
-  QString text, caption;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  AnswerNextBox([&](QMessageBox* box) {
-    text = box->text();
-    caption = box->windowTitle();
-    icon = box->icon();
-  });
-  ogl.MakeCurrent();
-  EXPECT_EQ(text.toStdString(), "The render-context could not be made current.");
-  EXPECT_EQ(caption.toStdString(), "OpenGL Error");
-  EXPECT_EQ(icon, QMessageBox::Critical);
+TEST(OpenGL, FailuresGoToTheReporter) {
+  TCollectedErrors errors;
+  TOGL ogl(&errors);
+  ogl.MakeCurrent(); // no context yet
+  EXPECT_EQ(errors.Messages, std::vector<std::string>{"The render-context could not be made current."});
   EXPECT_EQ(ogl.LastError(), -5);
-
-  // The end of the program is requested through the event loop.
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-  guard.start(5000);
-  EXPECT_EQ(QCoreApplication::exec(), 0);
+  // No frame buffer is that large: making it fails as the pixel format would.
+  ogl.InitContext(nullptr);
+  ogl.Resize(100000, 100000);
+  EXPECT_EQ(errors.Messages.back(), "The pixel-format could not be set.");
+  EXPECT_EQ(ogl.LastError(), -3);
 }
 
 TEST(OpenGL, ErrorMessages) {
@@ -202,41 +184,6 @@ TEST(OpenGL, ErrorMessages) {
       {-5, "The render-context could not be made current."},
   };
   for (const auto& [code, message] : messages) EXPECT_STREQ(TOGL::ErrorMessage(code), message);
-}
-
-TEST(OpenGLPanel, ShowsPresentedFramesAndReportsPointerEvents) {
-  TGLPanel panel;
-  panel.resize(120, 90);
-  std::vector<std::tuple<Qt::MouseButtons, Qt::KeyboardModifiers, int, int>> moves;
-  int doubleClicks = 0;
-  QSize resized;
-  panel.OnMouseMove = [&](Qt::MouseButtons b, Qt::KeyboardModifiers m, int x, int y) { moves.emplace_back(b, m, x, y); };
-  panel.OnDoubleClick = [&] { ++doubleClicks; };
-  panel.OnResize = [&](int w, int h) { resized = QSize(w, h); };
-  panel.show();
-  EXPECT_EQ(resized, QSize(120, 90));
-
-  TOGL ogl;
-  ogl.Resize(panel.width(), panel.height());
-  ogl.InitContext(&panel);
-  ASSERT_TRUE(ogl.IsReady());
-  // The default state presents its cleared frame at once.
-  EXPECT_EQ(panel.Frame().size(), QSize(120, 90));
-  EXPECT_EQ(panel.Frame().pixel(60, 45) & 0xffffff, 0u);
-
-  QMouseEvent move(QEvent::MouseMove, QPointF(30, 40), QPointF(30, 40), Qt::NoButton, Qt::RightButton,
-                   Qt::ShiftModifier);
-  QCoreApplication::sendEvent(&panel, &move);
-  ASSERT_EQ(moves.size(), 1u);
-  EXPECT_EQ(moves[0], std::make_tuple(Qt::MouseButtons(Qt::RightButton), Qt::KeyboardModifiers(Qt::ShiftModifier), 30, 40));
-  // Only the left button double-clicks; the right one turns the model.
-  for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), button, button, Qt::NoModifier);
-    QCoreApplication::sendEvent(&panel, &dbl);
-  }
-  EXPECT_EQ(doubleClicks, 1);
-  panel.resize(200, 150);
-  EXPECT_EQ(resized, QSize(200, 150));
 }
 
 } // namespace

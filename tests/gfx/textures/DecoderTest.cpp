@@ -1,5 +1,5 @@
 #include "gfx/ImageDecoders.h"
-#include "tests/gfx/textures/JpegFixture.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TgaWriter.h"
 
@@ -63,13 +63,31 @@ TEST(DecodeTGA, StoresBgrAsRgbaWithAlphaOnlyFor32Bits) {
   }
 }
 
-TEST(DecodeTGA, RowsKeepFileOrderWhateverTheOriginBit) {
-  TTgaHeader header = Header(1, 2, 24);
-  header.Descriptor = 0x20;  // top row first: not honoured
-  const auto image = DecodeTGA(Bytes(TgaFile(header, Pixel24(1, 1, 1) + Pixel24(2, 2, 2))));
-  ASSERT_TRUE(image);
-  EXPECT_EQ(PixelAt(*image, 0, 0)[0], 1);
-  EXPECT_EQ(PixelAt(*image, 0, 1)[0], 2);
+TEST(DecodeTGA, OriginBitsPutTheBottomRowFirstAndRowsLeftToRight) {
+  // The file's pixels 1, 2 (first row) and 3, 4 (second row); the buffer as
+  // the picture is seen: bottom row first, each row from the left.
+  const std::string stored = Pixel24(1, 1, 1) + Pixel24(2, 2, 2) + Pixel24(3, 3, 3) + Pixel24(4, 4, 4);
+  const std::string runs = "\x03" + stored;
+  struct Case {
+    uint8_t descriptor;
+    uint8_t imageType;
+    std::array<uint8_t, 4> buffer;  // the first byte of buffer pixels 0 .. 3
+  } cases[] = {
+      {0x00, 2, {1, 2, 3, 4}},   // lower left: the file's order
+      {0x20, 2, {3, 4, 1, 2}},   // upper left: the first row is the top
+      {0x10, 2, {2, 1, 4, 3}},   // lower right: rows run right to left
+      {0x30, 2, {4, 3, 2, 1}},   // upper right
+      {0x28, 10, {3, 4, 1, 2}},  // run-length encoded, alpha bits beside the origin
+  };
+  for (const Case& c : cases) {
+    TTgaHeader header = Header(2, 2, 24, c.imageType);
+    header.Descriptor = c.descriptor;
+    const auto image = DecodeTGA(Bytes(TgaFile(header, c.imageType == 2 ? stored : runs)));
+    ASSERT_TRUE(image) << int(c.descriptor);
+    const std::array<uint8_t, 4> buffer = {PixelAt(*image, 0, 0)[0], PixelAt(*image, 1, 0)[0],
+                                           PixelAt(*image, 0, 1)[0], PixelAt(*image, 1, 1)[0]};
+    EXPECT_EQ(buffer, c.buffer) << "descriptor " << int(c.descriptor);
+  }
 }
 
 TEST(DecodeTGA, RunLengthPacketsRepeatOrCopy) {
@@ -163,6 +181,10 @@ TEST(DecodeTGA, AbsurdSizesFailBeforeAnythingIsAllocated) {
   // 65535 × 65535 pixels would need 16 GiB; the few bytes present decide first.
   EXPECT_FALSE(DecodeTGA(Bytes(TgaFile(Header(65535, 65535, 32), Pixel24(1, 2, 3)))));
   EXPECT_FALSE(DecodeTGA(Bytes(TgaFile(Header(16384, 16384, 32, 10), "\xff" + Pixel24(1, 2, 3) + "x"))));
+  // One row more than 64 million pixels, every one of them present as runs.
+  std::string runs;
+  for (std::size_t k = 0; k < (8193u * 8192u + 127) / 128; ++k) runs += "\xff" + Pixel24(1, 2, 3);
+  EXPECT_FALSE(DecodeTGA(Bytes(TgaFile(Header(8192, 8193, 24, 10), runs))));
 }
 
 // ---------------------------------------------------------------- JPEG
@@ -188,6 +210,10 @@ TEST(DecodeJPEG, DamagedFilesGiveNothing) {
   const std::string good = TwoBandJpeg(16, 8, 250, 0, 0, 0, 0, 250);
   std::string badMarker = good;
   badMarker[1] = '\x00';
+  // The coded data start after the last header segment, the scan's.
+  const std::size_t data = good.rfind("\xff\xda") + 14;
+  std::string endInData = good;
+  endInData.insert(data + 20, "\xff\xd9");
   struct Case {
     const char* name;
     std::string file;
@@ -196,6 +222,8 @@ TEST(DecodeJPEG, DamagedFilesGiveNothing) {
       {"not a JPEG", std::string(200, 'x')},
       {"bad start marker", badMarker},
       {"cut inside the header", good.substr(0, 40)},
+      {"cut inside the data", good.substr(0, data + 20)},
+      {"an end marker inside the data", endInData},
       {"a TGA", SolidTga(2, 2, {1, 2, 3})},
   };
   for (const Case& c : cases) {
@@ -203,11 +231,44 @@ TEST(DecodeJPEG, DamagedFilesGiveNothing) {
   }
 }
 
+// The header's size is a claim: a few bytes must not make the decoder
+// allocate and work for a picture they cannot hold.
+TEST(DecodeJPEG, SizesTheFileCannotHoldAreRefused) {
+  const std::string small = TwoBandJpeg(16, 8, 250, 0, 0, 0, 0, 250);
+  // The frame header: FF C0, length, precision, then height and width.
+  const std::size_t frame = small.find("\xff\xc0");
+  ASSERT_NE(frame, std::string::npos);
+  const auto claiming = [&](uint16_t width, uint16_t height) {
+    std::string file = small;
+    file[frame + 5] = static_cast<char>(height >> 8);
+    file[frame + 6] = static_cast<char>(height & 0xff);
+    file[frame + 7] = static_cast<char>(width >> 8);
+    file[frame + 8] = static_cast<char>(width & 0xff);
+    return file;
+  };
+  ASSERT_TRUE(DecodeJPEG(Bytes(claiming(16, 8))));
+  EXPECT_FALSE(DecodeJPEG(Bytes(claiming(16384, 16384))));  // over 64 million pixels
+  EXPECT_FALSE(DecodeJPEG(Bytes(claiming(8192, 8192))));    // a million blocks in a few hundred bytes
+  EXPECT_FALSE(DecodeJPEG(Bytes(claiming(64, 64))));        // blocks enough, but the data run out
+}
+
 TEST(DecodeJPEG, ProgressiveFilesWithEndlessScansAreRefused) {
   const auto fewScans = DecodeJPEG(Bytes(ProgressiveGreyJpeg(16, 16, 0)));  // 64 scans
   ASSERT_TRUE(fewScans);
   EXPECT_EQ(fewScans->Width, 16);
   EXPECT_FALSE(DecodeJPEG(Bytes(ProgressiveGreyJpeg(16, 16, 9))));  // 631 scans
+}
+
+TEST(DecodeJPEG, ScansTimesBlocksAreBounded) {
+  // 651 × 151 blocks, 5208 × 1208 pixels: 64 scans decode; 442 scans, each
+  // cheap in bytes but a pass over every block, are refused. A third of the
+  // blocks takes the 442 scans.
+  const auto fewScans = DecodeJPEG(Bytes(EmptyProgressiveGreyJpeg(651, 151, 0)));
+  ASSERT_TRUE(fewScans);
+  EXPECT_EQ(fewScans->Width, 5208);
+  EXPECT_EQ(PixelAt(*fewScans, 100, 100), (TPixel{128, 128, 128, 255}));
+  EXPECT_FALSE(DecodeJPEG(Bytes(EmptyProgressiveGreyJpeg(651, 151, 6))));
+  EXPECT_TRUE(DecodeJPEG(Bytes(EmptyProgressiveGreyJpeg(217, 151, 6))));
 }
 
 // ---------------------------------------------------------------- BMP

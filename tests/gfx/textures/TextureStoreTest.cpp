@@ -1,5 +1,5 @@
 #include "gfx/uTexture.h"
-#include "tests/gfx/textures/JpegFixture.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TgaWriter.h"
 

@@ -10,7 +10,7 @@
 
 // A vertex at a position in model units (stored in 1/64 steps).
 inline TMD3Vertex V(float x, float y, float z, uint16_t normal = 0) {
-  const auto stored = [](float c) { return static_cast<int16_t>(std::lround(c * 64.0f)); };
+  const auto stored = [](float c) { return static_cast<int16_t>(std::lround(c / kMD3VertexScale)); };
   return {stored(x), stored(y), stored(z), normal};
 }
 

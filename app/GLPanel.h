@@ -15,7 +15,6 @@ public:
   explicit TGLPanel(QWidget* parent = nullptr);
 
   // IGLWindow
-  QWidget* OwnerWidget() override;
   void ShowFrame(const QImage& frame) override;
 
   // The frame shown last.

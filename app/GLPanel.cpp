@@ -1,4 +1,4 @@
-#include "gfx/GLPanel.h"
+#include "app/GLPanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,8 +10,6 @@ TGLPanel::TGLPanel(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
-
-QWidget* TGLPanel::OwnerWidget() { return window(); }
 
 void TGLPanel::ShowFrame(const QImage& frame) {
   FFrame = frame;

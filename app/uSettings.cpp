@@ -1,0 +1,63 @@
+#include "app/uSettings.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+void LoadSettingsText(CSimpleIniA& ini, const std::string& text) {
+  ini.LoadData(text);
+}
+
+void LoadSettingsFile(CSimpleIniA& ini, const std::string& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return;
+  std::ifstream in(path, std::ios::binary);
+  LoadSettingsText(ini, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+void SaveSettingsFile(const CSimpleIniA& ini, const std::string& path) {
+  const std::string temporary = path + ".tmp";
+  std::error_code error;
+  if (ini.SaveFile(temporary.c_str(), false) >= 0) {
+    fs::rename(temporary, path, error);
+    if (!error) return;
+  }
+  fs::remove(temporary, error);
+  throw std::runtime_error("Unable to write to " + path);
+}
+
+TStoredSettings ReadStoredSettings(const CSimpleIniA& ini) {
+  TStoredSettings settings;
+  settings.GameDir = ini.GetValue("Game", "GameDir", "");
+  CSimpleIniA::TNamesDepend keys;
+  if (ini.GetAllKeys(kShaderListSection, keys)) {
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
+    for (const CSimpleIniA::Entry& key : keys) {
+      const std::string value = ini.GetValue(kShaderListSection, key.pItem, "");
+      if (!value.empty()) settings.ShaderList.push_back(value);
+    }
+  }
+  settings.Gamma = ParseGamma(ini.GetValue("Texturing", "Gamma", ""));
+  return settings;
+}
+
+float ParseGamma(const std::string& text) {
+  // from_chars takes a "-" but no "+"; a "+" before the number is its sign too.
+  std::string_view number = text;
+  if (number.size() > 1 && number[0] == '+' && number[1] != '+' && number[1] != '-') number.remove_prefix(1);
+  double value = 0.0;
+  const char* end = number.data() + number.size();
+  const auto [stop, error] = std::from_chars(number.data(), end, value);
+  if (number.empty() || error != std::errc() || stop != end) return 1.0f;
+  // Only a value inside the float range converts to a float.
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return 1.0f;
+  return static_cast<float>(value);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The settings file: reading it, writing it back, and the values the window
+// takes from it. Standard library and SimpleIni only, so that the reading can
+// be tried without a window (the settings file is outside input).
+
+#include <SimpleIni.h>
+
+#include <string>
+#include <vector>
+
+inline constexpr const char* kShaderListSection = "ShaderList";
+
+// The file's text into ini (which the caller has set up for UTF-8).
+void LoadSettingsText(CSimpleIniA& ini, const std::string& text);
+// A missing file, or anything but a file, reads as empty.
+void LoadSettingsFile(CSimpleIniA& ini, const std::string& path);
+// The settings go to a file beside the old one, which then replaces it in
+// one step: a crash while writing leaves the old settings whole. Raises
+// std::runtime_error("Unable to write to <path>") when that fails.
+void SaveSettingsFile(const CSimpleIniA& ini, const std::string& path);
+
+// What the file holds for the window, before the window checks the game
+// folder and fills its lists.
+struct TStoredSettings {
+  std::string GameDir;                 // [Game] GameDir, empty when missing
+  std::vector<std::string> ShaderList; // every non-empty value of [ShaderList], in file order
+  float Gamma = 1.0f;                  // [Texturing] Gamma, see ParseGamma
+};
+TStoredSettings ReadStoredSettings(const CSimpleIniA& ini);
+
+// A gamma value: the whole text a decimal number with "." as separator, a
+// leading "+" or "-" allowed. Anything else, and a number a float cannot hold
+// (beyond its range, infinities, NaN), is not a number and gives 1.0.
+float ParseGamma(const std::string& text);

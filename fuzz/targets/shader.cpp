@@ -1,0 +1,45 @@
+// A shader script as the program meets it: indexed as a shader-list file,
+// then the first shaders it names parsed into a surface's stages, and one
+// name it may not hold. A parse that finds nothing appends nothing; every
+// stage appended is marked with the source given.
+#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzTarget.h"
+#include "materials/uShaderCatalogue.h"
+#include "materials/uShaderParser.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+void Parse(const std::string& path, const std::string& name, const std::string& stem) {
+  TShaderFileObj materials(1);
+  const bool found = ParseShader(path, name, stem, 0, sfShaderList | sfShader, materials);
+  if (!found && !materials[0].Textures.empty()) Violated("a shader not found appended stages");
+  if (!materials[0].Textures.empty() && materials[0].Source != (sfShaderList | sfShader))
+    Violated("stages were appended without their source");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static TMemoryFile file("fuzz.shader");
+  file.Assign(data, size);
+  TETShaders list, map, game;
+  TShaderCatalogue catalogue(list, map, game);
+  try {
+    catalogue.AddShaderFile(ckList, file.Path(), false);
+  } catch (const std::runtime_error&) {
+    Violated("an in-memory script could not be read");
+  }
+  if (list.size() != 1) Violated("the script was not added to the catalogue");
+  const std::vector<std::string>& names = list[0].ShaderNames;
+  for (std::size_t i = 0; i < std::min<std::size_t>(names.size(), 4); ++i) {
+    const std::string& name = names[i];
+    const std::size_t dot = name.rfind('.');
+    Parse(file.Path(), name, dot == std::string::npos ? name : name.substr(0, dot));
+  }
+  Parse(file.Path(), "textures/fuzz/absent.tga", "textures/fuzz/absent");
+  return 0;
+}
