@@ -10,9 +10,9 @@
 
 #include "app/uErrorGuard.h"
 #include "archive/PK3Archive.h"
+#include "materials/uTextRules.h"
 #include "model/uMD3.h"
 
-#include <filesystem>
 #include <optional>
 
 namespace {
@@ -28,10 +28,6 @@ std::optional<std::string> PickArchiveEntry(TdlgPK3& picker, TPK3PickerMode mode
   const TPK3Node node = picker.SelectedNode();
   if (!node.IsFileNode()) return std::nullopt;
   return node.Entry();
-}
-
-std::string FileNamePart(const std::string& entry) {
-  return std::filesystem::path(entry).filename().string();
 }
 
 } // namespace

@@ -79,14 +79,11 @@ void TForm1::actionFileSaveAsExecute() {
 
 void TForm1::bTagFilenameClick() {
   // 1.
-  QFileDialog dialog(this, QStringLiteral("Select model-tags to import"));
-  dialog.setObjectName(QStringLiteral("OpenDialogTags"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(QStringLiteral("Quake 3 model Tags  (*.tag)"));
-  dialog.setDefaultSuffix(QStringLiteral("TAG"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString path = dialog.selectedFiles().first();
+  const QString path = ExecuteOpenDialog({.Title = QStringLiteral("Select model-tags to import"),
+                                          .Name = QStringLiteral("OpenDialogTags"),
+                                          .Filter = QStringLiteral("Quake 3 model Tags  (*.tag)"),
+                                          .Suffix = QStringLiteral("TAG")});
+  if (path.isEmpty()) return;
   // 2.
   SetBoxText(ui->leTagFilename, QFileInfo(path).fileName());
   // 3. A file that cannot be opened ends the command here, with its error.

@@ -2,6 +2,8 @@
 
 #include "app/uControls.h"
 #include "gfx/uOpenGL.h"
+#include "materials/uSkin.h"
+#include "materials/uTextRules.h"
 #include "model/NumberFormat.h"
 #include "ui_Unit1.h"
 
@@ -16,12 +18,6 @@ namespace {
 
 QString NameText(const std::string& bytes) {
   return QString::fromStdString(Latin1ToUtf8(bytes));
-}
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 bool Has(uint32_t bits, uint32_t bit) {
@@ -77,14 +73,8 @@ void TSurfacesPage::ShowSurface(int i) {
   ui.lNumTextures->setText(QString::number(ui.cbShaderTextures->count()));
   SelectLine(ui.cbShaderTextures, 0);
   // 10.
-  const std::string name = LowerAscii(NameFromField(surface.Name));
-  QString skin;
-  for (const TSkinRec& entry : FSkin)
-    if (entry.Surface == name) {
-      skin = NameText(entry.Shader);
-      break;
-    }
-  SetBoxText(ui.leSkin, skin);
+  const TSkinRec* skin = FindSkinEntry(FSkin, LowerCase(NameFromField(surface.Name)));
+  SetBoxText(ui.leSkin, skin ? NameText(skin->Shader) : QString());
 }
 
 void TSurfacesPage::ShowStageProperties(int i, int j) {

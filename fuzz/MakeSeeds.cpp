@@ -3,13 +3,12 @@
 // builders (never a file from a game). Run it again after changing a seed:
 //   cmake --build build --target pelorim-fuzz-seeds && build/pelorim-fuzz-seeds fuzz/corpus
 #include "model/uMD3.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/Md3Builder.h"
 #include "tests/support/Pk3Builder.h"
 #include "tests/support/TgaWriter.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
 
 #include <cstdio>
@@ -105,14 +104,6 @@ void WriteJpegSeeds(const fs::path& root) {
   seeds.Write("odd-size", JpegFile(17, 9, odd));
   seeds.Write("progressive", ProgressiveGreyJpeg(16, 16, 0));
   seeds.Write("progressive-refined", ProgressiveGreyJpeg(8, 8, 1));
-}
-
-std::string BmpFile(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
 }
 
 void WriteBmpSeeds(const fs::path& root) {

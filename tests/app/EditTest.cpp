@@ -18,12 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -38,13 +34,6 @@ TMd3Builder TwoSurfaces() {
       .AddShader("textures/glow")
       .AddVertex({0, 0, 0}, 0, 0);
   return b;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 class EditTest : public ::testing::Test {
@@ -281,7 +270,7 @@ TEST_F(EditTest, SaveAsWritesTheModelAndShowsWhyItCannot) {
 
   // Saved without edits, the model is its file again; the suffix is added.
   ASSERT_TRUE(saveThroughDialog([&](QFileDialog* dialog) { Choose(dialog, program.Dir() + "copy"); }));
-  EXPECT_EQ(ReadFile(program.Dir() + "copy.MD3"), ReadFile(modelPath));
+  EXPECT_EQ(ReadFileBytes(program.Dir() + "copy.MD3"), ReadFileBytes(modelPath));
 
   // A write that fails (no file over 256 bytes may be written) shows its error.
   QString error;
@@ -289,15 +278,11 @@ TEST_F(EditTest, SaveAsWritesTheModelAndShowsWhyItCannot) {
     error = message->text();
     message->accept();
   });
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 256;
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool answered = saveThroughDialog([&](QFileDialog* dialog) { Choose(dialog, program.Dir() + "big.md3"); });
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
+  bool answered = false;
+  {
+    const TFileSizeLimit limit(256);
+    answered = saveThroughDialog([&](QFileDialog* dialog) { Choose(dialog, program.Dir() + "big.md3"); });
+  }
   ASSERT_TRUE(answered);
   ASSERT_TRUE(box.Answered());
   EXPECT_EQ(error.toStdString(), "Cannot write file \"" + program.Dir() + "big.md3\". File too large");

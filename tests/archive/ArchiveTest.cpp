@@ -8,8 +8,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -18,13 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Every regular file under root, relative to it, sorted.
 std::vector<std::string> FilesUnder(const fs::path& root) {
@@ -102,10 +93,10 @@ TEST_F(ArchiveTest, ExtractsMatchesWithTheirFoldersStoredOrDeflated) {
   zip.ExtractFiles("*.md3");
   EXPECT_EQ(FilesUnder(Base), (std::vector<std::string>{"maps/old/m.md3", "models/a/x.MD3", "models/a/z.md3",
                                                         "models/b/y.md3", "root.md3"}));
-  EXPECT_EQ(ReadFile(Base + "root.md3"), "ROOT");
-  EXPECT_EQ(ReadFile(Base + "models/a/x.MD3"), "X-deflated-X-deflated-X-deflated");
-  EXPECT_EQ(ReadFile(Base + "models/b/y.md3"), "Y");
-  EXPECT_EQ(ReadFile(Base + "maps/old/m.md3"), "M");
+  EXPECT_EQ(ReadFileBytes(Base + "root.md3"), "ROOT");
+  EXPECT_EQ(ReadFileBytes(Base + "models/a/x.MD3"), "X-deflated-X-deflated-X-deflated");
+  EXPECT_EQ(ReadFileBytes(Base + "models/b/y.md3"), "Y");
+  EXPECT_EQ(ReadFileBytes(Base + "maps/old/m.md3"), "M");
 
   zip.ExtractFiles("nothing/*");
   EXPECT_EQ(FilesUnder(Base).size(), 5u);
@@ -117,7 +108,7 @@ TEST_F(ArchiveTest, ExtractionReplacesExistingAndReadOnlyFiles) {
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
   ExtractFromArchive(Archive, Base, {"models/b/y.md3"});
-  EXPECT_EQ(ReadFile(target), "Y");
+  EXPECT_EQ(ReadFileBytes(target), "Y");
   EXPECT_EQ(FilesUnder(Base + "models/b"), std::vector<std::string>{"y.md3"}); // no leftovers
 }
 
@@ -130,7 +121,7 @@ TEST(ArchiveAttributesTest, ReadOnlyEntriesAreExtractedReadOnlyAndReplacedAgain)
   ExtractFromArchive(archive, dir.Dir() + "out/", {"*"});
   EXPECT_EQ((fs::status(target).permissions() & fs::perms::owner_write), fs::perms::none);
   ExtractFromArchive(archive, dir.Dir() + "out/", {"*"});
-  EXPECT_EQ(ReadFile(target), "L");
+  EXPECT_EQ(ReadFileBytes(target), "L");
 }
 
 TEST(ArchiveAttributesTest, AFailedExtractionLeavesNoPartialFileAndClosesTheArchive) {
@@ -139,7 +130,7 @@ TEST(ArchiveAttributesTest, AFailedExtractionLeavesNoPartialFileAndClosesTheArch
   const std::string payload = "PAYLOAD-THAT-WILL-BE-DAMAGED";
   TPk3Builder().Add("good.md3", "G", TPk3Method::Stored).Add("bad.md3", payload, TPk3Method::Stored).Write(archive);
   // Damage the stored bytes so that the checksum no longer fits.
-  std::string bytes = ReadFile(archive);
+  std::string bytes = ReadFileBytes(archive);
   const auto at = bytes.find(payload);
   ASSERT_NE(at, std::string::npos);
   bytes[at + 3] ^= 0x20;
@@ -156,7 +147,7 @@ TEST(ArchiveAttributesTest, AFailedExtractionLeavesNoPartialFileAndClosesTheArch
   }
   EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_EQ(FilesUnder(dir.Path() / "out"), (std::vector<std::string>{"bad.md3", "good.md3"}));
-  EXPECT_EQ(ReadFile(dir.Path() / "out" / "bad.md3"), "previous");
+  EXPECT_EQ(ReadFileBytes(dir.Path() / "out" / "bad.md3"), "previous");
 }
 
 // Every truncation of a small archive and a damaged byte at every position:
@@ -173,7 +164,7 @@ TEST(ArchiveDamageTest, DamagedArchivesGiveAnErrorOrFewerEntriesNeverACrash) {
       .Add("scripts/s.shader", text.substr(0, 200))
       .Add("root.md3", text.substr(0, 50))
       .Write(dir.Dir() + "good.pk3");
-  const std::string good = ReadFile(dir.Path() / "good.pk3");
+  const std::string good = ReadFileBytes(dir.Path() / "good.pk3");
 
   // A fresh folder each time: replacing files would make the file system
   // flush them, which costs far more than the reading under test.
@@ -246,7 +237,7 @@ TEST(ArchiveCapsTest, ExtractionWritesNoMoreThanTheLimitOrThanAnEntryDeclares) {
     SCOPED_TRACE(c.name);
     TTempDir dir;
     TPk3Builder().Add("a.md3", kilobyte).Add("b.md3", kilobyte).Add("c.md3", kilobyte, TPk3Method::Stored).Write(dir.Dir() + "caps.pk3");
-    std::string bytes = ReadFile(dir.Path() / "caps.pk3");
+    std::string bytes = ReadFileBytes(dir.Path() / "caps.pk3");
     for (const auto& [entry, size] : c.declared) DeclareSize(bytes, entry, size);
     const std::string archive = dir.WriteFile("caps.pk3", bytes);
 
@@ -276,7 +267,7 @@ TEST(ArchiveCapsTest, ExtractionWritesNoMoreThanTheLimitOrThanAnEntryDeclares) {
         EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
       }
       EXPECT_EQ(FilesUnder(dir.Path() / out), c.written);
-      for (const std::string& file : c.written) EXPECT_EQ(ReadFile(dir.Path() / out / file), kilobyte);
+      for (const std::string& file : c.written) EXPECT_EQ(ReadFileBytes(dir.Path() / out / file), kilobyte);
     }
   }
 }
@@ -289,7 +280,7 @@ TEST(ArchiveCapsTest, EntriesWithTheLongestNamesAreExtracted) {
     const std::string name = "models/" + std::string(length - 4, 'n') + ".md3";
     TPk3Builder().Add(name, "long").Write(dir.Dir() + "long.pk3");
     ExtractFromArchive(dir.Dir() + "long.pk3", dir.Dir() + "out/", {"*"});
-    EXPECT_EQ(ReadFile(dir.Path() / "out" / name), "long") << length;
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "out" / name), "long") << length;
     EXPECT_EQ(FilesUnder(dir.Path() / "out"), std::vector<std::string>{name}) << length;
   }
 }
@@ -305,7 +296,7 @@ TEST(ArchiveNamesTest, DosNamesAreConvertedAndUtf8NamesKept) {
   // libzip writes no unflagged name that reads as valid UTF-8, so put the
   // UTF-8 bytes of "é" in place of the second name's first two bytes: without
   // the flag they still mean two DOS characters.
-  std::string bytes = ReadFile(archive);
+  std::string bytes = ReadFileBytes(archive);
   for (auto at = bytes.find("\x82\x82.md3"); at != std::string::npos; at = bytes.find("\x82\x82.md3"))
     bytes.replace(at, 2, "\xC3\xA9");
   dir.WriteFile("names.pk3", bytes);
@@ -316,7 +307,7 @@ TEST(ArchiveNamesTest, DosNamesAreConvertedAndUtf8NamesKept) {
                                           {"", "\xE2\x94\x9C\xE2\x8C\x90.md3"}, // "├⌐"
                                           {"utf8/", "\xC3\xA9t\xC3\xA9.md3"}}));
   zip.ExtractFiles("models/?t?.md3");
-  EXPECT_EQ(ReadFile(dir.Path() / "out" / "models" / "\xC3\xA9t\xC3\xA9.md3"), "cp437");
+  EXPECT_EQ(ReadFileBytes(dir.Path() / "out" / "models" / "\xC3\xA9t\xC3\xA9.md3"), "cp437");
 }
 
 TEST(ArchiveNamesTest, UnsafeNamesAreAbsent) {
@@ -343,7 +334,7 @@ TEST(ArchiveNamesTest, UnsafeNamesAreAbsent) {
 TEST(ArchiveOpenTest, OpenErrorsNameThePath) {
   TTempDir dir;
   TPk3Builder().Add("a.md3", std::string(2000, 'a')).Write(dir.Dir() + "good.pk3");
-  const std::string good = ReadFile(dir.Path() / "good.pk3");
+  const std::string good = ReadFileBytes(dir.Path() / "good.pk3");
   dir.WriteFile("garbage.pk3", "this is not a zip archive at all");
   dir.WriteFile("cut.pk3", good.substr(0, good.size() - 30));
   dir.WriteFile("empty.pk3", "");

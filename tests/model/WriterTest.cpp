@@ -5,27 +5,16 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 uint32_t U32At(const std::string& bytes, std::size_t position) {
   uint32_t value = 0;
@@ -66,7 +55,7 @@ protected:
     EXPECT_TRUE(model.LoadFromFile(Write(builder, "in.md3")));
     const std::string out = dir.Dir() + "out.md3";
     model.SaveToFile(out);
-    return ReadFile(out);
+    return ReadFileBytes(out);
   }
 };
 
@@ -181,23 +170,16 @@ TEST_F(WriterTest, FailedWriteReportsTheErrorAndLeavesTheOldFile) {
   const std::string path = WriteBytes("the old model", "model.md3");
   ASSERT_TRUE(model.LoadFromFile(Write(TwoFramesThreeTags(), "source.md3")));
 
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 256;
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
   try {
+    const TFileSizeLimit limit(256);
     model.SaveToFile(path);
   } catch (const std::runtime_error& error) {
     message = error.what();
   }
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
 
   EXPECT_EQ(message, "Cannot write file \"" + path + "\". File too large");
-  EXPECT_EQ(ReadFile(path), "the old model");
+  EXPECT_EQ(ReadFileBytes(path), "the old model");
   EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"model.md3", "source.md3"}));
 }
 
@@ -221,7 +203,7 @@ TEST_F(WriterTest, PlacesThatCannotTakeTheFileAreReported) {
     }
   }
   EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"folder", "source.md3"}));
-  EXPECT_EQ(ReadFile(dir.Dir() + "folder/inside"), "kept");
+  EXPECT_EQ(ReadFileBytes(dir.Dir() + "folder/inside"), "kept");
 }
 
 } // namespace

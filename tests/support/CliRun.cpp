@@ -1,24 +1,10 @@
 #include "tests/support/CliRun.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
-
-namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-} // namespace
 
 TCliRun RunProgram(const std::string& program, const TTempDir& dir, const std::vector<std::string>& args) {
   const std::string outPath = dir.Dir() + "stdout", errPath = dir.Dir() + "stderr";
@@ -39,7 +25,7 @@ TCliRun RunProgram(const std::string& program, const TTempDir& dir, const std::v
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  run.Out = ReadAll(outPath);
-  run.Err = ReadAll(errPath);
+  run.Out = ReadFileBytes(outPath);
+  run.Err = ReadFileBytes(errPath);
   return run;
 }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 TTempDir::TTempDir() {
@@ -28,4 +29,24 @@ std::string TTempDir::WriteFile(const std::string& relative, const std::string& 
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path.string();
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TFileSizeLimit::TFileSizeLimit(rlim_t bytes) {
+  if (getrlimit(RLIMIT_FSIZE, &FOld) != 0) throw std::runtime_error("cannot read the file size limit");
+  rlimit small = FOld;
+  small.rlim_cur = bytes;
+  FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  if (setrlimit(RLIMIT_FSIZE, &small) != 0) throw std::runtime_error("cannot set the file size limit");
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &FOld);
+  std::signal(SIGXFSZ, FOldHandler);
 }

@@ -1,9 +1,9 @@
 #include "gfx/ImageDecoders.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TgaWriter.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -272,14 +272,6 @@ TEST(DecodeJPEG, ScansTimesBlocksAreBounded) {
 }
 
 // ---------------------------------------------------------------- BMP
-
-std::string BmpFile(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
 
 TEST(DecodeBMP, DecodesTwentyFourBitsWithTheBottomRowFirst) {
   QImage picture(3, 2, QImage::Format_RGB32);
