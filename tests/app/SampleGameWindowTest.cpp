@@ -4,7 +4,6 @@
 // scripts, skins and shader list put it, its images made into textures, and
 // the textured models drawn in colour.
 #include "archive/Unit2.h"
-#include "materials/uShaderCatalogue.h"
 #include "tests/app/ViewTestSupport.h"
 
 #include <QComboBox>
@@ -98,7 +97,7 @@ struct TSurfaceCase {
   std::string ShaderFile; // the Surfaces page's "Shader File" line
   // One letter per stage, in stage order: 'T' for a stage whose image was
   // found and made into a texture, '-' for one that draws no image
-  // ($lightmap, $whiteimage).
+  // ($lightmap).
   std::string Stages;
 };
 
