@@ -285,8 +285,9 @@ QImage TOGL::ReadFrame() {
   // 32-bit pixels fill every row exactly, so the default alignment holds.
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, image.width(), image.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image.bits());
-  // OpenGL's rows start at the bottom.
-  return image.mirrored();
+  // OpenGL's rows start at the bottom; turned in place, without a second image.
+  image.mirror();
+  return image;
 }
 
 void TOGL::ReleaseContext() {
