@@ -282,7 +282,7 @@ namespace {
 }
 
 int16_t Fixed(double coordinate, const std::string& model) {
-  const double steps = std::nearbyint(coordinate * 64);
+  const double steps = std::nearbyint(coordinate / kMD3VertexScale);
   if (!(steps >= INT16_MIN && steps <= INT16_MAX)) Fail(model, "a vertex lies outside the range an MD3 holds");
   return static_cast<int16_t>(steps);
 }
@@ -327,7 +327,8 @@ TMD3Frame MakeFrame(const THeader& header, std::size_t f, const std::string& nam
   for (const TSurface& surface : header.Surfaces) {
     for (uint32_t v = 0; v < surface.NumVerts; ++v) {
       const TMD3Vertex& stored = surface.Vertices[f * surface.NumVerts + v];
-      const TV p{stored.x / 64.0, stored.y / 64.0, stored.z / 64.0};
+      const double scale = kMD3VertexScale;
+      const TV p{stored.x * scale, stored.y * scale, stored.z * scale};
       low = any ? TV{std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)} : p;
       high = any ? TV{std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)} : p;
       radius = std::max(radius, Length(p));
