@@ -22,6 +22,15 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+// The library's temporary buffers (std::stable_sort) ask without exceptions;
+// they must come from here too, since they are freed below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 // Not inlined: the compiler would otherwise see free() meet operator new.
 [[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
