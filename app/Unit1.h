@@ -128,7 +128,7 @@ private:
   struct TOpenDialog {
     QString Title, Name, Filter, Suffix;
   };
-  QString ExecuteOpenDialog(const TOpenDialog& spec);
+  QString ExecuteOpenDialog(const TOpenDialog& options);
   void CreateMaterials();
   void UpdateMaterials();
   void RecordModelOrigin();

@@ -101,13 +101,13 @@ void TForm1::LoadSkin(const std::string& path) {
   if (failure) std::rethrow_exception(failure);
 }
 
-QString TForm1::ExecuteOpenDialog(const TOpenDialog& spec) {
-  QFileDialog dialog(this, spec.Title);
-  dialog.setObjectName(spec.Name);
+QString TForm1::ExecuteOpenDialog(const TOpenDialog& options) {
+  QFileDialog dialog(this, options.Title);
+  dialog.setObjectName(options.Name);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(spec.Filter);
-  dialog.setDefaultSuffix(spec.Suffix);
+  dialog.setNameFilter(options.Filter);
+  dialog.setDefaultSuffix(options.Suffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
 }
