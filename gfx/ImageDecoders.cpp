@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <csetjmp>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -244,6 +245,56 @@ bool DecodeJpegInto(std::span<const uint8_t> file, TImagePixels& image, std::vec
 
 [[noreturn]] void RaiseInvalidBitmap() { throw std::runtime_error("Bitmap image is not valid"); }
 
+constexpr std::size_t kBmpFileHeaderSize = 14;
+constexpr uint32_t kBmpCoreHeaderSize = 12;  // 16-bit width and height
+constexpr uint32_t kBmpInfoHeaderSize = 40;
+constexpr uint32_t kBmpRgb = 0;
+constexpr uint32_t kBmpBitFields = 3;
+constexpr uint32_t kBmpAlphaBitFields = 6;
+
+uint32_t ReadLittle32(std::span<const uint8_t> bytes, std::size_t offset) {
+  return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
+         (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+// The toolkit's reader shows the rows an uncompressed file lacks as black and
+// calls the file read; such a file is cut off and so not a valid bitmap. Only
+// a file that is surely too short is refused: its headers and rows alone
+// would need more bytes than it has (run-length files may be far smaller
+// than their picture, and headers the check cannot read are the reader's to
+// reject).
+bool BMPLacksItsRows(std::span<const uint8_t> file) {
+  if (file.size() < kBmpFileHeaderSize + kBmpCoreHeaderSize) {
+    return false;
+  }
+  const uint32_t headerSize = ReadLittle32(file, kBmpFileHeaderSize);
+  std::int64_t width = 0;
+  std::int64_t rows = 0;
+  uint32_t bits = 0;
+  uint32_t compression = kBmpRgb;
+  if (headerSize == kBmpCoreHeaderSize) {
+    width = ReadLittle16(file, 18);
+    rows = ReadLittle16(file, 20);
+    bits = ReadLittle16(file, 24);
+  } else if (headerSize >= kBmpInfoHeaderSize && file.size() >= kBmpFileHeaderSize + kBmpInfoHeaderSize) {
+    width = static_cast<int32_t>(ReadLittle32(file, 18));
+    rows = std::abs(std::int64_t{static_cast<int32_t>(ReadLittle32(file, 22))});
+    bits = ReadLittle16(file, 28);
+    compression = ReadLittle32(file, 30);
+  } else {
+    return false;
+  }
+  if (compression != kBmpRgb && compression != kBmpBitFields && compression != kBmpAlphaBitFields) {
+    return false;
+  }
+  if (width <= 0 || rows <= 0 || bits == 0 || width > kMaxImageSide || rows > kMaxImageSide) {
+    return false;
+  }
+  const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
+  const std::int64_t needed = static_cast<std::int64_t>(kBmpFileHeaderSize) + headerSize + rowBytes * rows;
+  return static_cast<std::int64_t>(file.size()) < needed;
+}
+
 // The bitmap's row 0 is the top of the picture; the buffer starts at the bottom.
 TImagePixels BitmapToPixels(const QImage& bitmap) {
   TImagePixels image = AllocatePixels(bitmap.width(), bitmap.height());
@@ -355,7 +406,7 @@ TImagePixels DecodeBMP(std::span<const uint8_t> file) {
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "BMP");
   const QSize size = reader.size();
-  if (size.isValid() && !SizeAccepted(size.width(), size.height())) {
+  if ((size.isValid() && !SizeAccepted(size.width(), size.height())) || BMPLacksItsRows(file)) {
     RaiseInvalidBitmap();
   }
   QImage bitmap;

@@ -301,10 +301,56 @@ TEST(DecodeBMP, PalettedPicturesComeOutAsColour) {
   EXPECT_EQ(PixelAt(image, 1, 0), (TPixel{200, 0, 0, 255}));
 }
 
+// A bitmap file of a 40-byte info header, an optional palette and the given
+// pixel bytes; height < 0 stores the rows top to bottom.
+std::string BmpOf(int32_t width, int32_t height, uint16_t bits, uint32_t compression, const std::string& palette,
+                  const std::string& pixels) {
+  std::string file = "BM";
+  const auto put = [&file](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      file.push_back(static_cast<char>(value >> (8 * i)));
+    }
+  };
+  const uint32_t offset = 14 + 40 + static_cast<uint32_t>(palette.size());
+  put(offset + static_cast<uint32_t>(pixels.size()), 4);
+  put(0, 4);
+  put(offset, 4);
+  put(40, 4);
+  put(static_cast<uint32_t>(width), 4);
+  put(static_cast<uint32_t>(height), 4);
+  put(1, 2);
+  put(bits, 2);
+  put(compression, 4);
+  put(static_cast<uint32_t>(pixels.size()), 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(static_cast<uint32_t>(palette.size() / 4), 4);
+  put(0, 4);
+  return file + palette + pixels;
+}
+
+TEST(DecodeBMP, RunLengthFilesMayBeFarSmallerThanTheirPicture) {
+  // Two RLE8 runs of 255 pixels of colour 1, end of line, end of bitmap.
+  const std::string palette("\0\0\0\0\0\0\xC8\0", 8);
+  const std::string runs("\xFF\x01\xFF\x01\0\0\0\x01", 8);
+  const TImagePixels image = DecodeBMP(Bytes(BmpOf(510, 300, 8, 1, palette, runs)));
+  EXPECT_EQ(image.Width, 510);
+  EXPECT_EQ(image.Height, 300);
+  EXPECT_EQ(PixelAt(image, 509, 0), (TPixel{200, 0, 0, 255}));
+}
+
 TEST(DecodeBMP, UnreadableFilesRaiseTheBitmapError) {
   std::string cut = BmpFile(QImage(4, 4, QImage::Format_RGB32));
   cut.resize(30);
-  for (const std::string& file : {std::string(), std::string("BM not really"), cut}) {
+  // Files that end before the rows they claim, which the toolkit would show
+  // with the missing rows black.
+  std::string shortRows = BmpFile(QImage(4, 4, QImage::Format_RGB32));
+  shortRows.pop_back();
+  const std::string oneRowOfMany = BmpOf(80, 16000, 24, 0, "", std::string(240, '\x07'));
+  const std::string topDownTruncated = BmpOf(80, -16000, 24, 0, "", std::string(1, '\x07'));
+  const std::string palettedShort = BmpOf(100, 100, 8, 0, std::string(1024, '\0'), std::string(5000, '\x01'));
+  for (const std::string& file : {std::string(), std::string("BM not really"), cut, shortRows, oneRowOfMany,
+                                  topDownTruncated, palettedShort}) {
     try {
       DecodeBMP(Bytes(file));
       ADD_FAILURE() << "no error for a file of " << file.size() << " bytes";
