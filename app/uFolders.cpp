@@ -55,6 +55,8 @@ std::string UserFolder(const char* variable, const char* fallback) {
   std::string home;
   if (const char* env = std::getenv("HOME"); env != nullptr && env[0] != '\0') home = env;
   else if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir != nullptr) home = user->pw_dir;
+  // Never a folder relative to wherever the program was started.
+  if (home.empty() || home[0] != '/') home = "/";
   return IncludeTrailingSlash(home) + fallback + "/";
 }
 
