@@ -176,6 +176,19 @@ TEST_F(Installed, ThumbnailerDrawsTheModelTexturedFromItsFolderOrWhiteAndRefuses
     }
   }
 
+  // Sizes a file manager cannot mean, and missing files: a usage error.
+  const std::string crate = Dir.Dir() + "plain/crate.md3", out = Dir.Dir() + "usage.png";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"thumbnail", "-s", "0", crate, out},
+                                               {"thumbnail", "-s", "12px", crate, out},
+                                               {"thumbnail", "-s", "5000", crate, out},
+                                               {"thumbnail", crate},
+                                               {"thumbnail", "-s"}}) {
+    const TCliRun run = RunProgram(Prefix + "/bin/pelorim-cli", Dir, args);
+    EXPECT_EQ(run.ExitCode, 2) << args.back();
+    EXPECT_NE(run.Err.find("usage: pelorim-cli thumbnail"), std::string::npos) << run.Err;
+  }
+  EXPECT_FALSE(fs::exists(out));
+
   // Damaged files, a folder and a pipe nobody writes to: an error, no picture.
   const std::string pipe = Dir.Dir() + "pipe.md3";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
