@@ -23,6 +23,7 @@
 #include <clocale>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,7 @@ void TForm1::ConnectHandlers() {
   On(ui->actionFileLoad, &QAction::triggered, &TForm1::actionFileLoadExecute);
   On(ui->actionFileLoadfrompk3, &QAction::triggered, &TForm1::actionFileLoadfrompk3Execute);
   On(ui->actionFileLoadfrommappk3, &QAction::triggered, &TForm1::actionFileLoadfrommappk3Execute);
+  On(ui->actionFileExportGltf, &QAction::triggered, &TForm1::actionFileExportGltfExecute);
   On(ui->actionFileExit, &QAction::triggered, &TForm1::actionFileExitExecute);
   On(ui->actionSettingsGamedir, &QAction::triggered, &TForm1::actionSettingsGamedirExecute);
   On(ui->actionModelClear, &QAction::triggered, &TForm1::actionModelClearExecute);
@@ -117,7 +119,8 @@ void TForm1::FormCreate(const std::string& programFile) {
   // 2.
   const fs::path program(programFile);
   FAppDir = IncludeTrailingSlash(program.parent_path().string());
-  FSettingsFile = FAppDir + program.stem().string() + ".ini";
+  FDataDir = DataFolder(FAppDir);
+  FSettingsFile = SettingsFilePath(FAppDir, program.stem().string() + ".ini");
   // 3.
   CheckInstallation();
   // 4.
@@ -151,7 +154,7 @@ void TForm1::FormCreate(const std::string& programFile) {
 }
 
 void TForm1::CheckInstallation() {
-  if (IsFolder(FAppDir + "textures")) return;
+  if (IsFolder(FDataDir + "textures")) return;
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Pelorim"),
                   QStringLiteral("This application is not installed correctly.\n"
                                  "Copy the .exe and the subdirectory \"textures\" into its own directory"),
@@ -223,6 +226,8 @@ void TForm1::FormShow() {
   }
   // 7.
   EnableGameCommands();
+  // The file named on the command line, once the view and the game are ready.
+  if (!FStartFile.empty()) LoadModelFile(std::exchange(FStartFile, {}));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -294,6 +299,19 @@ void TForm1::actionFileLoadExecute() {
   FModelDialogFileName.clear();
   FModelDialogFileName = ExecuteModelOpenDialog();
   if (FModelDialogFileName.empty()) return;
+  LoadChosenModelFile();
+}
+
+void TForm1::LoadModelFile(const std::string& path) {
+  // 1, 2. The file as the dialog would have returned it.
+  FCatalogue.ClearMapShaders();
+  dlgPK3->FMapArchive.clear();
+  FModelDialogFileName = fs::absolute(path).lexically_normal().string();
+  FModelDialogFolder = QString::fromStdString(fs::path(FModelDialogFileName).parent_path().string());
+  LoadChosenModelFile();
+}
+
+void TForm1::LoadChosenModelFile() {
   const std::string path = FModelDialogFileName;
   // 3.
   if (!Model.LoadFromFile(path)) return;

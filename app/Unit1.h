@@ -41,7 +41,8 @@ class TForm1 : public QMainWindow, public IPK3PickerHost, private IMaterialHost 
 
 public:
   // programFile: the running program's own file; its folder is the program
-  // folder (FAppDir) and its name less extension names the settings file.
+  // folder (FAppDir) and its name less extension names the settings file
+  // (beside it, or in the user's configuration folder: uFolders.h).
   explicit TForm1(const std::string& programFile, QWidget* parent = nullptr);
   ~TForm1() override;
 
@@ -58,6 +59,9 @@ public:
   // Each tick of TimerFPS; open so that a tick can be given without waiting
   // for the timer.
   void TimerFPSTimer();
+  // A model file to load, as "Load MD3 From File..." would, once the window
+  // has been shown and has its view and game folder (the command line's file).
+  void OpenAtStart(const std::string& path) { FStartFile = path; }
   // The 3D view's state, its OpenGL object and the animation timer, to look at.
   const TViewState& View() const { return FView; }
   TOGL& OGL() { return *FOGL; }
@@ -87,6 +91,7 @@ private:
   void actionFileLoadExecute();
   void actionFileLoadfrompk3Execute();
   void actionFileLoadfrommappk3Execute();
+  void actionFileExportGltfExecute();
   void actionFileExitExecute();
   void actionSettingsGamedirExecute();
   void actionModelClearExecute();
@@ -104,6 +109,10 @@ private:
   // The model open dialog, empty of any file name: the chosen file, or empty
   // when cancelled. It opens where the last one was left.
   std::string ExecuteModelOpenDialog();
+  // The model file load from step 3 on, for FModelDialogFileName.
+  void LoadChosenModelFile();
+  // The model file load for a file named without the dialog.
+  void LoadModelFile(const std::string& path);
   // The steps every successful load ends with, in order.
   void LoadTail(const std::string& displayPath, const std::string& fileName);
   // Checks the game folder again and takes it when it holds the game.
@@ -209,9 +218,11 @@ private:
   std::vector<std::unique_ptr<TLineEditText>> FTextBoxes;
   std::vector<std::unique_ptr<TComboList>> FLists;
   bool FShown = false;
+  std::string FStartFile; // see OpenAtStart
 
   // Where the program and its files are ("/"-terminated folders).
   std::string FAppDir;
+  std::string FDataDir; // holds "textures": FAppDir, or an installed copy's share folder
   std::string FSettingsFile;
   std::string FGameDir;
   std::string FTmpDir;

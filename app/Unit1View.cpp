@@ -27,7 +27,7 @@ void TForm1::CreateView() {
   FOGL = std::make_unique<TOGL>(&FGLErrors);
   FSurfacesPage->SetOGL(FOGL.get());
   FMaterialTextures.SetOGL(FOGL.get());
-  for (const std::string& folder : {FAppDir + "textures/BG/", FAppDir + "textures/", FAppDir, FTmpDir})
+  for (const std::string& folder : {FDataDir + "textures/BG/", FDataDir + "textures/", FAppDir, FTmpDir})
     FOGL->FTextureStore->AddSearchFolder(folder);
   // The context draws for a panel that fills gbOGL.
   FPanel = new TGLPanel(ui->gbOGL);

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -14,6 +16,61 @@ namespace fs = std::filesystem;
 std::string IncludeTrailingSlash(const std::string& folder) {
   if (folder.empty() || folder.back() == '/') return folder;
   return folder + '/';
+}
+
+namespace {
+
+bool InGroup(gid_t group) {
+  if (group == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int listed = ::getgroups(count, groups.data());
+  for (int i = 0; i < listed; ++i)
+    if (groups[static_cast<std::size_t>(i)] == group) return true;
+  return false;
+}
+
+bool IsRealFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(fs::symlink_status(path, error));
+}
+
+} // namespace
+
+bool IsWritableFolder(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  // The file system's answer: a read-only mount, access control lists.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  // The permission bits of the class the user falls in, as for anyone else.
+  if (info.st_uid == ::geteuid()) return (info.st_mode & S_IWUSR) != 0;
+  if (InGroup(info.st_gid)) return (info.st_mode & S_IWGRP) != 0;
+  return (info.st_mode & S_IWOTH) != 0;
+}
+
+std::string UserFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return IncludeTrailingSlash(value);
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env != nullptr && env[0] != '\0') home = env;
+  else if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir != nullptr) home = user->pw_dir;
+  // Never a folder relative to wherever the program was started.
+  if (home.empty() || home[0] != '/') home = "/";
+  return IncludeTrailingSlash(home) + fallback + "/";
+}
+
+std::string DataFolder(const std::string& appDir) {
+  std::error_code error;
+  if (fs::is_directory(appDir + "textures", error)) return appDir;
+  const std::string shared = (fs::path(appDir) / "../share/pelorim/").lexically_normal().string();
+  if (fs::is_directory(shared + "textures", error)) return shared;
+  return appDir;
+}
+
+std::string SettingsFilePath(const std::string& appDir, const std::string& fileName) {
+  if (IsWritableFolder(appDir)) return appDir + fileName;
+  return UserFolder("XDG_CONFIG_HOME", ".config") + "pelorim/" + fileName;
 }
 
 bool EmptyFolder(const std::string& folder) {
@@ -41,16 +98,39 @@ TExtractionFolder::~TExtractionFolder() {
 
 std::string TExtractionFolder::Acquire(const std::string& appDir) {
   Release();
+  if (!IsWritableFolder(appDir)) {
+    const std::string cache = UserFolder("XDG_CACHE_HOME", ".cache") + "pelorim";
+    if (TakeOwn(cache)) return FDir;
+    return cache + "/tmp/";
+  }
   const std::string shared = appDir + "tmp";
   std::error_code error;
   // Made now, or made by an earlier run and held by no running copy.
   if (fs::create_directory(shared, error) ? Take(shared, true)
-                                          : fs::is_directory(fs::symlink_status(shared, error)) && Take(shared, false))
+                                          : IsRealFolder(shared) && Take(shared, false))
     return FDir;
   // Someone else's "tmp", or another copy's: a folder of this run's own.
-  std::string own = appDir + "tmp-XXXXXX";
-  if (mkdtemp(own.data()) != nullptr && Take(own, true)) return FDir;
+  if (TakeOwn(appDir)) return FDir;
   return shared + "/";
+}
+
+bool TExtractionFolder::TakeOwn(const std::string& parent) {
+  std::error_code error;
+  // The cache folder is made when missing; a program folder exists already.
+  fs::create_directories(parent, error);
+  if (!IsRealFolder(parent)) return false;
+  // What a run that ended without removing its folder left: marked, and no
+  // longer locked by anyone.
+  std::vector<std::string> leftOver;
+  for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().starts_with("tmp-") && IsRealFolder(it->path().string()))
+      leftOver.push_back(it->path().string());
+  for (const std::string& folder : leftOver) {
+    TExtractionFolder earlier;
+    if (earlier.Take(folder, false)) earlier.Release();
+  }
+  std::string own = IncludeTrailingSlash(parent) + "tmp-XXXXXX";
+  return mkdtemp(own.data()) != nullptr && Take(own, true);
 }
 
 bool TExtractionFolder::Take(const std::string& folder, bool made) {

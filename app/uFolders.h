@@ -1,11 +1,35 @@
 #pragma once
-// Folder values as the program keeps them (paths ending with "/"), and the
-// program's extraction folder.
+// Folder values as the program keeps them (paths ending with "/"), where the
+// program finds its shipped files and keeps its settings, and its extraction
+// folder.
 
 #include <string>
 
 // folder with a "/" appended when it does not end with one (empty stays empty).
 std::string IncludeTrailingSlash(const std::string& folder);
+
+// True when this process may make files in folder: the file system lets it,
+// and so do the folder's permission bits for the process's user. A folder
+// marked read-only counts as read-only also for a user (root) whose
+// privilege would let it write there anyway.
+bool IsWritableFolder(const std::string& folder);
+
+// A base folder of the desktop's per-user folders, with a final "/": the
+// environment variable when it holds an absolute path (a relative one is
+// ignored, as the desktop conventions say), else the home folder + fallback
+// (".config", ".cache").
+std::string UserFolder(const char* variable, const char* fallback);
+
+// The folder that holds the program's shipped "textures": the program folder
+// itself (the build tree, an unpacked copy), else the share folder of an
+// installed copy (appDir + "../share/pelorim/") when "textures" is there.
+// When neither has it, appDir, whose missing "textures" the window reports.
+std::string DataFolder(const std::string& appDir);
+
+// The settings file named fileName: beside the program when the program
+// folder is writable, else in the user's configuration folder
+// ($XDG_CONFIG_HOME/pelorim/).
+std::string SettingsFilePath(const std::string& appDir, const std::string& fileName);
 
 // The file inside an extraction folder that says the program made it.
 inline constexpr const char* kExtractionMarker = ".pelorim-tmp";
@@ -28,6 +52,11 @@ bool EmptyFolder(const std::string& folder);
 // say the program was unpacked into a home folder) is never touched, and one
 // that another running copy holds is left to it: in both cases this run makes
 // "tmp-XXXXXX" beside it, marked and locked the same way, for itself alone.
+//
+// A program folder this process may not write into (an installed copy) gets
+// its "tmp-XXXXXX" in the user's cache folder ($XDG_CACHE_HOME/pelorim/)
+// instead; folders there that earlier runs left behind (marked, and held by
+// no running copy) are removed first.
 class TExtractionFolder {
 public:
   TExtractionFolder() = default;
@@ -45,6 +74,7 @@ public:
 
 private:
   bool Take(const std::string& folder, bool made);
+  bool TakeOwn(const std::string& parent);
 
   std::string FDir;  // the folder taken, with a final "/"; empty while none is
   int FLock = -1;    // the open marker, locked while the folder is taken

@@ -26,6 +26,8 @@ void LoadSettingsFile(CSimpleIniA& ini, const std::string& path) {
 void SaveSettingsFile(const CSimpleIniA& ini, const std::string& path) {
   const std::string temporary = path + ".tmp";
   std::error_code error;
+  // The user's configuration folder may not exist yet.
+  if (const fs::path folder = fs::path(path).parent_path(); !folder.empty()) fs::create_directories(folder, error);
   if (ini.SaveFile(temporary.c_str(), false) >= 0) {
     fs::rename(temporary, path, error);
     if (!error) return;

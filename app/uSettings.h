@@ -15,7 +15,8 @@ void LoadSettingsText(CSimpleIniA& ini, const std::string& text);
 // A missing file, or anything but a file, reads as empty.
 void LoadSettingsFile(CSimpleIniA& ini, const std::string& path);
 // The settings go to a file beside the old one, which then replaces it in
-// one step: a crash while writing leaves the old settings whole. Raises
+// one step: a crash while writing leaves the old settings whole. The file's
+// folder is made when missing (the user's configuration folder). Raises
 // std::runtime_error("Unable to write to <path>") when that fails.
 void SaveSettingsFile(const CSimpleIniA& ini, const std::string& path);
 

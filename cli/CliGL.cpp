@@ -1,5 +1,7 @@
 #include "cli/CliGL.h"
 
+#include "app/uFolders.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -20,7 +22,8 @@ std::string ProgramFolder() {
 std::unique_ptr<TOGL> MakeOffscreenGL(int width, int height, const std::string& extraFolder, std::string& error) {
   auto ogl = std::make_unique<TOGL>();
   const std::string appDir = ProgramFolder();
-  for (const std::string& folder : {appDir + "textures/BG/", appDir + "textures/", appDir})
+  const std::string dataDir = DataFolder(appDir);
+  for (const std::string& folder : {dataDir + "textures/BG/", dataDir + "textures/", appDir})
     ogl->FTextureStore->AddSearchFolder(folder);
   if (!extraFolder.empty()) ogl->FTextureStore->AddSearchFolder(extraFolder);
   ogl->Resize(width, height);

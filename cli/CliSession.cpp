@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 
 const char* const kMaterialOptionsUsage =
-    "[--game DIR] [--shader-list FILE]... [--skin FILE] [--gamma G]\n"
+    "[--game DIR] [--shader-list FILE]... [--skin FILE] [--gamma G] [--images-beside-model]\n"
     "       (FILE.md3 | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)";
 
 namespace {
@@ -51,6 +51,10 @@ int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMa
   if (arg == "--from-game") return takeSource(TModelSource::FromGame, i + 1, 1);
   if (arg == "--from-map") return takeSource(TModelSource::FromMap, i + 1, 2);
   if (!arg.empty() && arg[0] != '-') return takeSource(TModelSource::FromFile, i, 1);
+  if (arg == "--images-beside-model") {
+    out.ImagesBesideModel = true;
+    return 1;
+  }
   if (arg != "--game" && arg != "--shader-list" && arg != "--skin" && arg != "--gamma") return 0;
   if (i + 1 >= args.size()) {
     error = "missing value for " + arg;
@@ -163,6 +167,25 @@ void TCliSession::LoadSkin(const std::string& path) {
 void TCliSession::UpdateMaterials() {
   FResolver->Gamma = Gamma;
   FResolver->UpdateMaterials();
+  if (ImagesBesideModel && FCatalogue.GameDir.empty() && FResolver->Origin.FromFile) TakeImagesBesideModel();
+}
+
+void TCliSession::TakeImagesBesideModel() {
+  // Each surface with its one shader name takes the image that name's file
+  // part names in the model's own folder, found as the resolution finds an
+  // image without a shader there.
+  const std::vector<TSurface>& surfaces = Model.Header.Surfaces;
+  bool found = false;
+  for (std::size_t i = 0; i < surfaces.size() && i < Materials.size(); ++i) {
+    if (surfaces[i].NumShaders != 1 || surfaces[i].Shaders.size() != 1) continue;
+    const std::string base = FileNamePart(SlashForm(NameFromField(surfaces[i].Shaders[0].Name)));
+    std::string image;
+    if (base.empty() || !FResolver->FindTextureFile(static_cast<int>(i), FResolver->Origin.ModelDir + base, image))
+      continue;
+    FResolver->AddDirectTexture(static_cast<int>(i), image);
+    found = true;
+  }
+  if (found) FResolver->CreateTextures();
 }
 
 int TCliSession::Open(const TMaterialArgs& args, std::string& error) {
@@ -179,6 +202,7 @@ int TCliSession::Open(const TMaterialArgs& args, std::string& error) {
     error = "--from-game and --from-map need the game folder (--game DIR)";
     return 2;
   }
+  ImagesBesideModel = args.ImagesBesideModel;
   SetShaderList(args.ShaderList);
   Gamma = args.Gamma;
   if (!Load(args.Source)) {

@@ -25,6 +25,7 @@ struct TModelSource {
 
 // The options every command that loads a model with its materials takes:
 // --game DIR, --shader-list FILE (repeated), --skin FILE, --gamma G,
+// --images-beside-model,
 // --from-game ENTRY, --from-map ARCHIVE.pk3 ENTRY (or a model file).
 struct TMaterialArgs {
   std::string Game;
@@ -33,6 +34,10 @@ struct TMaterialArgs {
   float Gamma = 1.0f;
   TModelSource Source;
   bool HasSource = false;
+  // --images-beside-model: without a game folder nothing is resolved; with
+  // this, a model file's surfaces still take the image their shader name
+  // names from the model's own folder (thumbnails, export).
+  bool ImagesBesideModel = false;
 };
 extern const char* const kMaterialOptionsUsage;
 
@@ -77,6 +82,8 @@ public:
   int Open(const TMaterialArgs& args, std::string& error);
 
   float Gamma = 1.0f;
+  // See TMaterialArgs::ImagesBesideModel.
+  bool ImagesBesideModel = false;
   // The Lighting check box: ticked by a load, unchecked by a full update.
   bool Lighting = true;
   // leName after the load.
@@ -92,6 +99,7 @@ private:
   void DrawViewIfActive() override {}
   void SelectFirstShaderTexture() override {}
   void UncheckLighting() override { Lighting = false; }
+  void TakeImagesBesideModel();
 
   std::string FAppDir;
   std::string FTmpDir;

@@ -11,3 +11,5 @@ int RunShot(const std::vector<std::string>& args);
 int RunShaders(const std::vector<std::string>& args);
 int RunMaterials(const std::vector<std::string>& args);
 int RunEdit(const std::vector<std::string>& args);
+int RunThumbnail(const std::vector<std::string>& args);
+int RunExport(const std::vector<std::string>& args);

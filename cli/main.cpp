@@ -16,6 +16,8 @@ void PrintUsage(std::ostream& out) {
          "  pelorim-cli materials [--json] [--strict] MODEL-OPTIONS\n"
          "  pelorim-cli edit IN.md3 -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
          "                   [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
+         "  pelorim-cli thumbnail [-s SIZE] INPUT OUTPUT.png\n"
+         "  pelorim-cli export [--fps N] -o OUT.glb|OUT.gltf MODEL-OPTIONS\n"
          "MODEL-OPTIONS: [--game DIR] [--shader-list FILE]... [--skin FILE] [--gamma G]\n"
          "               (FILE.md3 | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)\n";
 }
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
   if (command == "shaders") return RunShaders(args);
   if (command == "materials") return RunMaterials(args);
   if (command == "edit") return RunEdit(args);
+  if (command == "thumbnail") return RunThumbnail(args);
+  if (command == "export") return RunExport(args);
   if (command == "--help" || command == "-h") {
     PrintUsage(std::cout);
     return 0;

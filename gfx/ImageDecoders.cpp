@@ -441,3 +441,32 @@ void ScalePixels(TImagePixels& image, float scale) {
     pixel[2] = TruncateChannel(b);
   }
 }
+
+std::string UpperExtension(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  const std::size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string extension = fileName.substr(dot);
+  for (char& c : extension)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return extension;
+}
+
+std::optional<TImagePixels> DecodeImageFile(const std::string& fileName) {
+  const std::string extension = UpperExtension(fileName);
+  if (extension != ".TGA" && extension != ".JPG" && extension != ".BMP") return std::nullopt;
+  const std::optional<std::vector<uint8_t>> bytes = ReadImageFile(fileName);
+  if (extension == ".BMP") return DecodeBMP(bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>());
+  if (!bytes) return std::nullopt;
+  return extension == ".TGA" ? DecodeTGA(*bytes) : DecodeJPEG(*bytes);
+}
+
+std::vector<uint8_t> EncodePNG(const TImagePixels& image) {
+  const QImage rgba(image.Pixels.data(), image.Width, image.Height, image.Width * 4, QImage::Format_RGBA8888);
+  const QImage picture = (image.HasAlpha ? rgba : rgba.convertToFormat(QImage::Format_RGB888)).mirrored();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "PNG")) return {};
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}

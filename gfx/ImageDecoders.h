@@ -53,6 +53,19 @@ inline constexpr std::uint64_t kMaxJpegScanBlocks = std::uint64_t{32} << 20;
 // A file it cannot read raises std::runtime_error("Bitmap image is not valid").
 TImagePixels DecodeBMP(std::span<const uint8_t> file);
 
+// The extension of a file name (from its last ".") in capitals: ".TGA"; empty
+// when the last component has none.
+std::string UpperExtension(const std::string& fileName);
+
+// A resolved image file decoded by its extension (.tga, .jpg, .bmp in any
+// letter case): no value for another extension, a file that cannot be read or
+// one its decoder rejects; a BMP file raises as DecodeBMP does.
+std::optional<TImagePixels> DecodeImageFile(const std::string& fileName);
+
+// The pixels as the bytes of a PNG file (top row first, as image files
+// are), with their alpha when the image has it.
+std::vector<uint8_t> EncodePNG(const TImagePixels& image);
+
 // Brightens R, G and B of every pixel by scale in single precision; where the
 // brightest channel would pass 255 all three are divided down so that the
 // hue stays. Alpha is untouched.

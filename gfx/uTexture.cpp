@@ -16,21 +16,6 @@ namespace {
 // Tried in this order when a name comes without an extension.
 constexpr const char* kAddedExtensions[] = {".TGA", ".BMP", ".JPG"};
 
-std::string UpperExtension(const std::string& fileName) {
-  const std::size_t slash = fileName.rfind('/');
-  const std::size_t dot = fileName.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return {};
-  }
-  std::string extension = fileName.substr(dot);
-  for (char& c : extension) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return extension;
-}
-
 // Runs an action when the scope ends, also when an exception leaves it.
 template <class TAction>
 class TAtScopeEnd {
@@ -77,15 +62,13 @@ uint32_t TObjTexture::LoadImageFile(const std::string& name) {
   if (const uint32_t cached = FindLoaded(resolved); cached != 0) {
     return cached;
   }
-  // 3. Decode by extension.
-  const std::string extension = UpperExtension(resolved);
+  // 3. Decode by extension: TGA at its own size with its alpha, JPEG and BMP
+  //    as 24-bit colour with a mipmap chain.
   uint32_t id = 0;
-  if (extension == ".JPG") {
-    id = LoadJPEG(resolved);
-  } else if (extension == ".BMP") {
-    id = LoadBMP(resolved);
-  } else if (extension == ".TGA") {
-    id = LoadTGA(resolved);
+  if (std::optional<TImagePixels> image = DecodeImageFile(resolved)) {
+    const bool tga = UpperExtension(resolved) == ".TGA";
+    id = MakeTexture(*image, !tga, GL_RGBA, tga ? GL_RGBA : GL_RGB);
+    FHasAlpha = tga && image->HasAlpha;
   }
   // 4. Remember it.
   AddLoaded(resolved, id, FHasAlpha);
@@ -145,42 +128,6 @@ void TObjTexture::AddLoaded(const std::string& name, uint32_t id, bool alpha) {
   if (id != 0) {
     FLoaded.push_back(TLoadedTexture{name, id, alpha});
   }
-}
-
-uint32_t TObjTexture::LoadJPEG(const std::string& file) {
-  const std::optional<std::vector<uint8_t>> bytes = ReadImageFile(file);
-  if (!bytes) {
-    return 0;
-  }
-  std::optional<TImagePixels> image = DecodeJPEG(*bytes);
-  if (!image) {
-    return 0;
-  }
-  const uint32_t id = MakeTexture(*image, true, GL_RGBA, GL_RGB);
-  FHasAlpha = false;
-  return id;
-}
-
-uint32_t TObjTexture::LoadBMP(const std::string& file) {
-  const std::optional<std::vector<uint8_t>> bytes = ReadImageFile(file);
-  TImagePixels image = DecodeBMP(bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>());
-  const uint32_t id = MakeTexture(image, true, GL_RGBA, GL_RGB);
-  FHasAlpha = false;
-  return id;
-}
-
-uint32_t TObjTexture::LoadTGA(const std::string& file) {
-  const std::optional<std::vector<uint8_t>> bytes = ReadImageFile(file);
-  if (!bytes) {
-    return 0;
-  }
-  std::optional<TImagePixels> image = DecodeTGA(*bytes);
-  if (!image) {
-    return 0;
-  }
-  const uint32_t id = MakeTexture(*image, false, GL_RGBA, GL_RGBA);
-  FHasAlpha = image->HasAlpha;
-  return id;
 }
 
 uint32_t TObjTexture::MakeTexture(TImagePixels& image, bool mipmaps, uint32_t format,

@@ -43,9 +43,6 @@ private:
   bool SearchFolders(std::string& name) const;
   uint32_t FindLoaded(const std::string& name) const;
   void AddLoaded(const std::string& name, uint32_t id, bool alpha);
-  uint32_t LoadJPEG(const std::string& file);
-  uint32_t LoadBMP(const std::string& file);
-  uint32_t LoadTGA(const std::string& file);
   uint32_t MakeTexture(TImagePixels& image, bool mipmaps, uint32_t format, int32_t internalFormat);
 
   std::vector<std::string> FFolders;

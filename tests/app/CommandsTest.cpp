@@ -65,6 +65,8 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "    Add File...",
                        "    Clear",
                        "  -",
+                       "  Export glTF...",
+                       "  -",
                        "  E&xit",
                        "&Edit",
                        "  Clear",

@@ -1,0 +1,96 @@
+// pelorim-cli export: the model with its materials, loaded as the window's
+// load commands load it, written as glTF 2.0 (.glb or .gltf) with its images
+// embedded. No OpenGL: the stage images are decoded into memory only.
+
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "export/uGltfExport.h"
+#include "gfx/ImageDecoders.h"
+#include "model/uMD3.h"
+
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// The texture store of an export: every image decoded once, by its resolved
+// file, and kept for the PNG the export embeds.
+class TDecodedImages : public ITextureStore {
+public:
+  uint32_t LoadTexture(const std::string& path, float) override {
+    if (const auto known = FIds.find(path); known != FIds.end()) return known->second;
+    std::optional<TImagePixels> image = DecodeImageFile(path);
+    if (!image) return 0;
+    FImages.push_back(std::move(*image));
+    const uint32_t id = static_cast<uint32_t>(FImages.size());
+    FIds[path] = id;
+    return id;
+  }
+  bool TextureHasAlpha(uint32_t id) override { return Image(id) != nullptr && Image(id)->HasAlpha; }
+  void FreeTexture(uint32_t) override {}
+
+  std::vector<uint8_t> Png(const TShaderTexture& stage) const {
+    const TImagePixels* image = Image(stage.TextureId);
+    return image != nullptr ? EncodePNG(*image) : std::vector<uint8_t>();
+  }
+
+private:
+  const TImagePixels* Image(uint32_t id) const {
+    return id >= 1 && id <= FImages.size() ? &FImages[id - 1] : nullptr;
+  }
+
+  std::map<std::string, uint32_t> FIds;
+  std::vector<TImagePixels> FImages;
+};
+
+int Fail(const std::string& message, int code) {
+  std::cerr << "pelorim-cli export: " << message << '\n';
+  return code;
+}
+
+bool ParseRate(const std::string& text, int32_t& rate) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && rate >= 1;
+}
+
+} // namespace
+
+int RunExport(const std::vector<std::string>& args) {
+  TMaterialArgs model;
+  // Without a game, the images beside a model file still go with it.
+  model.ImagesBesideModel = true;
+  std::string out, error;
+  int32_t fps = 20; // the View's rate as the window starts
+  for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
+    const std::string& arg = args[i];
+    const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
+    if (arg == "-o" || arg == "--fps") {
+      ++i;
+      const bool ok = arg == "-o" ? !(out = value).empty() : ParseRate(value, fps);
+      if (!ok) error = "invalid value for " + arg + " \"" + value + "\"";
+    } else if (const int taken = TakeMaterialOption(args, i, model, error); taken == 0) {
+      error = "unexpected argument \"" + arg + "\"";
+    }
+  }
+  if (error.empty() && !model.HasSource) error = "no model given";
+  if (error.empty() && out.empty()) error = "no output file given (-o OUT.glb or -o OUT.gltf)";
+  if (!error.empty())
+    return Fail(error + "\nusage: pelorim-cli export [--fps N] -o OUT.glb|OUT.gltf " + kMaterialOptionsUsage, 2);
+
+  TDecodedImages images;
+  TCliSession session(images);
+  try {
+    if (const int code = session.Open(model, error); code != 0) return Fail(session.Shown(error), code);
+    ExportGltf({.Model = Model.Header,
+                .Materials = Materials,
+                .StagePng = [&](const TShaderTexture& stage) { return images.Png(stage); },
+                .FramesPerSecond = fps},
+               out);
+  } catch (const std::exception& e) {
+    return Fail(session.Shown(e.what()), 2);
+  }
+  return 0;
+}

@@ -1,0 +1,44 @@
+// pelorim-cli thumbnail: the picture a file manager shows for a model file,
+// drawn as pelorim-cli shot draws it — frame 0, lit, fitted to a square, on
+// the sky, textured from the model's own folder when its images are there and
+// white otherwise. It reads the one model and no game, so it is quick.
+
+#include "cli/Commands.h"
+
+#include <charconv>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr int kDefaultSize = 256;
+// File managers ask for 128 to 1024; anything up to this is drawn.
+constexpr int kLargestSize = 4096;
+
+int Usage(const std::string& message) {
+  std::cerr << "pelorim-cli thumbnail: " << message << "\nusage: pelorim-cli thumbnail [-s SIZE] INPUT OUTPUT.png\n";
+  return 2;
+}
+
+} // namespace
+
+int RunThumbnail(const std::vector<std::string>& args) {
+  int size = kDefaultSize;
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-s") {
+      const std::string value = i + 1 < args.size() ? args[++i] : std::string();
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size() || size < 1 || size > kLargestSize)
+        return Usage("invalid value for -s \"" + value + "\"");
+    } else {
+      files.push_back(args[i]);
+    }
+  }
+  if (files.size() != 2) return Usage("needs an input model and an output file");
+  // A model named like an option is still a file.
+  const std::string input = files[0].starts_with("-") ? "./" + files[0] : files[0];
+  const std::string square = std::to_string(size) + "x" + std::to_string(size);
+  return RunShot({"-o", files[1], "--size", square, "--frame", "0", "--lighting", "on", "--tags", "off", "--sky", "on",
+                  "--images-beside-model", input});
+}

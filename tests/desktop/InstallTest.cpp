@@ -1,0 +1,242 @@
+// Pelorim installed with cmake --install into a prefix that is then made
+// read-only, its programs run with a home folder of their own: the files a
+// desktop needs, valid for its tools; the thumbnailer run as a file manager
+// runs it; the window starting from the read-only prefix.
+
+#include "tests/support/CliRun.h"
+#include "tests/support/Md3Builder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TgaWriter.h"
+
+#include <QImage>
+#include <QMimeDatabase>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+// Every folder and file under root loses (or gets back) its write bits.
+void SetWritable(const fs::path& root, bool writable) {
+  const auto bits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const auto change = [&](const fs::path& path) {
+    fs::permissions(path, writable ? fs::perms::owner_write : bits,
+                    writable ? fs::perm_options::add : fs::perm_options::remove);
+  };
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) change(entry.path());
+  change(root);
+}
+
+// A line "Key=value" of a desktop file.
+std::string DesktopValue(const std::string& file, const std::string& key) {
+  std::istringstream lines(ReadFileBytes(file));
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
+  return {};
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// A lit square facing the camera, seen from both sides; its shader names the
+// image "crate.tga" beside it.
+std::string WriteCrate(const TTempDir& dir, const std::string& relative) {
+  TMd3Builder model;
+  model.AddFrames(1);
+  model.AddSurface("crate")
+      .AddShader("models/crate/crate.tga")
+      .AddVertex({-20, -20, 0}, 0, 0, 0)
+      .AddVertex({20, -20, 0}, 1, 0, 0)
+      .AddVertex({20, 20, 0}, 1, 1, 0)
+      .AddVertex({-20, 20, 0}, 0, 1, 0)
+      .AddTriangle(0, 1, 2)
+      .AddTriangle(0, 2, 3)
+      .AddTriangle(0, 2, 1)
+      .AddTriangle(0, 3, 2);
+  return dir.WriteFile(relative, model.Build());
+}
+
+class Installed : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Prefix = Dir.Dir() + "prefix";
+    const TCliRun install = RunProgram(CMAKE_COMMAND, Dir, {"--install", PELORIM_BUILD_DIR, "--prefix", Prefix});
+    ASSERT_EQ(install.ExitCode, 0) << install.Out << install.Err;
+    SetWritable(Prefix, false);
+    fs::create_directory(Dir.Dir() + "home");
+    setenv("HOME", (Dir.Dir() + "home").c_str(), 1);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) unsetenv(name);
+  }
+  void TearDown() override {
+    if (fs::exists(Prefix)) SetWritable(Prefix, true);
+  }
+
+  std::string Share(const std::string& relative) const { return Prefix + "/share/" + relative; }
+
+  TTempDir Dir;
+  std::string Prefix;
+};
+
+} // namespace
+
+TEST_F(Installed, PutsEveryFileWhereTheDesktopLooksAndItsToolsAcceptThem) {
+  for (const std::string& file :
+       {Prefix + "/bin/pelorim", Prefix + "/bin/pelorim-cli", Share("applications/org.pelorim.Pelorim.desktop"),
+        Share("mime/packages/org.pelorim.Pelorim.xml"), Share("thumbnailers/org.pelorim.Pelorim.thumbnailer"),
+        Share("icons/hicolor/scalable/apps/org.pelorim.Pelorim.svg"),
+        Share("metainfo/org.pelorim.Pelorim.metainfo.xml")})
+    EXPECT_TRUE(fs::is_regular_file(file)) << file;
+  for (const char* side : {"Left", "Right", "Bottom", "Top", "Front", "Back"})
+    EXPECT_TRUE(fs::is_regular_file(Share(std::string("pelorim/textures/BG/sky") + side + ".tga"))) << side;
+  EXPECT_TRUE(ReadFileBytes(Share("icons/hicolor/scalable/apps/org.pelorim.Pelorim.svg")).starts_with("<?xml"));
+
+  const std::string entry = Share("applications/org.pelorim.Pelorim.desktop");
+  TCliRun check = RunProgram("/usr/bin/desktop-file-validate", Dir, {entry});
+  EXPECT_EQ(check.ExitCode, 0) << check.Out << check.Err;
+  EXPECT_EQ(check.Out + check.Err, "");
+  EXPECT_EQ(DesktopValue(entry, "Exec"), "pelorim %f");
+  EXPECT_EQ(DesktopValue(entry, "Categories"), "Graphics;3DGraphics;Viewer;");
+
+  check = RunProgram("/usr/bin/appstreamcli", Dir,
+                     {"validate", "--no-net", "--no-color", Share("metainfo/org.pelorim.Pelorim.metainfo.xml")});
+  EXPECT_EQ(check.ExitCode, 0) << check.Out << check.Err;
+
+  // The MIME package compiled as a desktop compiles it, then asked about a
+  // file by its name and by its first bytes.
+  const std::string mime = Dir.Dir() + "data/mime/";
+  fs::create_directories(mime + "packages");
+  fs::copy_file(Share("mime/packages/org.pelorim.Pelorim.xml"), mime + "packages/org.pelorim.Pelorim.xml");
+  fs::copy_file("/usr/share/mime/packages/freedesktop.org.xml", mime + "packages/freedesktop.org.xml");
+  check = RunProgram("/usr/bin/update-mime-database", Dir, {mime});
+  ASSERT_EQ(check.ExitCode, 0) << check.Out << check.Err;
+  setenv("XDG_DATA_DIRS", (Dir.Dir() + "data").c_str(), 1);
+  setenv("XDG_DATA_HOME", (Dir.Dir() + "data").c_str(), 1);
+  const QMimeDatabase types;
+  const auto typeOf = [&](const std::string& name, const std::string& bytes) {
+    return types.mimeTypeForFile(QString::fromStdString(Dir.WriteFile(name, bytes))).name().toStdString();
+  };
+  EXPECT_EQ(typeOf("a.md3", "whatever"), "model/x-md3");
+  EXPECT_EQ(typeOf("b.MDC", "whatever"), "model/x-mdc");
+  EXPECT_EQ(typeOf("renamed.bin", "IDP3\x0f\0\0\0" + std::string(200, '\0')), "model/x-md3");
+  EXPECT_EQ(typeOf("renamed2.bin", "IDPC\x02\0\0\0" + std::string(200, '\0')), "model/x-mdc");
+}
+
+TEST_F(Installed, ThumbnailerDrawsTheModelTexturedFromItsFolderOrWhiteAndRefusesBadFiles) {
+  const std::string entry = Share("thumbnailers/org.pelorim.Pelorim.thumbnailer");
+  EXPECT_EQ(DesktopValue(entry, "MimeType"), "model/x-md3;model/x-mdc;");
+  const std::vector<std::string> exec = Words(DesktopValue(entry, "Exec"));
+  ASSERT_EQ(exec.size(), 6u);
+  ASSERT_EQ(exec[0], "pelorim-cli");
+  // As a file manager runs it: %s the size, %i the file, %o the picture.
+  const auto thumbnail = [&](const std::string& input, const std::string& output) {
+    std::vector<std::string> args;
+    for (std::size_t i = 1; i < exec.size(); ++i)
+      args.push_back(exec[i] == "%s" ? "128" : exec[i] == "%i" ? input : exec[i] == "%o" ? output : exec[i]);
+    return RunProgram(Prefix + "/bin/" + exec[0], Dir, args);
+  };
+
+  WriteCrate(Dir, "textured/crate.md3");
+  Dir.WriteFile("textured/crate.tga", SolidTga(2, 2, {220, 30, 30, 255}));
+  WriteCrate(Dir, "plain/crate.md3");
+  struct TCase {
+    std::string Model;
+    bool Red;
+  };
+  for (const TCase& c : {TCase{"textured/crate.md3", true}, TCase{"plain/crate.md3", false}}) {
+    const std::string out = Dir.Dir() + c.Model + ".png";
+    const TCliRun run = thumbnail(Dir.Dir() + c.Model, out);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const QImage picture(QString::fromStdString(out));
+    ASSERT_EQ(picture.size(), QSize(128, 128)) << c.Model;
+    const QColor centre = picture.pixelColor(64, 64);
+    if (c.Red) {
+      EXPECT_GT(centre.red(), 2 * centre.green()) << c.Model;
+    } else {
+      EXPECT_GT(centre.red(), 100) << c.Model;
+      EXPECT_EQ(centre.red(), centre.green()) << c.Model;
+      EXPECT_EQ(centre.green(), centre.blue()) << c.Model;
+    }
+  }
+
+  // Sizes a file manager cannot mean, and missing files: a usage error.
+  const std::string crate = Dir.Dir() + "plain/crate.md3", out = Dir.Dir() + "usage.png";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"thumbnail", "-s", "0", crate, out},
+                                               {"thumbnail", "-s", "12px", crate, out},
+                                               {"thumbnail", "-s", "5000", crate, out},
+                                               {"thumbnail", crate},
+                                               {"thumbnail", "-s"}}) {
+    const TCliRun run = RunProgram(Prefix + "/bin/pelorim-cli", Dir, args);
+    EXPECT_EQ(run.ExitCode, 2) << args.back();
+    EXPECT_NE(run.Err.find("usage: pelorim-cli thumbnail"), std::string::npos) << run.Err;
+  }
+  EXPECT_FALSE(fs::exists(out));
+
+  // Damaged files, a folder and a pipe nobody writes to: an error, no picture.
+  const std::string pipe = Dir.Dir() + "pipe.md3";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  for (const std::string& bad : {Dir.WriteFile("junk.md3", "IDP3 and then nothing"), Dir.WriteFile("empty.md3", ""),
+                                 Dir.Dir() + "plain", pipe, Dir.Dir() + "missing.md3"}) {
+    const std::string out = Dir.Dir() + "bad.png";
+    const TCliRun run = thumbnail(bad, out);
+    EXPECT_NE(run.ExitCode, 0) << bad;
+    EXPECT_FALSE(fs::exists(out)) << bad;
+  }
+}
+
+TEST_F(Installed, WindowStartsFromTheReadOnlyPrefixWithItsFoldersInTheHomeFolder) {
+  const std::string home = Dir.Dir() + "home/";
+  // A stored game folder, so that no question opens at the start.
+  fs::create_directory(Dir.Dir() + "game");
+  Dir.WriteFile("home/.config/pelorim/pelorim.ini", "[Game]\nGameDir=" + Dir.Dir() + "game/\n");
+  const std::string model = WriteCrate(Dir, "crate.md3");
+
+  std::vector<std::string> all{Prefix + "/bin/pelorim", model};
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  // Its extraction folder appears in the cache once the window is made.
+  const auto extraction = [&]() -> std::string {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(home + ".cache/pelorim", error))
+      if (fs::exists(entry.path() / ".pelorim-tmp")) return entry.path();
+    return {};
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  bool ended = false;
+  while (extraction().empty() && std::chrono::steady_clock::now() < deadline && !ended) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling, not timing
+
+  }
+  const std::string folder = extraction();
+  if (!ended) {
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_FALSE(ended) << "the program ended by itself";
+  EXPECT_NE(folder, "");
+  EXPECT_TRUE(fs::is_directory(folder + "/tmpmap")) << folder;
+  // Nothing was made beside the program.
+  EXPECT_EQ(std::distance(fs::directory_iterator(Prefix + "/bin"), fs::directory_iterator()), 2);
+}
