@@ -105,23 +105,27 @@ void ReadWhole(const std::string& path) {
   benchmark::DoNotOptimize(bytes.data());
 }
 
+// Each benchmark makes its file before it starts timing.
 void BM_PlainRead(benchmark::State& state) {
-  for (auto _ : state) ReadWhole(LargeModelPath());
+  const std::string& path = LargeModelPath();
+  for (auto _ : state) ReadWhole(path);
   SetThroughput(state);
 }
 
 void BM_PlainReadCompressed(benchmark::State& state) {
-  for (auto _ : state) ReadWhole(CompressedModelPath());
-  SetThroughput(state, CompressedModelPath());
+  const std::string& path = CompressedModelPath();
+  for (auto _ : state) ReadWhole(path);
+  SetThroughput(state, path);
 }
 
 void BM_LoadCompressed(benchmark::State& state) {
+  const std::string& path = CompressedModelPath();
   TShaderFileObj materials;
   TSkin skin;
   TMD3 model(materials, skin);
   for (auto _ : state)
-    if (!model.LoadFromFile(CompressedModelPath())) throw std::runtime_error("load failed");
-  SetThroughput(state, CompressedModelPath());
+    if (!model.LoadFromFile(path)) throw std::runtime_error("load failed");
+  SetThroughput(state, path);
 }
 
 // The same read into one buffer kept across iterations: the copy out of the
@@ -140,22 +144,24 @@ void BM_PlainReadWarmBuffer(benchmark::State& state) {
 }
 
 void BM_LoadFromFile(benchmark::State& state) {
+  const std::string& path = LargeModelPath();
   TShaderFileObj materials;
   TSkin skin;
   TMD3 model(materials, skin);
   for (auto _ : state)
-    if (!model.LoadFromFile(LargeModelPath())) throw std::runtime_error("load failed");
+    if (!model.LoadFromFile(path)) throw std::runtime_error("load failed");
   SetThroughput(state);
 }
 
 void BM_LoadFromFileCollecting(benchmark::State& state) {
+  const std::string& path = LargeModelPath();
   TShaderFileObj materials;
   TSkin skin;
   TMD3 model(materials, skin);
   TMD3LineControls lists;
   model.SetControls(lists.Bind());
   for (auto _ : state)
-    if (!model.LoadFromFile(LargeModelPath())) throw std::runtime_error("load failed");
+    if (!model.LoadFromFile(path)) throw std::runtime_error("load failed");
   SetThroughput(state);
 }
 

@@ -62,12 +62,36 @@ const std::array<uint16_t, 256>& PackedNormalTable() {
   return packed;
 }
 
-// One coordinate of a compressed vertex in 1/64 units.
-int16_t MoveCoordinate(int16_t base, uint32_t offsetByte) {
-  constexpr double kGridSteps = kMDCOffsetStep / kMD3VertexScale; // 3.2: never halfway between two steps
-  const long moved = base + std::lround((static_cast<int>(offsetByte) - kMDCOffsetZero) * kGridSteps);
-  return static_cast<int16_t>(std::clamp(moved, -32768L, 32767L));
+// What each offset byte moves a coordinate by, in 1/64 units on the grid.
+const std::array<int32_t, 256>& GridOffsets() {
+  static const std::array<int32_t, 256> offsets = [] {
+    constexpr double kGridSteps = kMDCOffsetStep / kMD3VertexScale; // 3.2: never halfway between two steps
+    std::array<int32_t, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+      table[b] = static_cast<int32_t>(std::lround((static_cast<int>(b) - kMDCOffsetZero) * kGridSteps));
+    return table;
+  }();
+  return offsets;
 }
+
+// The rule of a compressed vertex with its tables at hand: a model of many
+// frames decodes every vertex of each, so nothing is worked out per vertex.
+class TVertexDecoder {
+public:
+  TMD3Vertex operator()(const TMD3Vertex& base, uint32_t word) const {
+    return {Move(base.x, word & 0xFF), Move(base.y, (word >> 8) & 0xFF), Move(base.z, (word >> 16) & 0xFF),
+            FNormals[word >> 24]};
+  }
+
+private:
+  int16_t Move(int16_t base, uint32_t offsetByte) const {
+    const int32_t moved = base + FOffsets[offsetByte];
+    return static_cast<int16_t>(std::clamp(moved, int32_t{-32768}, int32_t{32767}));
+  }
+
+  const std::array<int32_t, 256>& FOffsets = GridOffsets();
+  const std::array<uint16_t, 256>& FNormals = PackedNormalTable();
+};
 
 TMD3Vec3f Vector(double x, double y, double z) {
   return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
@@ -87,8 +111,7 @@ TMD3Normal MDCNormal(uint8_t index) {
 }
 
 TMD3Vertex DecodeMDCVertex(const TMD3Vertex& base, uint32_t word) {
-  return {MoveCoordinate(base.x, word & 0xFF), MoveCoordinate(base.y, (word >> 8) & 0xFF),
-          MoveCoordinate(base.z, (word >> 16) & 0xFF), PackedNormalTable()[word >> 24]};
+  return TVertexDecoder()(base, word);
 }
 
 TMD3Tag DecodeMDCTag(const TMDCTag& stored, const char (&name)[64]) {
@@ -211,6 +234,7 @@ bool TMD3::ReadCompressedSurface(TMD3Reader& file, TSurface& surface, uint64_t s
 
   if (!TakeDecoded(decodedLeft, Header.NumFrames * verts, sizeof(TMD3Vertex))) return false;
   surface.Vertices.resize(static_cast<std::size_t>(Header.NumFrames * verts));
+  const TVertexDecoder decode;
   for (uint64_t f = 0; f < Header.NumFrames; ++f) {
     const int baseFrame = baseOfFrame[f], compFrame = compOfFrame[f];
     const TMD3Vertex* from = base.data() + baseFrame * verts;
@@ -220,7 +244,7 @@ bool TMD3::ReadCompressedSurface(TMD3Reader& file, TSurface& surface, uint64_t s
       continue;
     }
     const uint32_t* words = compressed.data() + compFrame * verts;
-    for (uint64_t v = 0; v < verts; ++v) to[v] = DecodeMDCVertex(from[v], words[v]);
+    for (uint64_t v = 0; v < verts; ++v) to[v] = decode(from[v], words[v]);
   }
   return true;
 }
