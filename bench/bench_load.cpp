@@ -118,14 +118,20 @@ void BM_PlainReadCompressed(benchmark::State& state) {
   SetThroughput(state, path);
 }
 
-void BM_LoadCompressed(benchmark::State& state) {
-  const std::string& path = CompressedModelPath();
+// Loads path over and over into one model, its lines collected or not.
+void LoadRepeatedly(benchmark::State& state, const std::string& path, bool collecting) {
   TShaderFileObj materials;
   TSkin skin;
   TMD3 model(materials, skin);
+  TMD3LineControls lists;
+  if (collecting) model.SetControls(lists.Bind());
   for (auto _ : state)
     if (!model.LoadFromFile(path)) throw std::runtime_error("load failed");
   SetThroughput(state, path);
+}
+
+void BM_LoadCompressed(benchmark::State& state) {
+  LoadRepeatedly(state, CompressedModelPath(), false);
 }
 
 // The same read into one buffer kept across iterations: the copy out of the
@@ -144,25 +150,11 @@ void BM_PlainReadWarmBuffer(benchmark::State& state) {
 }
 
 void BM_LoadFromFile(benchmark::State& state) {
-  const std::string& path = LargeModelPath();
-  TShaderFileObj materials;
-  TSkin skin;
-  TMD3 model(materials, skin);
-  for (auto _ : state)
-    if (!model.LoadFromFile(path)) throw std::runtime_error("load failed");
-  SetThroughput(state);
+  LoadRepeatedly(state, LargeModelPath(), false);
 }
 
 void BM_LoadFromFileCollecting(benchmark::State& state) {
-  const std::string& path = LargeModelPath();
-  TShaderFileObj materials;
-  TSkin skin;
-  TMD3 model(materials, skin);
-  TMD3LineControls lists;
-  model.SetControls(lists.Bind());
-  for (auto _ : state)
-    if (!model.LoadFromFile(path)) throw std::runtime_error("load failed");
-  SetThroughput(state);
+  LoadRepeatedly(state, LargeModelPath(), true);
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();

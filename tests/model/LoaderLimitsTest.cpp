@@ -50,7 +50,9 @@ struct TDamageCase {
   TDamage Damage;
 };
 
-std::string Patched(const TMd3Builder& b, uint64_t position, uint32_t value) {
+// The bytes of either builder with one 32-bit field changed.
+template <class Builder>
+std::string Patched(const Builder& b, uint64_t position, uint32_t value) {
   std::string bytes = b.Build();
   TMd3Builder::PatchU32(bytes, position, value);
   return bytes;
@@ -115,18 +117,10 @@ const TDamageCase kDamageCases[] = {
 
 // The compressed form of the same model: each surface has one base frame
 // and one compressed frame.
-using TCompressedDamage = std::string (*)(const TMdcBuilder&);
-
 struct TCompressedDamageCase {
   const char* What;
-  TCompressedDamage Damage;
+  std::string (*Damage)(const TMdcBuilder&);
 };
-
-std::string Patched(const TMdcBuilder& b, uint64_t position, uint32_t value) {
-  std::string bytes = b.Build();
-  TMd3Builder::PatchU32(bytes, position, value);
-  return bytes;
-}
 
 std::string PatchedIndex(const TMdcBuilder& b, uint32_t TMdcSurfaceLayout::*list, uint32_t frame, int16_t value) {
   std::string bytes = b.Build();
