@@ -314,7 +314,7 @@ void TForm1::LoadModelFile(const std::string& path) {
 void TForm1::LoadChosenModelFile() {
   const std::string path = FModelDialogFileName;
   // 3.
-  if (!Model.LoadFromFile(path)) return;
+  if (!LoadModelFile(path)) return;
   // 4.
   const TBusyCursor busy;
   repaint();
@@ -332,7 +332,7 @@ std::string TForm1::ExecuteModelOpenDialog() {
   dialog.setObjectName(QStringLiteral("OpenDialogModel"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(QStringLiteral("Quake 3 model  (.MD3) (*.MD3 *.md3)"));
+  dialog.setNameFilter(QStringLiteral("Quake 3 model  (.MD3 .MDC) (*.MD3 *.md3 *.MDC *.mdc)"));
   dialog.setDefaultSuffix(QStringLiteral("MD3"));
   if (!FModelDialogFolder.isEmpty()) dialog.setDirectory(FModelDialogFolder);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -374,8 +374,9 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
 
 void TForm1::ShowHeader() {
   const THeader& header = Model.Header;
-  SetBoxText(ui->leHeaderIdent, QString::fromLatin1(header.Ident, sizeof header.Ident));
-  SetBoxText(ui->leVersion, QString::number(header.Version));
+  // The file's own ident and version: a compressed model's, not its MD3's.
+  SetBoxText(ui->leHeaderIdent, QString::fromLatin1(Model.FileIdent, sizeof Model.FileIdent));
+  SetBoxText(ui->leVersion, QString::number(Model.FileVersion));
   SetBoxText(ui->leHeaderName, QString::fromStdString(Latin1ToUtf8(NameFromField(header.Name))));
   SetBoxText(ui->leHeaderFlags, QString::fromStdString(FormatFlags(header.Flags)));
 }
@@ -428,6 +429,7 @@ void TForm1::EnableGameCommands() {
 void TForm1::actionModelClearExecute() {
   // The header boxes and the gbMD3 caption keep their text.
   Model.Clear();
+  ui->actionFileSaveAs->setEnabled(false);
   actionFileClearSkinExecute();
   ResetAnimationControls();
 }

@@ -201,10 +201,14 @@ private:
   // Editing (Unit1Edit.cpp): tags added from a file or by hand, the shader
   // name of a surface, Save As.
   void ConnectEditHandlers();
+  // Model.LoadFromFile for the load commands; Save As is offered exactly
+  // while a model is loaded.
+  bool LoadModelFile(const std::string& path);
   void actionFileSaveAsExecute();
   void bTagFilenameClick();
   void bTagAddManuallyClick();
   void MarkModelEdited();
+  void MarkModelSaved();
   void cbNamesShadersKeyDown(); // Enter in the shader-name box
   void cbNamesShadersChange();  // the user changed its text
   void RenameSelectedShader();
@@ -231,6 +235,9 @@ private:
   // The file name the model open dialog holds: the chosen model after a load
   // from a file, empty after a cancel or a load from an archive.
   std::string FModelDialogFileName;
+  // The file the current model was loaded from (an extracted one for an
+  // archive entry): Save As proposes its name for a compressed model.
+  std::string FModelFile;
   // Where the current model came from.
   bool FFromFile = false;
   bool FFromGame = true;

@@ -56,7 +56,7 @@ void TForm1::actionFileLoadfrompk3Execute() {
   // 8.
   ExtractFromArchive(GameArchivePath(FGameDir), FTmpDir, {*entry});
   // 9.
-  if (!Model.LoadFromFile(FTmpDir + *entry)) return;
+  if (!LoadModelFile(FTmpDir + *entry)) return;
   // 10.
   LoadTail("pak0.pk3/" + *entry, FileNamePart(*entry));
 }
@@ -84,7 +84,7 @@ void TForm1::actionFileLoadfrommappk3Execute() {
   // 9.
   FCatalogue.ScanMapShaders();
   // 10.
-  if (!Model.LoadFromFile(mapDir + *entry)) return;
+  if (!LoadModelFile(mapDir + *entry)) return;
   // 11.
   LoadTail("map.pk3/" + *entry, FileNamePart(*entry));
 }

@@ -1,6 +1,7 @@
 // The main window's editing: adding tags from a tag file or by hand (the
 // "Adding Tags" group of the Tags page, hidden), renaming a surface's shader
-// in the shader-name box of the Surfaces page, and Save As (disabled).
+// in the shader-name box of the Surfaces page, and Save As, which writes any
+// loaded model as an MD3 (a compressed one is converted).
 //
 // Names typed into the window are stored one byte per character (Latin-1),
 // as the pages show the names of a file.
@@ -10,12 +11,15 @@
 #include "app/uControls.h"
 #include "model/NumberFormat.h"
 #include "model/uMD3.h"
+#include "model/uMDC.h"
 #include "ui_Unit1.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -68,10 +72,26 @@ void TForm1::ConnectEditHandlers() {
   on(ui->cbNamesShaders, &QComboBox::activated, &TForm1::cbNamesShadersChange);
 }
 
+bool TForm1::LoadModelFile(const std::string& path) {
+  // The loader empties the model before anything else, even when it fails.
+  ui->actionFileSaveAs->setEnabled(false);
+  const bool loaded = Model.LoadFromFile(path);
+  FModelFile = loaded ? path : std::string();
+  ui->actionFileSaveAs->setEnabled(loaded);
+  return loaded;
+}
+
 void TForm1::actionFileSaveAsExecute() {
   TSaveModelDialog dialog(this);
+  // A compressed model is saved as an MD3: its own name with that extension,
+  // in its folder when it came from one.
+  if (std::equal(Model.FileIdent, Model.FileIdent + sizeof Model.FileIdent, kMDCIdent) && !FModelFile.empty()) {
+    if (!FModelDir.empty()) dialog.setDirectory(QString::fromStdString(FModelDir));
+    dialog.selectFile(QString::fromStdString(std::filesystem::path(FModelFile).stem().string() + ".md3"));
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   Model.SaveToFile(dialog.selectedFiles().first().toStdString());
+  MarkModelSaved();
 }
 
 // ---------------------------------------------------------------------------
@@ -112,9 +132,16 @@ void TForm1::bTagAddManuallyClick() {
   SetStatusText(QStringLiteral("New tag added"));
 }
 
-// Until the next load, the caption says that the model holds more than its file.
+// Until the next load or save, the caption says that the model holds more
+// than its file.
 void TForm1::MarkModelEdited() {
   ui->gbMD3->setTitle(ui->gbMD3->title() + QStringLiteral("*"));
+}
+
+void TForm1::MarkModelSaved() {
+  QString caption = ui->gbMD3->title();
+  while (caption.endsWith(QLatin1Char('*'))) caption.chop(1);
+  ui->gbMD3->setTitle(caption);
 }
 
 // ---------------------------------------------------------------------------

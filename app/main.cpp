@@ -6,7 +6,14 @@
 #include <QApplication>
 #include <QFile>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+  // A file-size limit or a pipe whose reader went away makes a save fail
+  // with its error, shown to the user; these signals would instead end the
+  // program half-way through it.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   QApplication app(argc, argv);
   // Read from /proc/self/exe: the program folder is where the file really is.
   TForm1 Form1(QCoreApplication::applicationFilePath().toStdString());

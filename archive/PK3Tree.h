@@ -19,3 +19,8 @@ struct TPK3FolderNode {
 // several nodes with the same text. Archive errors are raised as from
 // TPK3Archive::OpenArchive.
 std::vector<TPK3FolderNode> ListArchiveTree(const std::string& archive, const std::string& mask);
+// The same walk for the entries matching any of masks.
+std::vector<TPK3FolderNode> ListArchiveTree(const std::string& archive, const std::vector<std::string>& masks);
+
+// The entries the model pickers list: plain and compressed models.
+inline const std::vector<std::string> kModelMasks = {"*.MD3", "*.MDC"};

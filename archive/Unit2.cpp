@@ -45,24 +45,24 @@ void TdlgPK3::FormShow() {
   //    extraction folder.
 
   // 3. By mode.
-  std::string mask;
+  std::vector<std::string> masks;
   std::string archive;
   QString rootText;
   switch (Tag) {
   case pmGameModel:
-    mask = "*.MD3";
+    masks = kModelMasks;
     setWindowTitle("Select an MD3-model from the game (pak0.PK3)");
     archive = GameArchivePath(FHost.GameDir());
     rootText = "pak0.pk3";
     break;
   case pmGameSkin:
-    mask = "*.skin";
+    masks = {"*.skin"};
     setWindowTitle("Select a skin from the game (pak0.PK3)");
     archive = GameArchivePath(FHost.GameDir());
     rootText = "pak0.pk3";
     break;
   case pmMapModel:
-    mask = "*.MD3";
+    masks = kModelMasks;
     setWindowTitle("Select a .PK3");
     archive = ChooseMapArchive();
     if (archive.empty()) {
@@ -84,7 +84,7 @@ void TdlgPK3::FormShow() {
 
   // 5. and 6. The listing closes the archive on every way out, errors
   //    included; the tree view repaints itself whenever its items change.
-  AddListedEntries(root, archive, mask);
+  AddListedEntries(root, archive, masks);
 }
 
 std::string TdlgPK3::ChooseMapArchive() {
@@ -108,8 +108,8 @@ std::string TdlgPK3::ChooseMapArchive() {
 }
 
 void TdlgPK3::AddListedEntries(QTreeWidgetItem* root, const std::string& archive,
-                               const std::string& mask) {
-  const std::vector<TPK3FolderNode> tree = ListArchiveTree(archive, mask);
+                               const std::vector<std::string>& masks) {
+  const std::vector<TPK3FolderNode> tree = ListArchiveTree(archive, masks);
   if (tree.empty()) FListed = false;
   for (const TPK3FolderNode& folder : tree) {
     auto* folderNode = new QTreeWidgetItem(root, QStringList(QString::fromStdString(folder.Folder)));

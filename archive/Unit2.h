@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QTreeWidgetItem;
 namespace Ui {
@@ -32,9 +33,9 @@ public:
 
 // The picker's modes (its Tag).
 enum TPK3PickerMode : int {
-  pmGameModel = 0, // "*.MD3" from the game archive
+  pmGameModel = 0, // "*.MD3" and "*.MDC" from the game archive
   pmGameSkin = 1,  // "*.skin" from the game archive
-  pmMapModel = 3,  // "*.MD3" from a map archive the dialog asks for
+  pmMapModel = 3,  // "*.MD3" and "*.MDC" from a map archive the dialog asks for
 };
 
 // The tree's selected node as the callers test it.
@@ -75,7 +76,7 @@ private:
   void FormShow();
   // The map archive the user picks in OpenDialogPK3; empty when cancelled.
   std::string ChooseMapArchive();
-  void AddListedEntries(QTreeWidgetItem* root, const std::string& archive, const std::string& mask);
+  void AddListedEntries(QTreeWidgetItem* root, const std::string& archive, const std::vector<std::string>& masks);
   void tvPK3Click();
   void tvPK3DblClick();
   // Selecting a node expands it and collapses every node that is not on its path.

@@ -1,14 +1,18 @@
 // Loading a large model with TMD3::LoadFromFile next to a plain read of the
 // same file into memory: the loader should reach at least half the plain
 // read's throughput, with and without controls collecting its lines.
+// A compressed model of many frames, whose every vertex of every frame is
+// decoded, should load within three times the plain read of its bytes.
 
 #include "model/MD3LineControls.h"
 #include "model/uMD3.h"
 #include "tests/support/Md3Builder.h"
+#include "tests/support/MdcBuilder.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -52,22 +56,82 @@ const std::string& LargeModelPath() {
   return path;
 }
 
-void SetThroughput(benchmark::State& state) {
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(std::filesystem::file_size(LargeModelPath())));
+// 300 frames of a 32 x 32 grid (1,024 vertices) that ripples within a few
+// units of its first frame: one base frame, 299 compressed ones; about 1.3 MB.
+constexpr int kCompressedFrames = 300;
+constexpr int kCompressedGrid = 32;
+
+TMdcBuilder CompressedModel() {
+  TMd3Builder b;
+  b.Name = "models/bench/ripple.mdc";
+  b.AddFrames(kCompressedFrames);
+  b.AddTag("tag_top", {{0, 0, 8}});
+  TMd3SurfaceSpec& surface = b.AddSurface("ripple");
+  surface.AddShader("models/bench/ripple");
+  for (int v = 0; v < kCompressedGrid * kCompressedGrid; ++v)
+    surface.TexCoords.push_back(
+        {float(v % kCompressedGrid) / kCompressedGrid, float(v / kCompressedGrid) / kCompressedGrid});
+  for (int f = 0; f < kCompressedFrames; ++f)
+    for (int v = 0; v < kCompressedGrid * kCompressedGrid; ++v) {
+      const double wave = 2.0 * std::sin(f * 0.1 + v * 0.3);
+      surface.Vertices.push_back({int16_t(v % kCompressedGrid * 64), int16_t(v / kCompressedGrid * 64),
+                                  int16_t(std::lround(wave * 64)), uint16_t((f * 3 + v) % 128 + 64 * 256)});
+    }
+  for (int y = 0; y + 1 < kCompressedGrid; ++y)
+    for (int x = 0; x + 1 < kCompressedGrid; ++x) {
+      const int i = y * kCompressedGrid + x;
+      surface.AddTriangle(i, i + 1, i + kCompressedGrid)
+          .AddTriangle(i + 1, i + kCompressedGrid + 1, i + kCompressedGrid);
+    }
+  return TMdcBuilder(b);
 }
 
+const std::string& CompressedModelPath() {
+  static const TTempDir dir;
+  static const std::string path = dir.WriteFile("ripple.mdc", CompressedModel().Build());
+  return path;
+}
+
+void SetThroughput(benchmark::State& state, const std::string& path = LargeModelPath()) {
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+
+void ReadWhole(const std::string& path) {
+  const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> bytes(size);
+  file.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (!file) throw std::runtime_error("short read");
+  benchmark::DoNotOptimize(bytes.data());
+}
+
+// Each benchmark makes its file before it starts timing.
 void BM_PlainRead(benchmark::State& state) {
   const std::string& path = LargeModelPath();
-  const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
-  for (auto _ : state) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes(size);
-    file.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (!file) throw std::runtime_error("short read");
-    benchmark::DoNotOptimize(bytes.data());
-  }
+  for (auto _ : state) ReadWhole(path);
   SetThroughput(state);
+}
+
+void BM_PlainReadCompressed(benchmark::State& state) {
+  const std::string& path = CompressedModelPath();
+  for (auto _ : state) ReadWhole(path);
+  SetThroughput(state, path);
+}
+
+// Loads path over and over into one model, its lines collected or not.
+void LoadRepeatedly(benchmark::State& state, const std::string& path, bool collecting) {
+  TShaderFileObj materials;
+  TSkin skin;
+  TMD3 model(materials, skin);
+  TMD3LineControls lists;
+  if (collecting) model.SetControls(lists.Bind());
+  for (auto _ : state)
+    if (!model.LoadFromFile(path)) throw std::runtime_error("load failed");
+  SetThroughput(state, path);
+}
+
+void BM_LoadCompressed(benchmark::State& state) {
+  LoadRepeatedly(state, CompressedModelPath(), false);
 }
 
 // The same read into one buffer kept across iterations: the copy out of the
@@ -86,29 +150,19 @@ void BM_PlainReadWarmBuffer(benchmark::State& state) {
 }
 
 void BM_LoadFromFile(benchmark::State& state) {
-  TShaderFileObj materials;
-  TSkin skin;
-  TMD3 model(materials, skin);
-  for (auto _ : state)
-    if (!model.LoadFromFile(LargeModelPath())) throw std::runtime_error("load failed");
-  SetThroughput(state);
+  LoadRepeatedly(state, LargeModelPath(), false);
 }
 
 void BM_LoadFromFileCollecting(benchmark::State& state) {
-  TShaderFileObj materials;
-  TSkin skin;
-  TMD3 model(materials, skin);
-  TMD3LineControls lists;
-  model.SetControls(lists.Bind());
-  for (auto _ : state)
-    if (!model.LoadFromFile(LargeModelPath())) throw std::runtime_error("load failed");
-  SetThroughput(state);
+  LoadRepeatedly(state, LargeModelPath(), true);
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainReadWarmBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadFromFileCollecting)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

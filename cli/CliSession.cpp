@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 const char* const kMaterialOptionsUsage =
     "[--game DIR] [--shader-list FILE]... [--skin FILE] [--gamma G] [--images-beside-model]\n"
-    "       (FILE.md3 | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)";
+    "       (FILE.md3|FILE.mdc | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)";
 
 namespace {
 

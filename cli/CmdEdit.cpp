@@ -1,8 +1,9 @@
-// pelorim-cli edit IN.md3 -o OUT.md3 [--rename-shader SURFACE=NAME]...
+// pelorim-cli edit IN.md3|IN.mdc -o OUT.md3 [--rename-shader SURFACE=NAME]...
 //                  [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...
 // Loads IN with the window's loader, applies the window's editing operations
-// in the order given and writes the model with its writer. Nothing is
-// written unless every operation succeeds.
+// in the order given and writes the model with its writer, always as an MD3
+// (so a compressed model is converted). Nothing is written unless every
+// operation succeeds.
 
 #include "cli/Commands.h"
 #include "model/NumberFormat.h"
@@ -18,7 +19,7 @@
 namespace {
 
 const char* const kEditUsage =
-    "usage: pelorim-cli edit IN.md3 -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
+    "usage: pelorim-cli edit IN.md3|IN.mdc -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
     "                        [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
     "  SURFACE is a surface's number counted from 0 when it is a number, else its name\n";
 

@@ -49,10 +49,12 @@ std::string SurfaceJson(const TSurface& s) {
          ", \"shaders\": " + JsonStrings(shaders) + "}";
 }
 
-void PrintJson(std::ostream& out, const THeader& h, const TMD3LineControls& c) {
+// The ident and version are the file's own, as the General page shows them.
+void PrintJson(std::ostream& out, const TMD3& model, const TMD3LineControls& c) {
+  const THeader& h = model.Header;
   const std::pair<const char*, std::string> fields[] = {
-      {"ident", JsonString(IdentText(h.Ident))},
-      {"version", std::to_string(h.Version)},
+      {"ident", JsonString(IdentText(model.FileIdent))},
+      {"version", std::to_string(model.FileVersion)},
       {"name", JsonString(ShownName(NameFromField(h.Name)))},
       {"flags", JsonString(FormatFlags(h.Flags))},
       {"numFrames", std::to_string(h.NumFrames)},
@@ -88,12 +90,13 @@ const std::string& LineOr(const std::vector<std::string>& lines, std::size_t i, 
   return i < lines.size() ? lines[i] : fallback;
 }
 
-void PrintText(std::ostream& out, const std::string& file, const THeader& h, const TMD3LineControls& c) {
+void PrintText(std::ostream& out, const std::string& file, const TMD3& model, const TMD3LineControls& c) {
+  const THeader& h = model.Header;
   const std::string none;
   out << "General\n"
       << "  FilePath  " << file << "\n"
-      << "  Ident     " << IdentText(h.Ident) << "\n"
-      << "  Version   " << h.Version << "\n"
+      << "  Ident     " << IdentText(model.FileIdent) << "\n"
+      << "  Version   " << model.FileVersion << "\n"
       << "  Name      " << ShownName(NameFromField(h.Name)) << "\n"
       << "  Flags     " << FormatFlags(h.Flags) << "\n";
 
@@ -144,7 +147,7 @@ public:
 int RunInfo(const std::vector<std::string>& args) {
   const std::optional<TInfoArgs> parsed = ParseInfoArgs(args);
   if (!parsed) {
-    std::cerr << "usage: pelorim-cli info [--json] FILE.md3\n";
+    std::cerr << "usage: pelorim-cli info [--json] FILE.md3|FILE.mdc\n";
     return 2;
   }
   TMD3LineControls lists;
@@ -159,9 +162,9 @@ int RunInfo(const std::vector<std::string>& args) {
     return 2;
   }
   if (parsed->Json) {
-    PrintJson(std::cout, Model.Header, lists);
+    PrintJson(std::cout, Model, lists);
   } else {
-    PrintText(std::cout, parsed->File, Model.Header, lists);
+    PrintText(std::cout, parsed->File, Model, lists);
   }
   return std::cout.flush() ? 0 : 2;
 }

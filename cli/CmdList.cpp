@@ -13,9 +13,10 @@ int RunList(const std::vector<std::string>& args) {
     std::cerr << "usage: pelorim-cli list ARCHIVE [MASK]\n";
     return 2;
   }
-  const std::string mask = args.size() == 2 ? args[1] : "*.MD3";
+  // Without a mask, what the model pickers list.
+  const std::vector<std::string> masks = args.size() == 2 ? std::vector<std::string>{args[1]} : kModelMasks;
   try {
-    for (const TPK3FolderNode& folder : ListArchiveTree(args[0], mask)) {
+    for (const TPK3FolderNode& folder : ListArchiveTree(args[0], masks)) {
       std::cout << folder.Folder << '\n';
       for (const std::string& file : folder.Files) std::cout << "  " << file << '\n';
     }

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,23 +9,28 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
   out << "usage:\n"
-         "  pelorim-cli info [--json] FILE.md3\n"
+         "  pelorim-cli info [--json] FILE.md3|FILE.mdc\n"
          "  pelorim-cli list ARCHIVE [MASK]\n"
          "  pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--lighting on|off]\n"
          "                   [--tags on|off] [--sky on|off] [--rotation X,Y,Z] MODEL-OPTIONS\n"
          "  pelorim-cli shaders [--json] [--game DIR] [--map ARCHIVE.pk3] [--shader-list FILE]... [NAME...]\n"
          "  pelorim-cli materials [--json] [--strict] MODEL-OPTIONS\n"
-         "  pelorim-cli edit IN.md3 -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
+         "  pelorim-cli edit IN.md3|IN.mdc -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
          "                   [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
          "  pelorim-cli thumbnail [-s SIZE] INPUT OUTPUT.png\n"
          "  pelorim-cli export [--fps N] -o OUT.glb|OUT.gltf MODEL-OPTIONS\n"
          "MODEL-OPTIONS: [--game DIR] [--shader-list FILE]... [--skin FILE] [--gamma G]\n"
-         "               (FILE.md3 | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)\n";
+         "               (FILE.md3|FILE.mdc | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)\n";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit or a pipe whose reader went away makes a write fail
+  // with its error, which the command reports; these signals would instead
+  // end the program half-way through a save.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc < 2) {
     PrintUsage(std::cerr);
     return 2;

@@ -6,6 +6,7 @@
 #include "tests/support/BmpWriter.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/Md3Builder.h"
+#include "tests/support/MdcBuilder.h"
 #include "tests/support/Pk3Builder.h"
 #include "tests/support/TgaWriter.h"
 
@@ -68,6 +69,20 @@ void WriteMd3Seeds(const fs::path& root) {
   ownFrames.AddFrames(3);
   ownFrames.AddSurface("one").AddVertex({0, 0, 0}, 0, 0).AddTriangle(0, 0, 0).NumFrames = 1;
   seeds.Write("surface-frames", ownFrames.Build());
+
+  // The compressed form: frames compressed against a base frame, a second
+  // base frame where the vertices move too far, and frames sharing one.
+  TMd3Builder moving = TaggedModel();
+  moving.AddFrames(2);
+  TMd3SurfaceSpec& body = moving.Surfaces[0];
+  body.Vertices.clear();
+  for (int f = 0; f < 4; ++f)
+    for (int v = 0; v < 3; ++v)
+      body.Vertices.push_back({int16_t(v * 64 + f * 5), int16_t(f == 3 ? 2000 : v), 0, uint16_t(0x1234 + f)});
+  seeds.Write("compressed", TMdcBuilder(moving).Build());
+  TMdcBuilder shared(ownFrames);
+  shared.ShareUnchangedFrames = true;
+  seeds.Write("compressed-shared", shared.Build());
 }
 
 // ---------------------------------------------------------------- images

@@ -47,12 +47,21 @@ private:
   uint64_t FUnclaimed = 0;
 };
 
-// A file being written: the bytes go to a new file beside path, which takes
-// path's place in one step on Commit. Until then an existing file at path
-// stays as it was, and a writer that is not committed removes its file.
+// A file being written. Where its bytes go depends on what path is, after
+// following symbolic links (a link stays a link; its file is written):
+// - a regular file, or nothing yet: a new file beside it, which takes its
+//   place in one step on Commit. Until then an existing file stays as it was,
+//   and a writer that is not committed removes its file. The new file gets
+//   the old one's permission bits and, where the user may give it, its owner.
+// - a regular file the user may write in a folder where no new file can be
+//   made: the file itself, rewritten on Commit once all bytes are in memory
+//   and the space for them is reserved.
+// - anything else that takes bytes (a device, a named pipe): itself, written
+//   directly; nothing is made, renamed or removed.
 class TMD3Writer {
 public:
-  // Raises the create error when the file beside path cannot be made.
+  // Raises the create error of path when it cannot be written in any of
+  // these ways (a folder, a missing folder, a pipe nobody reads, ...).
   explicit TMD3Writer(const std::string& path);
   ~TMD3Writer();
   TMD3Writer(const TMD3Writer&) = delete;
@@ -64,12 +73,21 @@ public:
   void WriteBlock(const std::vector<T>& records) {
     Write(records.data(), records.size() * sizeof(T));
   }
-  // Puts the written file in path's place.
+  // Puts the written bytes in path's place.
   void Commit();
 
 private:
-  std::string FPath;
-  std::string FTemporary;
+  enum class TMode { Replace, InPlace, Direct };
+  bool OpenInPlace();
+  void OpenDirect();
+  void WriteAll(const char* data, uint64_t bytes);
+  void CommitInPlace();
+
+  std::string FPath;      // as given: the errors name it
+  std::string FTarget;    // the file path leads to
+  std::string FTemporary; // Replace: the new file beside FTarget
+  TMode FMode = TMode::Replace;
   int FHandle = -1;
+  std::string FBytes; // InPlace: the whole file, until Commit
   bool FCommitted = false;
 };

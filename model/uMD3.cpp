@@ -2,7 +2,9 @@
 
 #include "model/MD3Files.h"
 #include "model/NumberFormat.h"
+#include "model/uMDC.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <new>
@@ -163,6 +165,20 @@ TMD3Normal TMD3::DecodeNormal(uint16_t packed) {
   return table[packed];
 }
 
+uint16_t TMD3::EncodeNormal(const TMD3Normal& normal) {
+  // DecodeNormal's two angles back: the longitude is the angle from +Z, the
+  // latitude the direction in the XY plane; 255 steps make a whole turn.
+  constexpr double kTurn = 2.0 * std::numbers::pi;
+  constexpr double kStepsPerRadian = 255.0 / kTurn;
+  if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) return 0;
+  const double lng = std::acos(std::clamp(static_cast<double>(normal.z), -1.0, 1.0));
+  double lat = std::atan2(static_cast<double>(normal.y), static_cast<double>(normal.x));
+  if (lat < 0) lat += kTurn;
+  const long lngSteps = std::lround(lng * kStepsPerRadian);        // 0 .. 128
+  const long latSteps = std::lround(lat * kStepsPerRadian) % 255; // 255 steps are 0 again
+  return static_cast<uint16_t>((latSteps << 8) | lngSteps);
+}
+
 // ---------------------------------------------------------------------------
 // Loading
 
@@ -185,6 +201,9 @@ bool TMD3::LoadFromFile(const std::string& path) {
 }
 
 bool TMD3::ReadModel(TMD3Reader& file) {
+  char ident[sizeof kMD3Ident] = {};
+  if (!file.ReadAt(0, ident, sizeof ident)) return false;
+  if (std::equal(ident, ident + sizeof ident, kMDCIdent)) return ReadCompressedModel(file);
   if (!ReadHeader(file)) return false; // 3, 4
   ShowHeaderCounts();                  // 5
   if (!ReadFrames(file)) return false; // 6
@@ -200,8 +219,10 @@ bool TMD3::ReadModel(TMD3Reader& file) {
 bool TMD3::ReadHeader(TMD3Reader& file) {
   TMD3FileHeader& header = Header;
   if (!file.Claim(0, 1, sizeof header)) return false;
-  if (!file.ReadAt(0, &header, sizeof header)) return false;
-  return IsMD3();
+  if (!file.ReadAt(0, &header, sizeof header) || !IsMD3()) return false;
+  std::copy_n(header.Ident, sizeof header.Ident, FileIdent);
+  FileVersion = header.Version;
+  return true;
 }
 
 // 5. The model's name and counts; the load commands later put the path into leName.
@@ -239,7 +260,7 @@ void TMD3::ListFrames() {
   }
 }
 
-// 8. The tags, one block per frame, frame-major; their lines as each frame arrives.
+// 8. The tags, one block per frame, frame-major.
 bool TMD3::ReadTags(TMD3Reader& file) {
   if (Header.NumTags == 0) return true;
   const uint64_t perFrame = Header.NumTags;
@@ -249,13 +270,19 @@ bool TMD3::ReadTags(TMD3Reader& file) {
     const uint64_t first = f * perFrame;
     if (!file.ReadAt(Header.OfsTags + first * sizeof(TMD3Tag), &Header.Tags[first], perFrame * sizeof(TMD3Tag)))
       return false;
-    ListTagsOfFrame(f);
   }
+  ListTags();
+  return true;
+}
+
+// 8. The tag lines, frame after frame; nothing for a model without tags.
+void TMD3::ListTags() {
+  if (Header.NumTags == 0) return;
+  for (uint32_t f = 0; f < Header.NumFrames; ++f) ListTagsOfFrame(f);
   const TControls& c = FControls;
   if (c.cbNamesTags) {
     for (IMD3List* list : {c.cbNamesTags, c.cbTagOrigins, c.cbTagAxis}) Select(list, 0);
   }
-  return true;
 }
 
 // The names (frame 0 only), origin lines and axis lines of one frame's tags.
@@ -300,6 +327,14 @@ bool TMD3::ReadSurface(TMD3Reader& file, TSurface& surface, uint64_t start) {
   // 10.1 the surface header (its bytes were claimed with the surface count)
   TMD3SurfaceHeader& header = surface;
   if (!file.ReadAt(start, &header, sizeof header)) return false;
+  // 10.2 - 10.6
+  if (!ReadSurfaceElements(file, surface, start)) return false;
+  // 10.7 vertices of every frame of this surface
+  const uint64_t vertices = uint64_t{surface.NumFrames} * surface.NumVerts;
+  return file.ReadBlock(start + surface.OfsVertices, vertices, surface.Vertices);
+}
+
+bool TMD3::ReadSurfaceElements(TMD3Reader& file, TSurface& surface, uint64_t start) {
   // 10.2 shader entries
   if (!file.ReadBlock(start + surface.OfsShaders, surface.NumShaders, surface.Shaders)) return false;
   // 10.3
@@ -316,9 +351,7 @@ bool TMD3::ReadSurface(TMD3Reader& file, TSurface& surface, uint64_t start) {
   }
   // 10.6
   SetText(FControls.leNumVerts, std::to_string(surface.NumVerts));
-  // 10.7 vertices of every frame of this surface
-  const uint64_t vertices = uint64_t{surface.NumFrames} * surface.NumVerts;
-  return file.ReadBlock(start + surface.OfsVertices, vertices, surface.Vertices);
+  return true;
 }
 
 // 11. The surface names.

@@ -13,6 +13,9 @@
 // File records. Each is the file's bytes exactly; sections are read as blocks.
 
 inline constexpr char kMD3Ident[4] = {'I', 'D', 'P', '3'};
+// The version the game's MD3 files carry; a model read from another format is
+// held, and written, as an MD3 of this version.
+inline constexpr uint32_t kMD3Version = 15;
 
 struct TMD3Vec3f {
   float x, y, z;
@@ -170,6 +173,7 @@ struct TMD3Normal {
 };
 
 class TMD3Reader; // the open file while LoadFromFile or ImportTags runs
+struct TMDCFileHeader;
 
 class TMD3 {
 public:
@@ -210,14 +214,21 @@ public:
   void FreeData();
   void Clear();
   bool IsMD3() const;
+  // Reads an MD3 file, or the game's compressed form of one ("IDPC", see
+  // uMDC.h), chosen by the file's ident; a compressed model is decoded into
+  // the MD3 it stands for, so Header always holds an MD3.
   // Raises std::runtime_error("Cannot open file \"path\". reason") when the
   // file cannot be opened (after the model and controls were cleared); false
   // for any other failure, with the model and controls empty as after Clear.
   // Every count and offset is checked against the file's size before an array
   // is sized, and the sections together may take no more bytes than the file
-  // holds, so a load never allocates more than the file could fill.
+  // holds, so loading an MD3 never allocates more than the file could fill
+  // (decoding a compressed one, at most kMDCMaxExpansion times as much).
   bool LoadFromFile(const std::string& path);
   static TMD3Normal DecodeNormal(uint16_t packed);
+  // The packed normal nearest to a unit vector: the inverse of DecodeNormal,
+  // each angle taken to the nearest of its 255 steps per turn.
+  static uint16_t EncodeNormal(const TMD3Normal& normal);
 
   // Editing. The records must match their counts, as after a load.
 
@@ -232,10 +243,12 @@ public:
   // same records, so Tags stays NumFrames x NumTags records, frame-major.
   // Raises the open error when the file cannot be opened; false, with
   // nothing changed, when it does not start with "TAG3". Records the file
-  // turns out to hold fewer bytes for are zero-filled; when Tags cannot be
-  // enlarged nothing changes.
+  // turns out to hold fewer bytes for are zero-filled. When Tags cannot be
+  // enlarged to hold them for every frame (out of memory, or more than 2^32
+  // tags), nothing changes and std::runtime_error says so.
   bool ImportTags(const std::string& path);
-  // Appends one tag to every frame's block of Tags, as ImportTags does.
+  // Appends one tag to every frame's block of Tags, as ImportTags does, and
+  // raises the same error when it cannot.
   void AddTag(const TMD3Tag& tag);
   // The tag a user types in: its name through CopyToName64, its origin, and
   // the standard X, Y and Z axes as its directions.
@@ -267,6 +280,11 @@ public:
   void SaveToFile(const std::string& path);
 
   THeader Header{};
+  // The ident and version of the file the last successful load read, as the
+  // General page shows them: those of Header for an MD3, "IDPC" and its own
+  // version for a compressed model. Like Header's, kept by Clear.
+  char FileIdent[4] = {};
+  uint32_t FileVersion = 0;
 
 private:
   // The steps of LoadFromFile, in the order it runs them; each reading step
@@ -276,12 +294,24 @@ private:
   bool ReadFrames(TMD3Reader& file);
   void ListFrames();
   bool ReadTags(TMD3Reader& file);
+  void ListTags();
   void ListTagsOfFrame(uint32_t frame);
   void AddOriginPivot();
   bool ReadSurfaces(TMD3Reader& file);
   bool ReadSurface(TMD3Reader& file, TSurface& surface, uint64_t start);
+  // The shaders, triangles and texture coordinates of a surface whose header
+  // holds their counts and offsets, with the two counts the page shows.
+  bool ReadSurfaceElements(TMD3Reader& file, TSurface& surface, uint64_t start);
   void ListSurfaces();
   bool ReadModel(TMD3Reader& file);
+  // The compressed form (uMDC.cpp). decodedLeft: the bytes decoding may
+  // still allocate beyond what it reads.
+  bool ReadCompressedModel(TMD3Reader& file);
+  bool ReadCompressedHeader(TMD3Reader& file, TMDCFileHeader& header);
+  bool ReadCompressedTags(TMD3Reader& file, const TMDCFileHeader& header, uint64_t& decodedLeft);
+  bool ReadCompressedSurfaces(TMD3Reader& file, uint64_t first, uint64_t& decodedLeft);
+  bool ReadCompressedSurface(TMD3Reader& file, TSurface& surface, uint64_t start, uint64_t& decodedLeft,
+                             uint64_t& next);
   void AppendTagsToEveryFrame(const std::vector<TMD3Tag>& added);
 
   TControls FControls;

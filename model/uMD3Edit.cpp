@@ -8,7 +8,6 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -111,6 +110,14 @@ void WriteSurface(TMD3Writer& file, const TSurface& surface) {
   }
 }
 
+// Adding tags must not fail without a word: the user would save a model
+// without the tags they added.
+[[noreturn]] void RaiseCannotAddTags(uint64_t tags, uint32_t frames, const char* reason) {
+  throw std::runtime_error("Cannot add " + std::to_string(tags) + " tags to each of the model's " +
+                           std::to_string(frames) + " frames: " + reason);
+}
+constexpr char kNoMemory[] = "not enough memory";
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -146,10 +153,8 @@ bool TMD3::ImportTags(const std::string& path) {
   std::vector<TMD3Tag> added;
   try {
     added.resize(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (const std::length_error&) {
-    return true;
+  } catch (const std::exception&) {
+    RaiseCannotAddTags(count, Header.NumFrames, kNoMemory);
   }
   file.ReadAt(kTagFileHeaderSize, added.data(), count * sizeof(TMD3Tag));
   AppendTagsToEveryFrame(added);
@@ -176,14 +181,13 @@ TMD3Tag TMD3::StandardTag(const std::string& name, const TMD3Vec3f& origin) {
 void TMD3::AppendTagsToEveryFrame(const std::vector<TMD3Tag>& added) {
   const uint64_t oldCount = Header.NumTags;
   const uint64_t newCount = oldCount + added.size();
-  if (added.empty() || newCount > UINT32_MAX) return;
+  if (added.empty()) return;
+  if (newCount > UINT32_MAX) RaiseCannotAddTags(added.size(), Header.NumFrames, "a model holds at most 4294967295");
   std::vector<TMD3Tag> tags;
   try {
     tags.reserve(static_cast<std::size_t>(Header.NumFrames * newCount));
-  } catch (const std::bad_alloc&) {
-    return;
-  } catch (const std::length_error&) {
-    return;
+  } catch (const std::exception&) { // out of memory, or more than a vector holds
+    RaiseCannotAddTags(added.size(), Header.NumFrames, kNoMemory);
   }
   for (uint64_t f = 0; f < Header.NumFrames; ++f) {
     const auto first = Header.Tags.begin() + static_cast<std::ptrdiff_t>(f * oldCount);

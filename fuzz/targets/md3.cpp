@@ -1,4 +1,5 @@
-// The MD3 loader with all twenty controls bound, as the window binds them.
+// The model loader (MD3 and the compressed form, chosen by the ident) with
+// all twenty controls bound, as the window binds them.
 // After every input the model either matches its counts everywhere (arrays
 // and list lines) or is empty as after Clear; a model that loaded is saved
 // and loaded again, and must come back with the same counts.

@@ -1,6 +1,6 @@
 // Editing in the window: the shader name of a surface typed into the
 // Surfaces page with "Confirm Changes" on and off, tags added from a tag file
-// or by hand, and Save As.
+// or by hand (Save As is in SaveAsTest.cpp).
 #include "model/uMD3.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Md3Builder.h"
@@ -237,56 +237,6 @@ TEST_F(EditTest, SelectTagImportsTheChosenFile) {
   EXPECT_EQ(error.toStdString(), "Cannot open file \"" + tagFile + "\". No such file or directory");
   EXPECT_EQ(Model.Header.NumTags, 3u);
   EXPECT_EQ(Caption()->title(), "box.md3**");
-}
-
-TEST_F(EditTest, SaveAsWritesTheModelAndShowsWhyItCannot) {
-  auto* saveAs = Child<QAction>(window.get(), "actionFileSaveAs");
-  EXPECT_FALSE(saveAs->isEnabled());
-  saveAs->setEnabled(true); // reached here as the program never lets a user reach it
-  const auto saveThroughDialog = [&](const std::function<void(QFileDialog*)>& answer) {
-    TModalAnswer<QFileDialog> dialog(answer);
-    saveAs->trigger();
-    return dialog.Answered();
-  };
-
-  // The folder must exist: the dialog says so and stays open.
-  QString refusal;
-  TModalAnswer<QMessageBox> refused([&refusal](QMessageBox* message) {
-    refusal = message->text();
-    message->accept();
-  });
-  ASSERT_TRUE(saveThroughDialog([&](QFileDialog* dialog) {
-    EXPECT_EQ(dialog->windowTitle(), "Select a model to save");
-    EXPECT_EQ(dialog->nameFilters(), QStringList({"Quake 3 model (*.MD3)"}));
-    EXPECT_EQ(dialog->defaultSuffix(), "MD3");
-    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-    Choose(dialog, program.Dir() + "missing/out.md3");
-    EXPECT_TRUE(dialog->isVisible());
-    dialog->reject();
-  }));
-  EXPECT_TRUE(refused.Answered());
-  EXPECT_TRUE(refusal.contains("Path does not exist")) << refusal.toStdString();
-  EXPECT_FALSE(std::filesystem::exists(program.Dir() + "missing"));
-
-  // Saved without edits, the model is its file again; the suffix is added.
-  ASSERT_TRUE(saveThroughDialog([&](QFileDialog* dialog) { Choose(dialog, program.Dir() + "copy"); }));
-  EXPECT_EQ(ReadFileBytes(program.Dir() + "copy.MD3"), ReadFileBytes(modelPath));
-
-  // A write that fails (no file over 256 bytes may be written) shows its error.
-  QString error;
-  TModalAnswer<QMessageBox> box([&error](QMessageBox* message) {
-    error = message->text();
-    message->accept();
-  });
-  bool answered = false;
-  {
-    const TFileSizeLimit limit(256);
-    answered = saveThroughDialog([&](QFileDialog* dialog) { Choose(dialog, program.Dir() + "big.md3"); });
-  }
-  ASSERT_TRUE(answered);
-  ASSERT_TRUE(box.Answered());
-  EXPECT_EQ(error.toStdString(), "Cannot write file \"" + program.Dir() + "big.md3\". File too large");
-  EXPECT_FALSE(std::filesystem::exists(program.Dir() + "big.md3"));
 }
 
 } // namespace

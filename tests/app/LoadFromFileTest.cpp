@@ -72,7 +72,7 @@ TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndSwitchesLightingOn) {
     seen = dialog;
     EXPECT_EQ(dialog->windowTitle(), "Select a model to load");
     // (Qt folds the description's double space into one.)
-    EXPECT_EQ(dialog->nameFilters(), QStringList({"Quake 3 model (.MD3) (*.MD3 *.md3)"}));
+    EXPECT_EQ(dialog->nameFilters(), QStringList({"Quake 3 model (.MD3 .MDC) (*.MD3 *.md3 *.MDC *.mdc)"}));
     EXPECT_EQ(dialog->defaultSuffix(), "MD3");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     Choose(dialog, path);

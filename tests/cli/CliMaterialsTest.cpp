@@ -3,6 +3,7 @@
 // wins, what each surface resolved to and where every stage's image was found.
 
 #include "tests/support/Md3Builder.h"
+#include "tests/support/MdcBuilder.h"
 #include "tests/support/Pk3Builder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TgaWriter.h"
@@ -34,7 +35,7 @@ TRun RunCli(const QStringList& args) {
   return run;
 }
 
-std::string Box(const std::string& surface, const std::string& shader) {
+TMd3Builder BoxModel(const std::string& surface, const std::string& shader) {
   TMd3Builder model;
   model.AddFrames(1);
   model.AddSurface(surface)
@@ -43,7 +44,16 @@ std::string Box(const std::string& surface, const std::string& shader) {
       .AddVertex({10, 10, 0}, 1, 0)
       .AddVertex({10, -10, 0}, 1, 1)
       .AddTriangle(0, 1, 2);
-  return model.Build();
+  return model;
+}
+
+std::string Box(const std::string& surface, const std::string& shader) {
+  return BoxModel(surface, shader).Build();
+}
+
+// The same model in the game's compressed form.
+std::string CompressedBox(const std::string& surface, const std::string& shader) {
+  return TMdcBuilder(BoxModel(surface, shader)).Build();
 }
 
 // A game whose folder script hides the archive's script of the same name, an
@@ -61,12 +71,14 @@ protected:
                                    "textures/Upper/Case\n{\n}\n")
         .Add("models/box/body.tga", SolidTga(2, 2, {100, 150, 200, 255}))
         .Add("models/box/box.md3", Box("body", "models/box/body.tga"))
+        .Add("models/box/box.mdc", CompressedBox("body", "models/box/body.tga"))
         .Add("textures/plain/stone.jpg", "not a jpeg at all")
         .Write(Dir.Dir() + "game/etmain/pak0.pk3");
     TPk3Builder()
         .Add("scripts/map.shader", "models/lamp/glass\n{\n{\nmap models/lamp/glass.tga\nblendfunc add\n}\n}\n")
         .Add("models/lamp/glass.tga", SolidTga(2, 2, {250, 250, 10, 255}))
         .Add("models/lamp/lamp.md3", Box("glass", "models/lamp/glass"))
+        .Add("models/lamp/lamp.mdc", CompressedBox("glass", "models/lamp/glass"))
         .Write(Dir.Dir() + "game/etmain/mymap.pk3");
     Dir.WriteFile("mine/override.shader", "models/box/body\n{\n}\n");
   }
@@ -201,4 +213,30 @@ TEST_F(CliMaterials, ShotDrawsTheModelTexturedWithGamma) {
   EXPECT_NEAR(centre.red(), 127, 3);
   EXPECT_NEAR(centre.green(), 191, 3);
   EXPECT_NEAR(centre.blue(), 255, 3);
+}
+
+// A compressed model resolves and draws exactly as the MD3 it stands for,
+// from the game archive and from a map archive.
+TEST_F(CliMaterials, CompressedModelsGetTheMaterialsOfTheirMd3) {
+  const QStringList game = {"--json", "--game", Path("game"), "--from-game"};
+  const QStringList map = {"--json", "--game", Path("game"), "--from-map", Path("game/etmain/mymap.pk3")};
+  for (const auto& [where, entry] : {std::pair{game, QString("models/box/box")}, {map, QString("models/lamp/lamp")}}) {
+    const TRun md3 = RunCli(QStringList{"materials"} + where + QStringList{entry + ".md3"});
+    const TRun mdc = RunCli(QStringList{"materials"} + where + QStringList{entry + ".mdc"});
+    ASSERT_EQ(mdc.ExitCode, 0) << mdc.Errors;
+    EXPECT_TRUE(mdc.Json["model"].toString().endsWith(entry + ".mdc"));
+    EXPECT_EQ(mdc.Json["surfaces"], md3.Json["surfaces"]);
+    EXPECT_TRUE(mdc.Json["surfaces"].toArray()[0].toObject()["stages"].toArray()[0].toObject()["textured"].toBool());
+  }
+  QImage shots[2];
+  for (const int i : {0, 1}) {
+    const QString out = Path("shot" + std::to_string(i) + ".png");
+    const TRun run = RunCli({"shot", "-o", out, "--sky", "off", "--tags", "off", "--size", "64x64", "--game",
+                             Path("game"), "--from-game", i == 0 ? "models/box/box.md3" : "models/box/box.mdc"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    shots[i] = QImage(out);
+  }
+  ASSERT_FALSE(shots[1].isNull());
+  EXPECT_EQ(shots[1], shots[0]);
+  EXPECT_NEAR(shots[1].pixelColor(44, 20).blue(), 200, 3); // textured, not white
 }

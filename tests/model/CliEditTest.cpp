@@ -1,9 +1,12 @@
 // pelorim-cli edit as a modder runs it on a model, checked with pelorim-cli
-// info; and the mistakes that end it with nothing written.
+// info; the mistakes that end it with nothing written; a compressed model
+// converted; and the places a save may be sent to, under the limits a
+// user's shell may set, with the real program in its own process.
 
 #include "model/uMD3.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/Md3Builder.h"
+#include "tests/support/MdcBuilder.h"
 #include "tests/support/TempDir.h"
 
 #include <QJsonArray>
@@ -13,13 +16,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-TCliRun Edit(const TTempDir& dir, std::vector<std::string> args) {
+namespace fs = std::filesystem;
+
+TCliRun Edit(const TTempDir& dir, std::vector<std::string> args, const TRunLimits& limits = {}) {
   args.insert(args.begin(), "edit");
-  return RunProgram(PELORIM_CLI, dir, args);
+  return RunProgram(PELORIM_CLI, dir, args, limits);
 }
 
 QJsonObject Info(const TTempDir& dir, const std::string& path) {
@@ -107,6 +119,164 @@ TEST(CliEdit, MistakesEndTheCommandWithNothingWritten) {
     EXPECT_EQ(run.Err.substr(0, c.Err.size()), c.Err);
     EXPECT_FALSE(std::filesystem::exists(out)) << c.Err;
   }
+}
+
+// ---------------------------------------------------------------------------
+// A compressed model in, an MD3 out
+
+TEST(CliEdit, ConvertsACompressedModelToTheMd3ItDecodesTo) {
+  TTempDir dir;
+  TMd3Builder source;
+  source.AddFrames(3).AddTag("tag_flash", {{1, 2, 3}, {1, 2, 4}, {0.5f, 0, 0}});
+  TMd3SurfaceSpec& body = source.AddSurface("body").AddShader("models/weapons2/gun/body");
+  body.TexCoords = {{0, 0}, {1, 0}, {0, 1}};
+  for (int f = 0; f < 3; ++f)
+    for (int v = 0; v < 3; ++v) body.Vertices.push_back({int16_t(v * 64 + f * 10), int16_t(f), 0, 0});
+  body.AddTriangle(0, 1, 2);
+  const std::string in = dir.WriteFile("gun.mdc", TMdcBuilder(source).Build());
+  const std::string out = dir.Dir() + "gun.md3";
+
+  const QJsonObject compressed = Info(dir, in);
+  EXPECT_EQ(compressed["ident"].toString(), "IDPC");
+  EXPECT_EQ(compressed["version"].toInt(), 2);
+  const TCliRun run = Edit(dir, {in, "-o", out});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const QJsonObject converted = Info(dir, out);
+  EXPECT_EQ(converted["ident"].toString(), "IDP3");
+  EXPECT_EQ(converted["version"].toInt(), 15);
+  for (const char* key : {"numFrames", "numTags", "numSurfaces", "frames", "tagNames", "tagOrigins", "tagAxis",
+                          "surfaces"})
+    EXPECT_EQ(converted[key], compressed[key]) << key;
+  EXPECT_EQ(Strings(converted["tagOrigins"]), (QStringList{"1  2  3", "1  2  4", "0.5  0  0"}));
+}
+
+// ---------------------------------------------------------------------------
+// Where a save goes
+
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The bytes edit writes for the model of Model(dir), saved where nothing is in the way.
+std::string SavedBytes(const TTempDir& dir, const std::string& in) {
+  const std::string free = dir.Dir() + "free.md3";
+  EXPECT_EQ(Edit(dir, {in, "-o", free}).ExitCode, 0);
+  std::string bytes = ReadFileBytes(free);
+  fs::remove(free);
+  return bytes;
+}
+
+// A size limit (ulimit -f) makes the write fail: the program says so, exits
+// with 2 and leaves the old file and no temporary one.
+TEST(CliEditTargets, FileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
+  TTempDir dir;
+  const std::string in = Model(dir);
+  ASSERT_GT(fs::file_size(in), 300u);
+  const std::string fresh = dir.Dir() + "fresh.md3", old = dir.WriteFile("old.md3", "the old model");
+  for (const std::string& out : {fresh, old}) {
+    const TCliRun run = Edit(dir, {in, "-o", out}, {.FileSize = 300});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "Cannot write file \"" + out + "\". File too large\n");
+  }
+  EXPECT_EQ(ReadFileBytes(old), "the old model");
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"in.md3", "old.md3", "stderr", "stdout"}));
+}
+
+// Where no new file can be made beside it, a file the user may write is
+// rewritten in place (the same file, no temporary one); one the user may
+// not write, or a new one, cannot be saved. As root the folder would not
+// stop the program, so it runs as an ordinary user then.
+TEST(CliEditTargets, WritableFileInALockedFolderIsRewrittenInPlace) {
+  TTempDir dir;
+  const std::string in = Model(dir);
+  const std::string expected = SavedBytes(dir, in);
+  const fs::path locked = dir.Path() / "locked";
+  const std::string target = dir.WriteFile("locked/target.md3", "old"),
+                    readOnly = dir.WriteFile("locked/read-only.md3", "old"), fresh = (locked / "new.md3").string();
+  fs::permissions(target, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+  TRunLimits user;
+  if (::geteuid() == 0) {
+    user.User = 65534; // nobody: the folder (root's, 0755) is not theirs
+  } else {
+    fs::permissions(readOnly, fs::perms::owner_read);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+  // Under a size limit too small for the model the old bytes stay: the
+  // space is reserved before anything is written.
+  TRunLimits limited = user;
+  limited.FileSize = 300;
+  TCliRun run = Edit(dir, {in, "-o", target}, limited);
+  if (run.ExitCode == 127) GTEST_SKIP() << "cannot run the program as another user here: " << run.Err;
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "Cannot write file \"" + target + "\". File too large\n");
+  EXPECT_EQ(ReadFileBytes(target), "old");
+
+  run = Edit(dir, {in, "-o", target}, user);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(ReadFileBytes(target), expected);
+  struct stat after {};
+  ASSERT_EQ(::stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  for (const std::string& refused : {readOnly, fresh}) {
+    run = Edit(dir, {in, "-o", refused}, user);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "Cannot create file \"" + refused + "\". Permission denied\n");
+  }
+  EXPECT_EQ(ReadFileBytes(readOnly), "old");
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(Entries(locked), (std::vector<std::string>{"read-only.md3", "target.md3"}));
+}
+
+// A pipe whose reader goes away half-way: the write fails with its error
+// instead of the signal ending the program.
+TEST(CliEditTargets, PipeWhoseReaderLeavesFailsTheSave) {
+  TTempDir dir;
+  TMd3Builder big;
+  big.AddFrames(1000).AddTag("tag_a"); // 168 KB: more than a pipe holds
+  const std::string in = big.WriteTo(dir.Dir() + "big.md3");
+  const std::string pipe = dir.Dir() + "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // not the program's too
+  ASSERT_GE(reader, 0);
+  // The reader takes the first byte the program writes, then leaves.
+  std::thread leave([reader] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char byte;
+    while (::read(reader, &byte, 1) != 1 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::close(reader);
+  });
+  const TCliRun run = Edit(dir, {in, "-o", pipe});
+  leave.join();
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "Cannot write file \"" + pipe + "\". Broken pipe\n");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// Tags that would not fit into memory for every frame end the command:
+// nothing is written, instead of a model saved without them.
+TEST(CliEdit, TagsTooManyForMemoryEndTheCommandWithNothingWritten) {
+  TTempDir dir;
+  TMd3Builder many;
+  many.AddFrames(10000).AddTag("tag_a");
+  const std::string in = many.WriteTo(dir.Dir() + "many.md3"), out = dir.Dir() + "out.md3";
+  const TMD3Tag tag = TMD3::StandardTag("tag_file", {0, 0, 4});
+  std::string tags = std::string("TAG3", 4) + std::string(12, '\0');
+  for (int i = 0; i < 2000; ++i) tags.append(reinterpret_cast<const char*>(&tag), sizeof tag);
+  const std::string tagFile = dir.WriteFile("many.tag", tags);
+
+  // 10000 frames x 2001 tags x 112 bytes: 2.2 GB, in 1 GiB of address space.
+  const TCliRun run = Edit(dir, {in, "-o", out, "--add-tags", tagFile}, {.Memory = rlim_t{1} << 30});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "Cannot add 2000 tags to each of the model's 10000 frames: not enough memory\n");
+  EXPECT_FALSE(fs::exists(out));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/model/LoaderFixture.h"
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -126,6 +127,27 @@ TEST_F(LoaderTest, AddedTagsJoinEveryFramesBlock) {
   EXPECT_EQ(model.Header.Tags[3].Origin.x, 2.0f); // tag_a of frame 1
   EXPECT_EQ(model.Header.Tags[4].Origin.z, 7.0f);
   EXPECT_EQ(model.Header.Tags[5].Origin.y, 8.0f);
+}
+
+// A tag the model cannot take is an error that changes nothing, not a
+// silent no-change: here the tag count has no room left (no frames, so the
+// model holds no tag record at all).
+TEST_F(LoaderTest, TagsTheModelCannotTakeRaiseAndChangeNothing) {
+  TMd3Builder b;
+  b.AddTag("tag_a");
+  ASSERT_TRUE(model.LoadFromFile(Write(b)));
+  model.Header.NumTags = UINT32_MAX;
+  const std::string tagFile = WriteBytes(TagFile({TMD3::StandardTag("tag_file", {0, 8, 0})}), "t.tag");
+  for (const auto& add : std::vector<std::function<void()>>{
+           [&] { model.AddTag(TMD3::StandardTag("tag_hand", {0, 0, 7})); }, [&] { model.ImportTags(tagFile); }}) {
+    try {
+      add();
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "Cannot add 1 tags to each of the model's 0 frames: a model holds at most 4294967295");
+    }
+    EXPECT_EQ(model.Header.NumTags, UINT32_MAX);
+  }
 }
 
 } // namespace

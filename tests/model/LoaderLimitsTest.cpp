@@ -1,7 +1,9 @@
 // Damaged and hostile files: every failure leaves the model empty, nothing is
 // allocated for counts the file cannot hold, and no input crashes the loader.
 
+#include "model/uMDC.h"
 #include "tests/model/LoaderFixture.h"
+#include "tests/support/MdcBuilder.h"
 
 #include <atomic>
 #include <cstddef>
@@ -48,7 +50,9 @@ struct TDamageCase {
   TDamage Damage;
 };
 
-std::string Patched(const TMd3Builder& b, uint64_t position, uint32_t value) {
+// The bytes of either builder with one 32-bit field changed.
+template <class Builder>
+std::string Patched(const Builder& b, uint64_t position, uint32_t value) {
   std::string bytes = b.Build();
   TMd3Builder::PatchU32(bytes, position, value);
   return bytes;
@@ -111,6 +115,84 @@ const TDamageCase kDamageCases[] = {
      [](const TMd3Builder& b) { return b.Build().substr(0, static_cast<std::size_t>(b.Layout().FileSize - 4)); }},
 };
 
+// The compressed form of the same model: each surface has one base frame
+// and one compressed frame.
+struct TCompressedDamageCase {
+  const char* What;
+  std::string (*Damage)(const TMdcBuilder&);
+};
+
+std::string PatchedIndex(const TMdcBuilder& b, uint32_t TMdcSurfaceLayout::*list, uint32_t frame, int16_t value) {
+  std::string bytes = b.Build();
+  const TMdcSurfaceLayout& surface = b.Layout().Surfaces.back();
+  TMdcBuilder::PatchI16(bytes, surface.Start + surface.*list + 2 * frame, value);
+  return bytes;
+}
+
+template <std::size_t Field>
+std::string HeaderPastTheEnd(const TMdcBuilder& b) {
+  return Patched(b, Field, static_cast<uint32_t>(b.Layout().FileSize - 10));
+}
+
+template <std::size_t Field>
+std::string HeaderHuge(const TMdcBuilder& b) {
+  return Patched(b, Field, 0xFFFFFFFFu);
+}
+
+template <std::size_t Field>
+std::string SurfacePastTheEnd(const TMdcBuilder& b) {
+  return Patched(b, b.Layout().Surfaces.back().Start + Field, 0xFFFFFFF0u);
+}
+
+template <std::size_t Field>
+std::string SurfaceHuge(const TMdcBuilder& b) {
+  return Patched(b, b.Layout().Surfaces.back().Start + Field, 0xFFFFFFFFu);
+}
+
+const TCompressedDamageCase kCompressedDamageCases[] = {
+    {"111 bytes", [](const TMdcBuilder& b) { return b.Build().substr(0, 111); }},
+    {"frames past the end", HeaderPastTheEnd<offsetof(TMDCFileHeader, OfsFrames)>},
+    {"tag names past the end", HeaderPastTheEnd<offsetof(TMDCFileHeader, OfsTagNames)>},
+    {"tags past the end", HeaderPastTheEnd<offsetof(TMDCFileHeader, OfsTags)>},
+    {"surfaces past the end", HeaderPastTheEnd<offsetof(TMDCFileHeader, OfsSurfaces)>},
+    {"4294967295 frames", HeaderHuge<offsetof(TMDCFileHeader, NumFrames)>},
+    {"4294967295 tags", HeaderHuge<offsetof(TMDCFileHeader, NumTags)>},
+    {"4294967295 surfaces", HeaderHuge<offsetof(TMDCFileHeader, NumSurfaces)>},
+    {"shaders past the end", SurfacePastTheEnd<offsetof(TMDCSurfaceHeader, OfsShaders)>},
+    {"triangles past the end", SurfacePastTheEnd<offsetof(TMDCSurfaceHeader, OfsTriangles)>},
+    {"texture coordinates past the end", SurfacePastTheEnd<offsetof(TMDCSurfaceHeader, OfsSt)>},
+    {"base frames past the end", SurfacePastTheEnd<offsetof(TMDCSurfaceHeader, OfsXyzNormals)>},
+    {"compressed frames past the end", SurfacePastTheEnd<offsetof(TMDCSurfaceHeader, OfsXyzCompressed)>},
+    {"base indexes past the end", SurfacePastTheEnd<offsetof(TMDCSurfaceHeader, OfsFrameBaseFrames)>},
+    {"compressed indexes past the end", SurfacePastTheEnd<offsetof(TMDCSurfaceHeader, OfsFrameCompFrames)>},
+    {"second surface past the end",
+     [](const TMdcBuilder& b) {
+       return Patched(b, b.Layout().Surfaces[0].Start + offsetof(TMDCSurfaceHeader, OfsEnd), 0xFFFFFFF0u);
+     }},
+    {"4294967295 shaders", SurfaceHuge<offsetof(TMDCSurfaceHeader, NumShaders)>},
+    {"4294967295 triangles", SurfaceHuge<offsetof(TMDCSurfaceHeader, NumTriangles)>},
+    {"4294967295 vertices", SurfaceHuge<offsetof(TMDCSurfaceHeader, NumVerts)>},
+    {"4294967295 base frames", SurfaceHuge<offsetof(TMDCSurfaceHeader, NumBaseFrames)>},
+    {"4294967295 compressed frames", SurfaceHuge<offsetof(TMDCSurfaceHeader, NumCompFrames)>},
+    {"no base frame",
+     [](const TMdcBuilder& b) {
+       return Patched(b, b.Layout().Surfaces.back().Start + offsetof(TMDCSurfaceHeader, NumBaseFrames), 0);
+     }},
+    {"base index past the base frames",
+     [](const TMdcBuilder& b) { return PatchedIndex(b, &TMdcSurfaceLayout::OfsFrameBaseFrames, 1, 1); }},
+    {"base index -1", [](const TMdcBuilder& b) { return PatchedIndex(b, &TMdcSurfaceLayout::OfsFrameBaseFrames, 0, -1); }},
+    {"compressed index past the compressed frames",
+     [](const TMdcBuilder& b) { return PatchedIndex(b, &TMdcSurfaceLayout::OfsFrameCompFrames, 1, 1); }},
+    {"compressed index -2",
+     [](const TMdcBuilder& b) { return PatchedIndex(b, &TMdcSurfaceLayout::OfsFrameCompFrames, 1, -2); }},
+    {"compressed index of a frame without compressed frames",
+     [](const TMdcBuilder& b) {
+       return Patched(b, b.Layout().Surfaces.back().Start + offsetof(TMDCSurfaceHeader, NumCompFrames), 0);
+     }},
+    {"truncated in the last compressed index",
+     [](const TMdcBuilder& b) { return b.Build().substr(0, static_cast<std::size_t>(b.Layout().FileSize - 1)); }},
+};
+
 TEST_F(LoaderTest, DamagedFileFailsEmptyWithoutAllocatingItsCounts) {
   const TMd3Builder good = TwoFramesThreeTags();
   const std::string goodPath = Write(good, "good.md3");
@@ -125,10 +207,60 @@ TEST_F(LoaderTest, DamagedFileFailsEmptyWithoutAllocatingItsCounts) {
   }
 }
 
+TEST_F(LoaderTest, DamagedCompressedFileFailsEmptyWithoutAllocatingItsCounts) {
+  const TMdcBuilder good(TwoFramesThreeTags());
+  ASSERT_EQ(good.Layout().Surfaces.back().NumBaseFrames, 1u);
+  ASSERT_EQ(good.Layout().Surfaces.back().NumCompFrames, 1u);
+  const std::string goodPath = WriteBytes(good.Build(), "good.mdc");
+  for (const TCompressedDamageCase& c : kCompressedDamageCases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(model.LoadFromFile(goodPath));
+    const std::string path = WriteBytes(c.Damage(good), "damaged.mdc");
+    gLargestAllocation = 0;
+    EXPECT_FALSE(model.LoadFromFile(path));
+    EXPECT_LT(gLargestAllocation.load(), 64u * 1024u);
+    ExpectEmpty();
+  }
+}
+
+// Frames may share a stored frame, so a small file can stand for a huge
+// model; past kMDCMaxExpansion times its size it is refused before the
+// model is allocated.
+TEST_F(LoaderTest, CompressedFileMayNotDecodeToFarMoreThanItHolds) {
+  const auto still = [](int frames) {
+    TMd3Builder b;
+    b.AddFrames(frames);
+    TMd3SurfaceSpec& s = b.AddSurface("still");
+    for (int v = 0; v < 1000; ++v) s.AddVertex({v * 0.01f, 0, 0}, 0, 0);
+    TMdcBuilder shared(b);
+    shared.ShareUnchangedFrames = true;
+    return shared.Build();
+  };
+  const std::string few = still(20), many = still(2000);
+  EXPECT_TRUE(model.LoadFromFile(WriteBytes(few, "few.mdc"))); // 160 KB from 17 KB
+  gLargestAllocation = 0;
+  EXPECT_FALSE(model.LoadFromFile(WriteBytes(many, "many.mdc"))); // 16 MB from 136 KB
+  EXPECT_LT(gLargestAllocation.load(), 2 * many.size());
+  ExpectEmpty();
+}
+
+// The model in both forms, and the most one allocation may take for each
+// byte of it: twice the file (a file's block, and what a save builds of it),
+// or what decoding may take.
+struct TFixture {
+  const char* Form;
+  std::string Bytes;
+  std::size_t BytesPerFileByte;
+};
+
+std::vector<TFixture> BothForms(const TMd3Builder& b) {
+  return {{"MD3", b.Build(), 2}, {"compressed", TMdcBuilder(b).Build(), kMDCMaxExpansion}};
+}
+
 // Each run of the loader over damaged bytes: false, or a model whose arrays
 // match its counts; and never more memory than the file could fill.
-void ExpectConsistent(const TMD3& model, bool loaded, std::size_t fileSize) {
-  EXPECT_LT(gLargestAllocation.load(), 2 * fileSize + 4096);
+void ExpectConsistent(const TMD3& model, bool loaded, std::size_t fileSize, std::size_t bytesPerFileByte) {
+  EXPECT_LT(gLargestAllocation.load(), bytesPerFileByte * fileSize + 4096);
   const THeader& h = model.Header;
   if (!loaded) {
     EXPECT_TRUE(h.Frames.empty() && h.Tags.empty() && h.Surfaces.empty());
@@ -153,39 +285,45 @@ std::string WriteFresh(const TTempDir& dir, const std::string& bytes) {
 }
 
 TEST_F(LoaderTest, EveryTruncationFails) {
-  const std::string bytes = TwoFramesThreeTags().Build();
-  for (std::size_t length = 0; length < bytes.size(); ++length) {
-    const std::string path = WriteFresh(dir, bytes.substr(0, length));
-    gLargestAllocation = 0;
-    const bool loaded = model.LoadFromFile(path);
-    std::filesystem::remove(path);
-    EXPECT_FALSE(loaded) << length << " bytes";
-    ExpectConsistent(model, loaded, length);
+  for (const TFixture& fixture : BothForms(TwoFramesThreeTags())) {
+    SCOPED_TRACE(fixture.Form);
+    const std::string& bytes = fixture.Bytes;
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+      const std::string path = WriteFresh(dir, bytes.substr(0, length));
+      gLargestAllocation = 0;
+      const bool loaded = model.LoadFromFile(path);
+      std::filesystem::remove(path);
+      EXPECT_FALSE(loaded) << length << " bytes";
+      ExpectConsistent(model, loaded, length, fixture.BytesPerFileByte);
+    }
   }
 }
 
 TEST_F(LoaderTest, RandomByteFlipsNeverBreakTheModel) {
-  const std::string bytes = TwoFramesThreeTags().Build();
-  std::mt19937 random(20240611);
-  std::uniform_int_distribution<std::size_t> position(0, bytes.size() - 1);
-  std::uniform_int_distribution<int> value(0, 255), flips(1, 4);
-  int loadedCount = 0;
-  for (int run = 0; run < 3000; ++run) {
-    std::string damaged = bytes;
-    for (int n = flips(random); n > 0; --n) damaged[position(random)] = static_cast<char>(value(random));
-    const std::string path = WriteFresh(dir, damaged);
-    gLargestAllocation = 0;
-    const bool loaded = model.LoadFromFile(path);
-    std::filesystem::remove(path);
-    loadedCount += loaded;
-    ExpectConsistent(model, loaded, damaged.size());
-    if (HasFailure()) {
-      ADD_FAILURE() << "run " << run;
-      break;
+  for (const TFixture& fixture : BothForms(TwoFramesThreeTags())) {
+    SCOPED_TRACE(fixture.Form);
+    const std::string& bytes = fixture.Bytes;
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<std::size_t> position(0, bytes.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255), flips(1, 4);
+    int loadedCount = 0;
+    for (int run = 0; run < 3000; ++run) {
+      std::string damaged = bytes;
+      for (int n = flips(random); n > 0; --n) damaged[position(random)] = static_cast<char>(value(random));
+      const std::string path = WriteFresh(dir, damaged);
+      gLargestAllocation = 0;
+      const bool loaded = model.LoadFromFile(path);
+      std::filesystem::remove(path);
+      loadedCount += loaded;
+      ExpectConsistent(model, loaded, damaged.size(), fixture.BytesPerFileByte);
+      if (HasFailure()) {
+        ADD_FAILURE() << "run " << run;
+        break;
+      }
     }
+    // Most flips land in names, numbers and coordinates: the model still loads.
+    EXPECT_GT(loadedCount, 1000);
   }
-  // Most flips land in names, numbers and coordinates: the model still loads.
-  EXPECT_GT(loadedCount, 1000);
 }
 
 } // namespace

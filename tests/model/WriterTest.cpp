@@ -10,7 +10,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -186,13 +191,19 @@ TEST_F(WriterTest, FailedWriteReportsTheErrorAndLeavesTheOldFile) {
 TEST_F(WriterTest, PlacesThatCannotTakeTheFileAreReported) {
   ASSERT_TRUE(model.LoadFromFile(Write(OneFrameTwoTags(), "source.md3")));
   WriteBytes("kept", "folder/inside");
+  ASSERT_EQ(::mkfifo((dir.Dir() + "pipe").c_str(), 0644), 0);
+  fs::create_symlink("pipe", dir.Path() / "to-pipe");
+  fs::create_symlink("round", dir.Path() / "round");
   const struct {
     std::string Path;
     std::string Message;
   } cases[] = {
       {dir.Dir() + "missing/out.md3",
        "Cannot create file \"" + dir.Dir() + "missing/out.md3\". No such file or directory"},
-      {dir.Dir() + "folder", "Cannot write file \"" + dir.Dir() + "folder\". Is a directory"},
+      {dir.Dir() + "folder", "Cannot create file \"" + dir.Dir() + "folder\". Is a directory"},
+      // Nobody reads the pipe: an error at once, not a program that waits.
+      {dir.Dir() + "to-pipe", "Cannot create file \"" + dir.Dir() + "to-pipe\". No such device or address"},
+      {dir.Dir() + "round", "Cannot create file \"" + dir.Dir() + "round\". Too many levels of symbolic links"},
   };
   for (const auto& c : cases) {
     try {
@@ -202,8 +213,124 @@ TEST_F(WriterTest, PlacesThatCannotTakeTheFileAreReported) {
       EXPECT_EQ(error.what(), c.Message);
     }
   }
-  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"folder", "source.md3"}));
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"folder", "pipe", "round", "source.md3", "to-pipe"}));
   EXPECT_EQ(ReadFileBytes(dir.Dir() + "folder/inside"), "kept");
+  EXPECT_TRUE(fs::is_fifo(dir.Path() / "pipe"));
+}
+
+// ---------------------------------------------------------------------------
+// Targets that are not a plain file: what a save writes, and what it leaves.
+
+// A symbolic link is followed to the file it leads to, which the save
+// replaces as it replaces any file (the new file made beside it); the link
+// stays as it was. A link to nothing makes the file it names.
+TEST_F(WriterTest, LinksLeadTheSaveToTheirFileAndStayLinks) {
+  ASSERT_TRUE(model.LoadFromFile(Write(OneFrameTwoTags(), "source.md3")));
+  const std::string expected = OneFrameTwoTags().Build();
+  WriteBytes("old", "models/target.md3");
+  WriteBytes("old", "elsewhere/far.md3");
+  fs::permissions(dir.Path() / "elsewhere/far.md3", fs::perms::owner_read | fs::perms::owner_write);
+  const struct {
+    const char* Link;
+    std::string LinkTarget; // as stored in the link
+    std::string File;       // the file written
+  } cases[] = {
+      {"relative.md3", "models/target.md3", "models/target.md3"},
+      {"absolute.md3", dir.Dir() + "elsewhere/far.md3", "elsewhere/far.md3"},
+      {"chain.md3", "relative.md3", "models/target.md3"},
+      {"models/up.md3", "../elsewhere/far.md3", "elsewhere/far.md3"},
+      {"dangling.md3", "models/new.md3", "models/new.md3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Link);
+    fs::create_symlink(c.LinkTarget, dir.Path() / c.Link);
+    model.SaveToFile(dir.Dir() + c.Link);
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / c.Link));
+    EXPECT_EQ(fs::read_symlink(dir.Path() / c.Link), c.LinkTarget);
+    EXPECT_EQ(ReadFileBytes(dir.Path() / c.File), expected);
+  }
+  EXPECT_EQ(fs::status(dir.Path() / "elsewhere/far.md3").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"absolute.md3", "chain.md3", "dangling.md3", "elsewhere",
+                                                          "models", "relative.md3", "source.md3"}));
+  std::vector<std::string> models;
+  for (const auto& entry : fs::directory_iterator(dir.Path() / "models")) models.push_back(entry.path().filename());
+  std::sort(models.begin(), models.end());
+  EXPECT_EQ(models, (std::vector<std::string>{"new.md3", "target.md3", "up.md3"}));
+}
+
+// A named pipe takes the file's bytes as they are written: no file is made
+// beside it and it stays a pipe.
+TEST_F(WriterTest, PipeIsWrittenDirectly) {
+  ASSERT_TRUE(model.LoadFromFile(Write(TwoFramesThreeTags(), "source.md3")));
+  const std::string pipe = dir.Dir() + "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // Opened for reading first, so that the save finds a reader.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // not the program's too
+  ASSERT_GE(reader, 0);
+  std::string received;
+  std::thread drain([reader, &received] {
+    ::fcntl(reader, F_SETFL, 0); // waits for the bytes from here on
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, std::size_t(got));
+    ::close(reader);
+  });
+  model.SaveToFile(pipe);
+  drain.join();
+  EXPECT_EQ(received, TwoFramesThreeTags().Build());
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"pipe", "source.md3"}));
+}
+
+// As root a save could replace a device node with a plain file; a private
+// node of the null device shows that it is written into instead.
+TEST_F(WriterTest, DeviceIsWrittenDirectly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  ASSERT_TRUE(model.LoadFromFile(Write(TwoFramesThreeTags(), "source.md3")));
+  const std::string node = dir.Dir() + "null";
+  ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  fs::create_symlink("null", dir.Path() / "to-null");
+  for (const char* target : {"null", "to-null"}) {
+    SCOPED_TRACE(target);
+    model.SaveToFile(dir.Dir() + target);
+    struct stat info {};
+    ASSERT_EQ(::stat(node.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(info.st_rdev, makedev(1, 3));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "to-null"));
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"null", "source.md3", "to-null"}));
+}
+
+// The file that replaces an existing one keeps its owner (where the user may
+// give it: root may give any) and its permission bits, set-group-ID included.
+TEST_F(WriterTest, ReplacedFileKeepsItsOwnerAndPermissionBits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ASSERT_TRUE(model.LoadFromFile(Write(TwoFramesThreeTags(), "source.md3")));
+  const std::string path = WriteBytes("old", "theirs.md3");
+  ASSERT_EQ(::chown(path.c_str(), 4321, 8765), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 02640), 0);
+  model.SaveToFile(path);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 8765u);
+  EXPECT_EQ(info.st_mode & 07777, 02640u);
+  EXPECT_EQ(ReadFileBytes(path), TwoFramesThreeTags().Build());
+}
+
+// The temporary file's name is cut so that it stays a valid file name
+// beside a target whose name is as long as a name may be.
+TEST_F(WriterTest, LongestNamesAreSaved) {
+  ASSERT_TRUE(model.LoadFromFile(Write(OneFrameTwoTags(), "source.md3")));
+  const std::string expected = OneFrameTwoTags().Build();
+  for (std::size_t length = 249; length <= 255; ++length) {
+    const std::string name = std::string(length - 4, 'n') + ".md3";
+    model.SaveToFile(dir.Dir() + name); // made
+    model.SaveToFile(dir.Dir() + name); // replaced
+    EXPECT_EQ(ReadFileBytes(dir.Path() / name), expected) << length;
+  }
+  EXPECT_EQ(FolderEntries(dir).size(), 8u);
 }
 
 } // namespace

@@ -1,17 +1,32 @@
 #pragma once
 // Runs a program as a modder would run pelorim-cli: a process with its
-// arguments, its output and error text caught in files of a test folder.
+// arguments, its output and error text caught in files of a test folder,
+// and, where a test needs them, the limits a user's shell may set.
 
 #include "tests/support/TempDir.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 struct TCliRun {
-  int ExitCode = -1; // 128 + the signal when it was killed
+  int ExitCode = -1; // 128 + the signal when it was killed; 127 when it could not be started
   std::string Out, Err;
+};
+
+// What the process runs under. It starts with every signal's default
+// action, whatever this process ignores, so it must deal with them itself.
+struct TRunLimits {
+  rlim_t FileSize = RLIM_INFINITY; // the largest file it may write (ulimit -f)
+  rlim_t Memory = RLIM_INFINITY;   // its address space (ulimit -v)
+  // The user (and group of the same number) it runs as; only root may ask.
+  std::optional<uid_t> User = std::nullopt;
 };
 
 // Runs program with args (after the program's own name); its standard
 // output and error go to "stdout" and "stderr" in dir.
-TCliRun RunProgram(const std::string& program, const TTempDir& dir, const std::vector<std::string>& args);
+TCliRun RunProgram(const std::string& program, const TTempDir& dir, const std::vector<std::string>& args,
+                   const TRunLimits& limits = {});

@@ -92,14 +92,7 @@ void WriteSurface(std::string& out, const TMd3SurfaceSpec& s, const TMd3SurfaceL
   for (const TMd3SurfaceSection section : s.Order) {
     out.append(s.Gap, '\0');
     switch (section) {
-    case TMd3SurfaceSection::Shaders:
-      for (const TMd3ShaderSpec& wanted : s.Shaders) {
-        TMD3Shader shader{};
-        FillField(shader.Name, wanted.Name);
-        shader.ShaderIndex = wanted.ShaderIndex;
-        Append(out, shader);
-      }
-      break;
+    case TMd3SurfaceSection::Shaders: AppendAll(out, s.ShaderRecords()); break;
     case TMd3SurfaceSection::Triangles: AppendAll(out, s.Triangles); break;
     case TMd3SurfaceSection::TexCoords: AppendAll(out, s.TexCoords); break;
     case TMd3SurfaceSection::Vertices:
@@ -123,6 +116,21 @@ TMd3SurfaceSpec& TMd3SurfaceSpec::AddShader(const std::string& name, int32_t sha
 TMd3SurfaceSpec& TMd3SurfaceSpec::AddTriangle(int32_t a, int32_t b, int32_t c) {
   Triangles.push_back({{a, b, c}});
   return *this;
+}
+
+const TMD3Vertex& TMd3SurfaceSpec::VertexOf(uint64_t f, uint64_t v) const {
+  return Vertices.size() == TexCoords.size() ? Vertices.at(v) : Vertices.at(f * TexCoords.size() + v);
+}
+
+std::vector<TMD3Shader> TMd3SurfaceSpec::ShaderRecords() const {
+  std::vector<TMD3Shader> records;
+  for (const TMd3ShaderSpec& wanted : Shaders) {
+    TMD3Shader shader{};
+    FillField(shader.Name, wanted.Name);
+    shader.ShaderIndex = wanted.ShaderIndex;
+    records.push_back(shader);
+  }
+  return records;
 }
 
 TMd3SurfaceSpec& TMd3SurfaceSpec::AddVertex(TMD3Vec3f position, float s, float t, uint16_t normal) {
@@ -155,6 +163,23 @@ TMd3SurfaceSpec& TMd3Builder::AddSurface(const std::string& name) {
   Surfaces.emplace_back();
   Surfaces.back().Name = name;
   return Surfaces.back();
+}
+
+TMD3Frame TMd3Builder::FrameRecord(std::size_t f) const {
+  const TMd3FrameSpec& wanted = Frames.at(f);
+  TMD3Frame frame{wanted.MinBounds, wanted.MaxBounds, wanted.LocalOrigin, wanted.Radius, {}};
+  FillField(frame.Name, wanted.Name);
+  return frame;
+}
+
+TMD3Tag TMd3Builder::TagRecord(std::size_t f, std::size_t k) const {
+  const TMd3TagSpec& wanted = Tags.at(k);
+  TMD3Tag tag{};
+  FillField(tag.Name, wanted.Name);
+  tag.Origin = EntryOrLast(wanted.Origins, f, TMD3Vec3f{0, 0, 0});
+  const TMd3Axis& axis = EntryOrLast(wanted.Axes, f, kMd3IdentityAxis);
+  std::copy(axis.begin(), axis.end(), tag.Axis);
+  return tag;
 }
 
 TMd3Layout TMd3Builder::Layout() const {
@@ -210,23 +235,11 @@ std::string TMd3Builder::Build() const {
     out.append(Gap, '\0');
     switch (section) {
     case TMd3Section::Frames:
-      for (const TMd3FrameSpec& wanted : Frames) {
-        TMD3Frame frame{wanted.MinBounds, wanted.MaxBounds, wanted.LocalOrigin, wanted.Radius, {}};
-        FillField(frame.Name, wanted.Name);
-        Append(out, frame);
-      }
+      for (std::size_t f = 0; f < Frames.size(); ++f) Append(out, FrameRecord(f));
       break;
     case TMd3Section::Tags:
-      for (std::size_t f = 0; f < Frames.size(); ++f) {
-        for (const TMd3TagSpec& wanted : Tags) {
-          TMD3Tag tag{};
-          FillField(tag.Name, wanted.Name);
-          tag.Origin = EntryOrLast(wanted.Origins, f, TMD3Vec3f{0, 0, 0});
-          const TMd3Axis& axis = EntryOrLast(wanted.Axes, f, kMd3IdentityAxis);
-          std::copy(axis.begin(), axis.end(), tag.Axis);
-          Append(out, tag);
-        }
-      }
+      for (std::size_t f = 0; f < Frames.size(); ++f)
+        for (std::size_t k = 0; k < Tags.size(); ++k) Append(out, TagRecord(f, k));
       break;
     case TMd3Section::Surfaces:
       for (std::size_t i = 0; i < Surfaces.size(); ++i) WriteSurface(out, Surfaces[i], layout.Surfaces[i], Frames.size());

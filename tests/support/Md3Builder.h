@@ -72,6 +72,10 @@ struct TMd3SurfaceSpec {
   // One vertex at position (model units, stored as 1/64 steps) with its
   // texture coordinate as in the file and its packed normal.
   TMd3SurfaceSpec& AddVertex(TMD3Vec3f position, float s, float t, uint16_t normal = 0);
+  // Vertex v of frame f as written.
+  const TMD3Vertex& VertexOf(uint64_t f, uint64_t v) const;
+  // The shader entries as written.
+  std::vector<TMD3Shader> ShaderRecords() const;
 };
 
 // Where Build() put things: absolute positions in the file, and each surface's
@@ -107,6 +111,10 @@ public:
                       std::vector<TMd3Axis> axes = {});
   // The new surface, to be filled in place (valid until the next AddSurface).
   TMd3SurfaceSpec& AddSurface(const std::string& name);
+
+  // Frame f, and tag k of frame f, as written.
+  TMD3Frame FrameRecord(std::size_t f) const;
+  TMD3Tag TagRecord(std::size_t f, std::size_t k) const;
 
   TMd3Layout Layout() const;
   std::string Build() const;

@@ -1,0 +1,256 @@
+// Compressed models in the window: loaded from a file, from the game archive
+// and from a map archive through the real dialogs; and "&Save As...",
+// offered while a model is loaded, writing it as an MD3 through the real
+// save dialog (a compressed model converted), or showing why it cannot.
+#include "archive/Unit2.h"
+#include "model/uMD3.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/MdcBuilder.h"
+#include "tests/support/Pk3Builder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Three frames of a gun whose barrel moves back a little; a flash tag.
+TMd3Builder Gun(int frames = 3) {
+  TMd3Builder b;
+  b.Name = "models/weapons2/gun/gun.md3";
+  b.AddFrames(frames).AddTag("tag_flash", {{8, 0, 1}, {7.5f, 0, 1}, {8, 0, 1.25f}});
+  TMd3SurfaceSpec& barrel = b.AddSurface("barrel").AddShader("models/weapons2/gun/barrel");
+  barrel.TexCoords = {{0, 0}, {1, 0}, {0, 1}};
+  for (int f = 0; f < frames; ++f)
+    for (int v = 0; v < 3; ++v)
+      barrel.Vertices.push_back({int16_t(v * 256 - f * 20), int16_t(v == 2 ? 64 : 0), int16_t(f * 8), 0x4040});
+  barrel.AddTriangle(0, 1, 2);
+  return b;
+}
+
+class CompressedInWindow : public ::testing::Test {
+protected:
+  CompressedInWindow() {
+    TPk3Builder()
+        .Add("models/weapons2/gun/gun.mdc", TMdcBuilder(Gun(3)).Build())
+        .Add("models/weapons2/gun/gun_1.md3", Gun(2).Build()) // a sibling of less detail
+        .Add("models/players/hud/body.mds", "skeletal: not listed")
+        .Write(program.Dir() + "etmain/pak0.pk3");
+    TPk3Builder().Add("models/props/lamp.mdc", TMdcBuilder(Gun(4)).Build()).Write(program.Dir() + "maps/lamp.pk3");
+    window = OpenWindow(program);
+  }
+
+  QAction* Action(const char* name) const { return Child<QAction>(window.get(), name); }
+  QString Text(const char* box) const { return Child<QLineEdit>(window.get(), box)->text(); }
+  QString Caption() const { return Child<QGroupBox>(window.get(), "gbMD3")->title(); }
+  int Frames() const { return Child<QComboBox>(window.get(), "cbNamesFrames")->count(); }
+
+  bool LoadFromFile(const std::string& path) {
+    TModalAnswer<QFileDialog> dialog([&path](QFileDialog* open) { Choose(open, path); });
+    Action("actionFileLoad")->trigger();
+    return dialog.Answered();
+  }
+
+  // Runs an archive command; the picker's tree is handed to see before the
+  // node named pick is chosen with OK.
+  bool LoadFromArchive(const char* command, const char* pick, const std::function<void(QTreeWidget*)>& see = {}) {
+    std::optional<TModalAnswer<QFileDialog>> map;
+    if (std::string(command) == "actionFileLoadfrommappk3")
+      map.emplace([this](QFileDialog* open) { Choose(open, program.Dir() + "maps/lamp.pk3"); });
+    TModalAnswer<TdlgPK3> picker([&](TdlgPK3* dialog) {
+      auto* tree = dialog->findChild<QTreeWidget*>("tvPK3");
+      if (see) see(tree);
+      const QList<QTreeWidgetItem*> found = tree->findItems(pick, Qt::MatchExactly | Qt::MatchRecursive);
+      if (!found.isEmpty()) tree->setCurrentItem(found.front());
+      Child<QPushButton>(dialog, "OKBtn")->click();
+    });
+    Action(command)->trigger();
+    return picker.Answered();
+  }
+
+  // Runs Save As; the dialog is handed to answer.
+  bool SaveAs(const std::function<void(QFileDialog*)>& answer) {
+    TModalAnswer<QFileDialog> dialog(answer);
+    Action("actionFileSaveAs")->trigger();
+    return dialog.Answered();
+  }
+
+  // Adds a tag by hand, as the "Add" button does: the caption gets its "*".
+  void AddTag() {
+    Child<QGroupBox>(window.get(), "gbAddingTags")->setEnabled(true);
+    Child<QLineEdit>(window.get(), "leTagName")->setText("tag_new");
+    for (const char* box : {"leTagOriginX", "leTagOriginY", "leTagOriginZ"})
+      Child<QLineEdit>(window.get(), box)->setText("1");
+    Child<QPushButton>(window.get(), "bTagAddManually")->click();
+  }
+
+  TProgramFolder program;
+  std::unique_ptr<TForm1> window;
+};
+
+// The tree's file nodes, folder by folder.
+QStringList FileNodes(QTreeWidget* tree) {
+  QStringList files;
+  const QTreeWidgetItem* root = tree->topLevelItem(0);
+  for (int f = 0; root && f < root->childCount(); ++f)
+    for (int i = 0; i < root->child(f)->childCount(); ++i)
+      files << root->child(f)->text(0) + root->child(f)->child(i)->text(0);
+  return files;
+}
+
+TEST_F(CompressedInWindow, OpensFromAFileTheGameArchiveAndAMapArchive) {
+  const std::string loose = program.WriteFile("models/gun.mdc", TMdcBuilder(Gun(3)).Build());
+  QStringList filters;
+  {
+    TModalAnswer<QFileDialog> dialog([&](QFileDialog* open) {
+      filters = open->nameFilters();
+      Choose(open, loose);
+    });
+    Action("actionFileLoad")->trigger();
+    ASSERT_TRUE(dialog.Answered());
+  }
+  // (Qt folds the description's double space into one.)
+  EXPECT_EQ(filters, QStringList({"Quake 3 model (.MD3 .MDC) (*.MD3 *.md3 *.MDC *.mdc)"}));
+  EXPECT_EQ(Text("leName").toStdString(), loose);
+  EXPECT_EQ(Caption(), "gun.mdc");
+  // The General page shows the file's own ident and version.
+  EXPECT_EQ(Text("leHeaderIdent"), "IDPC");
+  EXPECT_EQ(Text("leVersion"), "2");
+  EXPECT_EQ(Text("leHeaderName"), "models/weapons2/gun/gun.md3");
+  EXPECT_EQ(Frames(), 3);
+
+  // The game archive's tree lists both kinds, in archive order.
+  QStringList listed;
+  ASSERT_TRUE(LoadFromArchive("actionFileLoadfrompk3", "gun.mdc", [&listed](QTreeWidget* tree) {
+    listed = FileNodes(tree);
+  }));
+  EXPECT_EQ(listed, QStringList({"models/weapons2/gun/gun.mdc", "models/weapons2/gun/gun_1.md3"}));
+  EXPECT_EQ(Text("leName"), "pak0.pk3/models/weapons2/gun/gun.mdc");
+  EXPECT_EQ(Text("leHeaderIdent"), "IDPC");
+  EXPECT_EQ(Frames(), 3);
+  ASSERT_TRUE(LoadFromArchive("actionFileLoadfrompk3", "gun_1.md3"));
+  EXPECT_EQ(Text("leHeaderIdent"), "IDP3");
+  EXPECT_EQ(Frames(), 2);
+
+  ASSERT_TRUE(LoadFromArchive("actionFileLoadfrommappk3", "lamp.mdc"));
+  EXPECT_EQ(Text("leName"), "map.pk3/models/props/lamp.mdc");
+  EXPECT_EQ(Caption(), "lamp.mdc");
+  EXPECT_EQ(Frames(), 4);
+}
+
+TEST_F(CompressedInWindow, SaveAsIsOfferedWhileAModelIsLoaded) {
+  EXPECT_FALSE(Action("actionFileSaveAs")->isEnabled());
+  const std::string good = program.WriteFile("good.md3", Gun().Build());
+  const std::string bad = program.WriteFile("bad.mdc", TMdcBuilder(Gun()).Build().substr(0, 200));
+  const struct {
+    const char* Step;
+    std::function<void()> Run;
+    bool Offered;
+  } steps[] = {
+      {"load", [&] { ASSERT_TRUE(LoadFromFile(good)); }, true},
+      {"cancelled load", [&] { ASSERT_TRUE(LoadFromArchive("actionFileLoadfrompk3", "no such node")); }, true},
+      {"clear", [&] { Action("actionModelClear")->trigger(); }, false},
+      {"compressed load", [&] { ASSERT_TRUE(LoadFromArchive("actionFileLoadfrompk3", "gun.mdc")); }, true},
+      {"damaged file", [&] { ASSERT_TRUE(LoadFromFile(bad)); }, false},
+  };
+  for (const auto& step : steps) {
+    step.Run();
+    EXPECT_EQ(Action("actionFileSaveAs")->isEnabled(), step.Offered) << step.Step;
+  }
+}
+
+// A compressed model is saved as the MD3 it decodes to, edits included; the
+// dialog proposes its name with ".md3" in its folder, and the saved model
+// loses its "*".
+TEST_F(CompressedInWindow, SaveAsConvertsACompressedModel) {
+  const std::string loose = program.WriteFile("models/gun.MDC", TMdcBuilder(Gun(3)).Build());
+  ASSERT_TRUE(LoadFromFile(loose));
+  const THeader decoded = Model.Header;
+  AddTag();
+  ASSERT_EQ(Caption(), "gun.MDC*");
+
+  QString proposed;
+  ASSERT_TRUE(SaveAs([&proposed](QFileDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Select a model to save");
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    proposed = dialog->selectedFiles().value(0);
+    static_cast<QDialog*>(dialog)->accept(); // as the Save button: the proposed name taken
+  }));
+  const std::string saved = program.Dir() + "models/gun.md3";
+  EXPECT_EQ(proposed.toStdString(), saved);
+  EXPECT_EQ(Caption(), "gun.MDC");
+
+  TShaderFileObj materials;
+  TSkin skin;
+  TMD3 reloaded(materials, skin);
+  ASSERT_TRUE(reloaded.LoadFromFile(saved));
+  EXPECT_EQ(std::string(reloaded.FileIdent, 4), "IDP3");
+  EXPECT_EQ(reloaded.Header.NumTags, 2u);
+  EXPECT_EQ(NameFromField(reloaded.Header.Tags[1].Name), "tag_new");
+  ASSERT_EQ(reloaded.Header.Surfaces.size(), 1u);
+  const std::vector<TMD3Vertex>& got = reloaded.Header.Surfaces[0].Vertices;
+  const std::vector<TMD3Vertex>& want = decoded.Surfaces[0].Vertices;
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(TMD3Vertex)), 0);
+}
+
+// The folder must exist (the dialog says so and stays open); a write that
+// fails shows its error, and the model keeps its "*".
+TEST_F(CompressedInWindow, SaveAsShowsWhyItCannotSave) {
+  ASSERT_TRUE(LoadFromFile(program.WriteFile("models/box.md3", Gun().Build())));
+  AddTag();
+
+  QString refusal;
+  TModalAnswer<QMessageBox> refused([&refusal](QMessageBox* message) {
+    refusal = message->text();
+    message->accept();
+  });
+  ASSERT_TRUE(SaveAs([&](QFileDialog* dialog) {
+    EXPECT_EQ(dialog->nameFilters(), QStringList({"Quake 3 model (*.MD3)"}));
+    EXPECT_EQ(dialog->defaultSuffix(), "MD3");
+    Choose(dialog, program.Dir() + "missing/out.md3");
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+  }));
+  EXPECT_TRUE(refused.Answered());
+  EXPECT_TRUE(refusal.contains("Path does not exist")) << refusal.toStdString();
+  EXPECT_FALSE(fs::exists(program.Dir() + "missing"));
+
+  // A write that fails (no file over 256 bytes may be written) shows its error.
+  QString error;
+  TModalAnswer<QMessageBox> box([&error](QMessageBox* message) {
+    error = message->text();
+    message->accept();
+  });
+  bool answered = false;
+  {
+    const TFileSizeLimit limit(256);
+    answered = SaveAs([&](QFileDialog* dialog) { Choose(dialog, program.Dir() + "big.md3"); });
+  }
+  ASSERT_TRUE(answered);
+  ASSERT_TRUE(box.Answered());
+  EXPECT_EQ(error.toStdString(), "Cannot write file \"" + program.Dir() + "big.md3\". File too large");
+  EXPECT_FALSE(fs::exists(program.Dir() + "big.md3"));
+  EXPECT_EQ(Caption(), "box.md3*");
+
+  // Saved, the model loses its mark; the suffix is added.
+  ASSERT_TRUE(SaveAs([&](QFileDialog* dialog) { Choose(dialog, program.Dir() + "copy"); }));
+  EXPECT_TRUE(fs::is_regular_file(program.Dir() + "copy.MD3"));
+  EXPECT_EQ(Caption(), "box.md3");
+}
+
+} // namespace
