@@ -227,7 +227,7 @@ void TForm1::FormShow() {
   // 7.
   EnableGameCommands();
   // The file named on the command line, once the view and the game are ready.
-  if (!FStartFile.empty()) LoadModelFile(std::exchange(FStartFile, {}));
+  if (!FStartFile.empty()) OpenModelFile(std::exchange(FStartFile, {}));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -302,7 +302,7 @@ void TForm1::actionFileLoadExecute() {
   LoadChosenModelFile();
 }
 
-void TForm1::LoadModelFile(const std::string& path) {
+void TForm1::OpenModelFile(const std::string& path) {
   // 1, 2. The file as the dialog would have returned it.
   FCatalogue.ClearMapShaders();
   dlgPK3->FMapArchive.clear();

@@ -112,7 +112,7 @@ private:
   // The model file load from step 3 on, for FModelDialogFileName.
   void LoadChosenModelFile();
   // The model file load for a file named without the dialog.
-  void LoadModelFile(const std::string& path);
+  void OpenModelFile(const std::string& path);
   // The steps every successful load ends with, in order.
   void LoadTail(const std::string& displayPath, const std::string& fileName);
   // Checks the game folder again and takes it when it holds the game.
