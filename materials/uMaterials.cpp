@@ -35,8 +35,9 @@ struct TDropUnusedArchives {
 } // namespace
 
 TMaterialResolver::TMaterialResolver(const TMD3& model, TShaderFileObj& materials, const TSkin& skin,
-                                     TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host)
-    : FModel(model), FMaterials(materials), FSkin(skin), FCatalogue(catalogue), FStore(store), FHost(host) {}
+                                     TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host,
+                                     TMaterialEffects& effects)
+    : FModel(model), FMaterials(materials), FEffects(effects), FSkin(skin), FCatalogue(catalogue), FStore(store), FHost(host) {}
 
 void TMaterialResolver::SetReporting(IStatusLine* status, IMD3List* shaderNameFound, IMD3List* shaderFile) {
   FStatus = status;

@@ -6,6 +6,7 @@
 #include "archive/PK3Directory.h"
 #include "materials/uReporting.h"
 #include "materials/uShaderCatalogue.h"
+#include "materials/uShaderEffects.h"
 #include "model/uMD3.h"
 
 #include <cstdint>
@@ -62,8 +63,11 @@ struct TModelOrigin {
 
 class TMaterialResolver {
 public:
+  // effects is filled beside materials: one entry per surface, the stages
+  // of each aligned with the material's stages.
   TMaterialResolver(const TMD3& model, TShaderFileObj& materials, const TSkin& skin,
-                    TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host);
+                    TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host,
+                    TMaterialEffects& effects = MaterialEffects);
 
   // Any may be null (skipped); the lists are cbShaderNameFound and cbShaderFile.
   // Bind the catalogue to the same three: its look-ups write the lines of the
@@ -105,6 +109,7 @@ private:
 
   const TMD3& FModel;
   TShaderFileObj& FMaterials;
+  TMaterialEffects& FEffects;
   const TSkin& FSkin;
   TShaderCatalogue& FCatalogue;
   ITextureStore& FStore;
