@@ -84,7 +84,8 @@ public:
   void UpdateMaterials();
   // Finds, extracts and loads the image of every stage.
   void CreateTextures();
-  // Frees every stage's texture and sets its TextureId to 0.
+  // Frees every stage's texture and sets its TextureId to 0, and the
+  // textures of the animMap frames.
   void FreeMaterialTextures();
   // An image named like a shader that does not exist: beside the model (only
   // for names carrying the model's folder), in the map archive, in the game
@@ -103,9 +104,19 @@ private:
   void ResolveSurface(int surface);
   // CreateTextures step 2 for one stage; image says where its image was found.
   void CreateStageTexture(TShaderTexture& stage, std::string& image);
-  // The stored name of the first entry of archive matching the first of
-  // lookups that matches any.
-  std::optional<std::string> FindFirstEntry(const std::string& archive, const std::vector<std::string>& lookups);
+  // CreateTextures steps 3 to 7 for one image name: finds it, extracts it
+  // when it is in an archive and loads it. nullopt when it is not found;
+  // else the store's answer (0 when the store could not load it).
+  std::optional<uint32_t> LoadImageNamed(const std::string& name, std::string& image);
+  // The textures of an animMap stage's frames after its first.
+  void CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects);
+  // An archive entry found by one of several relative paths: the path that
+  // matched and the entry's name as stored.
+  struct TArchiveEntry {
+    std::string Lookup, Stored;
+  };
+  // The first entry of archive matching the first of lookups that matches any.
+  std::optional<TArchiveEntry> FindFirstEntry(const std::string& archive, const std::vector<std::string>& lookups);
 
   const TMD3& FModel;
   TShaderFileObj& FMaterials;

@@ -123,6 +123,9 @@ extern TMaterialEffects MaterialEffects;
 // at path, aligned with the stages ParseShader appends for it. Empty when the
 // shader is not found. Raises the file-open error as ParseShader does.
 TShaderEffects ReadShaderEffects(const std::string& path, const std::string& name, const std::string& stem);
+// The same from where ParseShader read the stages (see TShaderLines).
+struct TShaderLines;
+TShaderEffects ReadShaderEffects(const TShaderLines& lines);
 
 // The stage's effects when the table entry is aligned with the material's
 // stages; nullptr otherwise (no script, or a table left from another model).
