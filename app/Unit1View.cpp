@@ -90,6 +90,7 @@ void TForm1::DrawFrame() {
   if (!FOGL) return;
   ::DrawFrame(*FOGL, {.Model = Model.Header,
                       .Materials = Materials,
+                      .Effects = MaterialEffects,
                       .View = FView,
                       .CurrentFrame = CurrentFrame,
                       .Lighting = ui->actionViewLighting->isChecked(),

@@ -171,6 +171,7 @@ int RunShot(const std::vector<std::string>& args) {
 
   DrawFrame(*ogl, {.Model = model,
                   .Materials = Materials,
+                  .Effects = MaterialEffects,
                   .View = view,
                   .CurrentFrame = currentFrame,
                   .Lighting = parsed->Lighting.value_or(textured.Session->Lighting),
