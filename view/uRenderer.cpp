@@ -1,6 +1,7 @@
 #include "view/uRenderer.h"
 
 #include "gfx/uSkyBox.h"
+#include "view/uSurfaceArrays.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr float kTagAxisLength = 10.0f;
 const std::vector<TShaderTexture> kNoStages;
+const std::vector<TTcMod> kNoTcMods;
 
 // Texture-unit calls through the multitexture entry points. Without them
 // (the program requires them) units are not selected, and everything happens
@@ -32,19 +34,30 @@ void EnableIf(GLenum capability, bool on) {
 // One stage as it is drawn: a pass over the surface's triangles with its own
 // blend function against what is already in the frame buffer.
 struct TPass {
-  GLuint Texture = 0;        // 0: untextured, the colour alone
-  bool Clamp = false;
-  bool EnvironmentMap = false;
+  const TShaderTexture* Stage = nullptr;  // none: the white pass
+  const TStageEffects* Effects = nullptr; // none: drawn without effects
   bool Blend = false;
-  GLenum BlendSrc = GL_ONE;
-  GLenum BlendDst = GL_ZERO;
   bool DepthWrite = true;
-  bool DepthEqual = false;   // "depthFunc equal"
+  bool DepthEqual = false; // "depthFunc equal"
   bool PolygonOffset = false;
-  uint8_t AlphaFunc = 0;     // 0 none, 1 gt0, 2 lt128, 3 ge128
-  uint8_t Cull = 4;          // 0 none, 3 cull front, 4 cull back
-  bool Lit = false;          // the colour comes from lighting
+  bool Lit = false;        // the colour comes from lighting
 };
+
+// A stage without a blend function (or with "gl_one gl_zero") replaces what
+// is behind it and writes depth; every other stage blends over it and writes
+// depth only when its script says depthWrite. A stage without effects is an
+// image found without a shader: the game lights such a material.
+TPass StagePass(const TShaderTexture& stage, const TStageEffects* effects, bool polygonOffset) {
+  TPass pass;
+  pass.Stage = &stage;
+  pass.Effects = effects;
+  pass.Blend = effects != nullptr && effects->BlendFunc;
+  pass.DepthWrite = !pass.Blend || effects->DepthWrite;
+  pass.DepthEqual = effects != nullptr && effects->DepthFuncEqual;
+  pass.PolygonOffset = polygonOffset;
+  pass.Lit = effects == nullptr || effects->RgbGen.Kind == ERgbGen::LightingDiffuse;
+  return pass;
+}
 
 // The untextured white pass of a surface without stages; lighting shades it.
 TPass WhitePass() {
@@ -53,59 +66,50 @@ TPass WhitePass() {
   return pass;
 }
 
-// A stage without a blend function (or with "gl_one gl_zero") replaces what
-// is behind it and writes depth; every other stage blends over it and writes
-// depth only when its script says depthWrite. A stage whose image is absent
-// ($lightmap: a model has no lightmap; $whiteimage; an image not found) is
-// drawn with white, which a filter leaves as it is. A stage without effects
-// is an image found without a shader: the game lights such a material.
-TPass StagePass(const TShaderTexture& stage, const TStageEffects* effects) {
-  TPass pass;
-  pass.Texture = stage.TextureId;
-  pass.Clamp = stage.Clamp;
-  pass.EnvironmentMap = stage.EnvironmentMap;
-  pass.Blend = effects != nullptr && effects->BlendFunc;
-  pass.BlendSrc = static_cast<GLenum>(stage.BlendSrc);
-  pass.BlendDst = static_cast<GLenum>(stage.BlendDst);
-  pass.DepthWrite = !pass.Blend || effects->DepthWrite;
-  pass.DepthEqual = effects != nullptr && effects->DepthFuncEqual;
-  pass.AlphaFunc = stage.AlphaFunc;
-  pass.Cull = stage.Cull;
-  pass.Lit = effects == nullptr || effects->RgbGen.Kind == ERgbGen::LightingDiffuse;
-  return pass;
+// The viewer in the model's coordinates, from the modelview matrix in force
+// (camera and model transforms; rotations and translations only, so its
+// inverse rotation is its transpose).
+TViewInModel ViewerInModel() {
+  GLfloat m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  TViewInModel viewer;
+  for (int k = 0; k < 3; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    viewer.Eye[i] = -(m[4 * k] * m[12] + m[4 * k + 1] * m[13] + m[4 * k + 2] * m[14]);
+    viewer.Left[i] = -m[4 * k];
+    viewer.Up[i] = m[4 * k + 1];
+    viewer.Forward[i] = -m[4 * k + 2];
+  }
+  return viewer;
 }
-
-// The working arrays of a frame. They are kept from frame to frame (all
-// drawing happens on the user-interface thread), so once they have grown to
-// the largest surface drawing allocates nothing.
-struct TDrawArrays {
-  std::vector<GLfloat> Positions; // x, y, z per vertex
-  std::vector<GLfloat> Normals;   // x, y, z per vertex
-  std::vector<GLuint> Indices;    // three per triangle drawn
-  std::vector<std::pair<float, std::size_t>> Order; // (sort, surface)
-};
 
 // The working values of one frame and the operations that use them.
 class TFrameRenderer {
 public:
-  TFrameRenderer(const TFrameInputs& inputs, TDrawArrays& arrays)
-      : FIn(inputs), FArrays(arrays), FUnitCount(std::max<int32_t>(1, inputs.TextureUnitCount)) {}
+  TFrameRenderer(const TFrameInputs& inputs, TSurfaceArrays& arrays, std::vector<std::pair<float, std::size_t>>& order)
+      : FIn(inputs), FArrays(arrays), FOrder(order), FUnitCount(std::max<int32_t>(1, inputs.TextureUnitCount)),
+        FPose{inputs.CurrentFrame, inputs.NextFrame, inputs.FrameFraction} {}
 
   void DrawSurfaces();
   void ResetTextureUnits();
+  void DrawTagAxes() const;
 
 private:
   const std::vector<TShaderTexture>& Stages(std::size_t i) const;
   float Sort(std::size_t i) const;
   void DrawSurface(std::size_t i);
-  bool LoadGeometry(const TSurface& surface);
-  void DrawPass(const TPass& pass, const TSurface& surface);
-  void ApplyPassState(const TPass& pass);
+  void DrawPass(const TPass& pass);
+  void ApplyPassState(const TPass& pass) const;
+  void ApplyTexture(const TPass& pass);
+  void ApplyColour(const TPass& pass);
 
   const TFrameInputs& FIn;
-  TDrawArrays& FArrays;
+  TSurfaceArrays& FArrays;
+  std::vector<std::pair<float, std::size_t>>& FOrder; // (sort, surface)
   // A context reporting no units is drawn with one.
   const int32_t FUnitCount;
+  const TFramePose FPose;
+  TViewInModel FViewer;
 };
 
 const std::vector<TShaderTexture>& TFrameRenderer::Stages(std::size_t i) const {
@@ -122,15 +126,15 @@ float TFrameRenderer::Sort(std::size_t i) const {
 // Opaque surfaces first, then the blended ones, each group in the order of
 // the model: a blended surface listed before an opaque one still lands on it.
 void TFrameRenderer::DrawSurfaces() {
-  auto& order = FArrays.Order;
-  order.clear();
-  for (std::size_t i = 0; i < FIn.Model.Surfaces.size(); ++i) order.emplace_back(Sort(i), i);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  FViewer = ViewerInModel();
+  FOrder.clear();
+  for (std::size_t i = 0; i < FIn.Model.Surfaces.size(); ++i) FOrder.emplace_back(Sort(i), i);
+  std::stable_sort(FOrder.begin(), FOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
-  for (const auto& entry : order) DrawSurface(entry.second);
+  for (const auto& entry : FOrder) DrawSurface(entry.second);
+  glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
@@ -139,82 +143,35 @@ void TFrameRenderer::DrawSurfaces() {
 // One pass per stage in script order; a surface without stages is one white
 // pass.
 void TFrameRenderer::DrawSurface(std::size_t i) {
-  const TSurface& surface = FIn.Model.Surfaces[i];
-  if (!LoadGeometry(surface)) return;
-  const std::vector<TShaderTexture>& stages = Stages(i);
-  if (stages.empty()) {
-    DrawPass(WhitePass(), surface);
-    return;
-  }
   const TShaderEffects* effects = ShaderEffectsOf(FIn.Effects, FIn.Materials, i);
-  for (std::size_t j = 0; j < stages.size(); ++j) {
-    TPass pass = StagePass(stages[j], effects != nullptr ? &effects->Stages[j] : nullptr);
-    pass.PolygonOffset = effects != nullptr && effects->PolygonOffset;
-    DrawPass(pass, surface);
-  }
+  if (!FArrays.Load(FIn.Model.Surfaces[i], FPose, effects, FIn.ShaderTime, FViewer)) return;
+  glVertexPointer(3, GL_FLOAT, 0, FArrays.Positions());
+  glNormalPointer(GL_FLOAT, 0, FArrays.Normals());
+
+  const std::vector<TShaderTexture>& stages = Stages(i);
+  if (stages.empty()) DrawPass(WhitePass());
+  for (std::size_t j = 0; j < stages.size(); ++j)
+    DrawPass(StagePass(stages[j], effects != nullptr ? &effects->Stages[j] : nullptr,
+                       effects != nullptr && effects->PolygonOffset));
 }
 
-// Positions and normals of the current frame, and the triangles whose three
-// vertices the surface's tables hold. Nothing is drawn when the current frame
-// is beyond the surface's own frames.
-bool TFrameRenderer::LoadGeometry(const TSurface& surface) {
-  if (FIn.CurrentFrame < 0 || static_cast<uint32_t>(FIn.CurrentFrame) >= surface.NumFrames) return false;
-  const std::size_t frameStart = static_cast<std::size_t>(surface.NumVerts) * static_cast<std::size_t>(FIn.CurrentFrame);
-  if (frameStart >= surface.Vertices.size()) return false;
-  const std::size_t usable = std::min({static_cast<std::size_t>(surface.NumVerts), surface.Vertices.size() - frameStart,
-                                       surface.TexCoords.size()});
-
-  FArrays.Positions.resize(3 * usable);
-  FArrays.Normals.resize(3 * usable);
-  GLfloat* position = FArrays.Positions.data();
-  GLfloat* normal = FArrays.Normals.data();
-  for (std::size_t v = 0; v < usable; ++v) {
-    const TMD3Vertex& vertex = surface.Vertices[frameStart + v];
-    const TMD3Normal n = TMD3::DecodeNormal(vertex.Normal);
-    *position++ = vertex.x * kMD3VertexScale;
-    *position++ = vertex.y * kMD3VertexScale;
-    *position++ = vertex.z * kMD3VertexScale;
-    *normal++ = n.x;
-    *normal++ = n.y;
-    *normal++ = n.z;
-  }
-
-  auto& indices = FArrays.Indices;
-  indices.clear();
-  const std::size_t triangles = std::min<std::size_t>(surface.NumTriangles, surface.Triangles.size());
-  for (std::size_t k = 0; k < triangles; ++k) {
-    const auto& corners = surface.Triangles[k].Indexes;
-    if (std::all_of(std::begin(corners), std::end(corners),
-                    [usable](int32_t v) { return v >= 0 && static_cast<std::size_t>(v) < usable; }))
-      indices.insert(indices.end(), std::begin(corners), std::end(corners));
-  }
-  if (indices.empty()) return false;
-
-  glVertexPointer(3, GL_FLOAT, 0, FArrays.Positions.data());
-  glNormalPointer(GL_FLOAT, 0, FArrays.Normals.data());
-  return true;
-}
-
-void TFrameRenderer::DrawPass(const TPass& pass, const TSurface& surface) {
+void TFrameRenderer::DrawPass(const TPass& pass) {
   ApplyPassState(pass);
-  if (pass.Texture != 0 && !pass.EnvironmentMap) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(TMD3TexCoord), surface.TexCoords.data());
-  } else {
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  }
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(FArrays.Indices.size()), GL_UNSIGNED_INT,
-                 FArrays.Indices.data());
+  ApplyTexture(pass);
+  ApplyColour(pass);
+  const std::vector<uint32_t>& indices = FArrays.Indices();
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
 }
 
-void TFrameRenderer::ApplyPassState(const TPass& pass) {
+void TFrameRenderer::ApplyPassState(const TPass& pass) const {
   // Culling.
-  glCullFace(pass.Cull == 3 ? GL_FRONT : GL_BACK);
-  EnableIf(GL_CULL_FACE, pass.Cull == 3 || pass.Cull == 4);
+  const uint8_t cull = pass.Stage != nullptr ? pass.Stage->Cull : 4;
+  glCullFace(cull == 3 ? GL_FRONT : GL_BACK);
+  EnableIf(GL_CULL_FACE, cull == 3 || cull == 4);
 
   // Blending against the frame buffer, and depth.
   EnableIf(GL_BLEND, pass.Blend);
-  if (pass.Blend) glBlendFunc(pass.BlendSrc, pass.BlendDst);
+  if (pass.Blend) glBlendFunc(static_cast<GLenum>(pass.Stage->BlendSrc), static_cast<GLenum>(pass.Stage->BlendDst));
   glDepthMask(pass.DepthWrite ? GL_TRUE : GL_FALSE);
   glDepthFunc(pass.DepthEqual ? GL_EQUAL : GL_LEQUAL);
   // Decals are pulled towards the eye as the game pulls them.
@@ -226,33 +183,58 @@ void TFrameRenderer::ApplyPassState(const TPass& pass) {
     GLenum Func;
     GLfloat Reference;
   } kAlphaTests[] = {{GL_ALWAYS, 0.0f}, {GL_GREATER, 0.0f}, {GL_LESS, 0.5f}, {GL_GEQUAL, 0.5f}};
-  const bool alphaTest = pass.AlphaFunc >= 1 && pass.AlphaFunc <= 3;
+  const uint8_t alphaFunc = pass.Stage != nullptr ? pass.Stage->AlphaFunc : 0;
+  const bool alphaTest = alphaFunc >= 1 && alphaFunc <= 3;
   EnableIf(GL_ALPHA_TEST, alphaTest);
-  if (alphaTest) glAlphaFunc(kAlphaTests[pass.AlphaFunc].Func, kAlphaTests[pass.AlphaFunc].Reference);
+  if (alphaTest) glAlphaFunc(kAlphaTests[alphaFunc].Func, kAlphaTests[alphaFunc].Reference);
+}
 
-  // The colour: lighting's, or white.
-  EnableIf(GL_LIGHTING, pass.Lit && FIn.Lighting);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-
-  // The image, multiplied by the colour.
-  if (pass.Texture != 0) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, pass.Texture);
-    const GLint wrap = pass.Clamp ? GL_CLAMP : GL_REPEAT;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    SetTextureEnvironment(GL_MODULATE);
-    EnableIf(GL_TEXTURE_GEN_S, pass.EnvironmentMap);
-    EnableIf(GL_TEXTURE_GEN_T, pass.EnvironmentMap);
-    if (pass.EnvironmentMap) {
-      glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-      glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    }
-  } else {
+// The stage's image (the animMap frame of the moment) with its texture
+// coordinates, multiplied by the colour. A stage whose image is absent
+// ($lightmap: a model has no lightmap; $whiteimage; an image not found) is
+// drawn with white, which a filter leaves as it is.
+void TFrameRenderer::ApplyTexture(const TPass& pass) {
+  const TShaderTexture* stage = pass.Stage;
+  const GLuint texture = stage == nullptr            ? 0
+                         : pass.Effects != nullptr ? AnimMapTexture(*pass.Effects, stage->TextureId, FIn.ShaderTime)
+                                                   : stage->TextureId;
+  if (texture == 0) {
     glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    return;
   }
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const GLint wrap = stage->Clamp ? GL_CLAMP : GL_REPEAT;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  SetTextureEnvironment(GL_MODULATE);
+
+  // Without effects the stage record's "tcgen environment" still holds.
+  TTcGen gen;
+  if (pass.Effects != nullptr) gen = pass.Effects->TcGen;
+  else if (stage->EnvironmentMap) gen.Kind = ETcGen::Environment;
+  const std::vector<TTcMod>& mods = pass.Effects != nullptr ? pass.Effects->TcMods : kNoTcMods;
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, 0, FArrays.TexCoords(gen, mods, FIn.ShaderTime, FViewer));
+}
+
+// The colour: lighting's when the stage's colour comes from lighting and
+// "Lighting" is on; otherwise the stage's rgbGen and alphaGen at the shader
+// clock, per vertex for the specular alpha.
+void TFrameRenderer::ApplyColour(const TPass& pass) {
+  const bool lit = pass.Lit && FIn.Lighting;
+  EnableIf(GL_LIGHTING, lit);
+  const TStageEffects* effects = pass.Effects;
+  const TFloat3 rgb = effects != nullptr ? RgbGenColour(effects->RgbGen, FIn.ShaderTime) : TFloat3{1, 1, 1};
+  if (!lit && effects != nullptr && effects->AlphaGen.Kind == EAlphaGen::LightingSpecular) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, FArrays.SpecularColours(rgb, FViewer.Eye));
+    return;
+  }
+  glDisableClientState(GL_COLOR_ARRAY);
+  const float alpha = effects != nullptr ? AlphaGenValue(effects->AlphaGen, FIn.ShaderTime) : 1.0f;
+  glColor4f(rgb[0], rgb[1], rgb[2], alpha);
 }
 
 // Every unit back to the neutral state, unit 0 selected.
@@ -276,17 +258,14 @@ void TFrameRenderer::ResetTextureUnits() {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-// The axes of every tag at the current frame; tags the table does not hold
-// for that frame are left out.
-void DrawTagAxes(const TFrameInputs& in) {
-  const THeader& model = in.Model;
-  if (model.NumTags == 0 || in.CurrentFrame < 0) return;
-  for (uint32_t t = 0; t < model.NumTags; ++t) {
-    const uint64_t index = static_cast<uint64_t>(in.CurrentFrame) * model.NumTags + t;
-    if (index >= model.Tags.size()) return;
-    const TMD3Tag& tag = model.Tags[index];
+// The axes of every tag at the moment drawn; tags the table does not hold
+// for the current frame are left out.
+void TFrameRenderer::DrawTagAxes() const {
+  static constexpr float kColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (uint32_t t = 0; t < FIn.Model.NumTags; ++t) {
+    TMD3Tag tag;
+    if (!TagAt(FIn.Model, t, FPose, tag)) return;
     const TMD3Vec3f& o = tag.Origin;
-    static constexpr float kColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     glBegin(GL_LINES);
     for (int axis = 0; axis < 3; ++axis) {
       const TMD3Vec3f& a = tag.Axis[axis];
@@ -325,7 +304,10 @@ void SetupLighting(const TOGL& ogl, bool lighting) {
 }
 
 void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
-  static TDrawArrays arrays;
+  // Kept from frame to frame (all drawing happens on the user-interface
+  // thread), so that drawing allocates nothing once they have grown.
+  static TSurfaceArrays arrays;
+  static std::vector<std::pair<float, std::size_t>> order;
 
   if (!in.ViewActive || !ogl.IsReady()) return;
   ogl.MakeCurrent();
@@ -363,7 +345,7 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
   glRotatef(view.ModelRotation.z, 0.0f, 0.0f, 1.0f);
   glTranslatef(view.Pivot.x, view.Pivot.y, view.Pivot.z);
 
-  TFrameRenderer renderer(in, arrays);
+  TFrameRenderer renderer(in, arrays, order);
   renderer.ResetTextureUnits();
   renderer.DrawSurfaces();
   renderer.ResetTextureUnits();
@@ -374,7 +356,7 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
   if (in.ShowTags) {
     glDepthFunc(GL_ALWAYS);
     glDisable(GL_CULL_FACE);
-    DrawTagAxes(in);
+    renderer.DrawTagAxes();
     glBegin(GL_POINTS);
     glColor3f(1.0f, 1.0f, 0.0f);
     glVertex3f(0.0f, 0.0f, 0.0f);

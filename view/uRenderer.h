@@ -25,6 +25,11 @@ struct TFrameInputs {
   const TMaterialEffects& Effects = kNoMaterialEffects;
   const TViewState& View;
   int32_t CurrentFrame = 0;
+  // While playback interpolates: the frame it moves to next and how far the
+  // moment lies towards it (0 draws CurrentFrame as stored).
+  int32_t NextFrame = 0;
+  float FrameFraction = 0;
+  double ShaderTime = 0;           // the shader clock, in seconds
   bool Lighting = false;           // the "Lighting" view option
   bool ShowTags = false;           // "Show Tags"
   int32_t TextureUnitCount = 0;    // GL_MAX_TEXTURE_UNITS_ARB as read at the first show

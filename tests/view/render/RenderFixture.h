@@ -35,6 +35,9 @@ protected:
                      .Effects = FEffects,
                      .View = FView,
                      .CurrentFrame = FFrame,
+                     .NextFrame = FNextFrame,
+                     .FrameFraction = FFraction,
+                     .ShaderTime = FTime,
                      .Lighting = FLighting,
                      .ShowTags = FShowTags,
                      .TextureUnitCount = FUnits,
@@ -48,6 +51,9 @@ protected:
   TMaterialEffects FEffects;
   TViewState FView;
   int32_t FFrame = 0;
+  int32_t FNextFrame = 0;
+  float FFraction = 0;
+  double FTime = 0;
   bool FLighting = false;
   bool FShowTags = false;
   int32_t FUnits = 0;

@@ -75,27 +75,44 @@ TEST_F(TRenderer, TagAxesShowThroughTheModel) {
   EXPECT_TRUE(PixelIs(picture, 40, 60, kWhite));
 }
 
-TEST_F(TRenderer, AFrameChangeMovesGeometryAndTags) {
+TEST_F(TRenderer, FramesMoveGeometryAndTagsAndPlaybackBlendsBetweenThem) {
+  // Frame 0: the square on the left, the tag above on the right with its
+  // first axis along X; frame 1: the square on the right, the tag below with
+  // that axis along Y.
   FModel = MakeModel(2, {MakeSurface({SquareCorners(-40, -10, -20, 10), SquareCorners(20, -10, 40, 10)},
                                      ClockwiseSquare())});
   FModel.NumTags = 1;
-  FModel.Tags = {Tag({0, 30, 0}), Tag({0, -30, 0})};
+  FModel.Tags = {Tag({30, 30, 0}), Tag({30, -30, 0}, {0, 1, 0}, {-1, 0, 0})};
   FShowTags = true;
 
   struct TCase {
-    int32_t Frame;
-    TRgb Left, Right, Upper, Lower;
+    const char* Name;
+    int32_t Frame, Next;
+    float Fraction;
+    std::vector<std::pair<QPoint, TRgb>> Probes;
   };
   const TRgb red{255, 0, 0};
-  const TCase cases[] = {{0, kWhite, kBlack, red, kBlack}, {1, kBlack, kWhite, kBlack, red}};
+  const TCase cases[] = {
+      {"frame 0", 0, 1, 0, {{{20, 50}, kWhite}, {{80, 50}, kBlack}, {{85, 20}, red}, {{85, 80}, kBlack}}},
+      {"frame 1", 1, 0, 0, {{{20, 50}, kBlack}, {{80, 50}, kWhite}, {{80, 75}, red}, {{85, 20}, kBlack}}},
+      // Halfway the square spans -10 ... 10; the tag sits at (30, 0) with its
+      // first axis halfway between X and Y, renormalised to 10 units.
+      {"halfway from 0 to 1",
+       0,
+       1,
+       0.5f,
+       {{{20, 50}, kBlack}, {{45, 50}, kWhite}, {{55, 55}, kWhite}, {{85, 45}, red}, {{86, 44}, red},
+        {{87, 50}, kBlack}, {{85, 20}, kBlack}}},
+      // A next frame the surface does not hold is not blended in.
+      {"towards a frame beyond the tables", 0, 5, 0.5f, {{{20, 50}, kWhite}, {{85, 20}, red}}},
+  };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Frame);
+    SCOPED_TRACE(c.Name);
     FFrame = c.Frame;
+    FNextFrame = c.Next;
+    FFraction = c.Fraction;
     const QImage picture = Draw();
-    EXPECT_TRUE(PixelIs(picture, 20, 50, c.Left));
-    EXPECT_TRUE(PixelIs(picture, 80, 50, c.Right));
-    EXPECT_TRUE(PixelIs(picture, 55, 20, c.Upper)); // red axis of the tag at y = 30
-    EXPECT_TRUE(PixelIs(picture, 55, 80, c.Lower)); // ... and at y = -30
+    for (const auto& [at, colour] : c.Probes) EXPECT_TRUE(PixelIs(picture, at.x(), at.y(), colour));
   }
 }
 

@@ -11,13 +11,15 @@
 namespace {
 
 // The images the cases draw with, made in the context before each case.
-enum class ETex { None, Red, Blue, White, Grey, Lime, GreenHalf, GreenLow };
+enum class ETex { None, Red, Blue, White, Grey, Lime, GreenHalf, GreenLow, RedBlue };
 
 const std::map<ETex, TRgba> kTexels = {
     {ETex::Red, {255, 0, 0, 255}},       {ETex::Blue, {0, 0, 200, 255}},  {ETex::White, {255, 255, 255, 255}},
     {ETex::Grey, {200, 200, 200, 255}},  {ETex::Lime, {128, 255, 0, 255}}, {ETex::GreenHalf, {0, 255, 0, 128}},
     {ETex::GreenLow, {0, 255, 0, 100}},
 };
+// RedBlue: two texels side by side, red where s < 0.5, blue beyond.
+const std::vector<TRgba> kRedBlue = {{255, 0, 0, 255}, {0, 0, 200, 255}};
 
 // A stage: its record as material resolution leaves it, its effects.
 struct TStageSpec {
@@ -37,7 +39,33 @@ struct TStageSpec {
     Effects.RgbGen.Kind = kind;
     return *this;
   }
+  template <class F>
+  TStageSpec& With(F change) {
+    change(Effects);
+    return *this;
+  }
+  // animMap: the frames' images at a frequency; the first is the stage's.
+  TStageSpec& AnimMap(float frequency, std::vector<ETex> frames) {
+    Effects.AnimMap.Frequency = frequency;
+    for (std::size_t i = 0; i < frames.size(); ++i) Effects.AnimMap.Frames.push_back("frame" + std::to_string(i));
+    Texture = frames.front();
+    AnimFrames = std::move(frames);
+    return *this;
+  }
+  std::vector<ETex> AnimFrames;
 };
+
+TWave Wave(EWaveFunc func, float base, float amplitude, float phase, float frequency) {
+  return {func, base, amplitude, phase, frequency};
+}
+
+TTcMod TcMod(ETcMod kind, float s, float t) {
+  TTcMod mod;
+  mod.Kind = kind;
+  mod.S = s;
+  mod.T = t;
+  return mod;
+}
 
 // A stage without blendfunc: texture creation leaves the filter factors of an
 // image without alpha in its record.
@@ -75,10 +103,11 @@ struct TBox {
   std::vector<TStageSpec> Stages;
   bool Scripted = true;  // false: an image found without a shader, no effects record
   uint16_t Normal = 0;   // packed: 0 faces the camera, 128 faces away
+  std::vector<TDeform> Deforms;
 };
 
-TBox Back(std::vector<TStageSpec> stages) { return {-30, -30, 30, 30, 0, std::move(stages)}; }
-TBox Front(std::vector<TStageSpec> stages) { return {-10, -10, 10, 10, 10, std::move(stages)}; }
+TBox Back(std::vector<TStageSpec> stages) { return {-30, -30, 30, 30, 0, std::move(stages), true, 0, {}}; }
+TBox Front(std::vector<TStageSpec> stages) { return {-10, -10, 10, 10, 10, std::move(stages), true, 0, {}}; }
 
 struct TProbe {
   int X, Y;
@@ -93,6 +122,7 @@ struct TPixelCase {
   std::vector<TProbe> Probes;
   TRgb Background = kBlack;
   bool Lighting = false;
+  double Time = 0; // the shader clock
 };
 
 class TStageDrawing : public TRenderTest {
@@ -108,11 +138,13 @@ protected:
       surfaces.push_back(surface);
       TShaderObj material{sfShader, {}};
       TShaderEffects effects;
+      effects.Deforms = box.Deforms;
       for (const TStageSpec& spec : box.Stages) {
         TShaderTexture record = spec.Record;
         record.TextureId = Texture(spec.Texture);
         material.Textures.push_back(record);
         effects.Stages.push_back(spec.Effects);
+        for (const ETex frame : spec.AnimFrames) effects.Stages.back().AnimMap.TextureIds.push_back(Texture(frame));
       }
       if (!box.Scripted) {
         material.Source = sfTexture;
@@ -123,6 +155,7 @@ protected:
     }
     FModel = MakeModel(1, surfaces);
     FLighting = c.Lighting;
+    FTime = c.Time;
     FOGL.MakeCurrent();
     glClearColor(c.Background.R / 255.0f, c.Background.G / 255.0f, c.Background.B / 255.0f, 0.0f);
   }
@@ -130,7 +163,8 @@ protected:
   GLuint Texture(ETex texture) {
     if (texture == ETex::None) return 0;
     auto [it, made] = FTextures.try_emplace(texture, 0);
-    if (made) it->second = MakeTexture(FOGL, 1, 1, {kTexels.at(texture)});
+    if (made)
+      it->second = texture == ETex::RedBlue ? MakeTexture(FOGL, 2, 1, kRedBlue) : MakeTexture(FOGL, 1, 1, {kTexels.at(texture)});
     return it->second;
   }
 
@@ -194,20 +228,91 @@ TEST_F(TStageDrawing, StagesCompositeAsTheGameDrawsThem) {
        {Front({Add(ETex::Blue)}), Back({Add(ETex::Red)})},
        {{50, 50, kRedAndBlue}, {75, 50, kRed}}},
       {"lighting shades an image found without a shader",
-       {{-30, -30, 30, 30, 0, {Opaque(ETex::White)}, false, 128}},
+       {{-30, -30, 30, 30, 0, {Opaque(ETex::White)}, false, 128, {}}},
        {{50, 50, kUnlitSide}},
        kBlack,
        true},
       {"lighting shades a stage with rgbGen lightingDiffuse",
-       {{-30, -30, 30, 30, 0, {Opaque(ETex::White).RgbGen(ERgbGen::LightingDiffuse)}, true, 128}},
+       {{-30, -30, 30, 30, 0, {Opaque(ETex::White).RgbGen(ERgbGen::LightingDiffuse)}, true, 128, {}}},
        {{50, 50, kUnlitSide}},
        kBlack,
        true},
       {"a stage whose colour does not come from lighting is not shaded",
-       {{-30, -30, 30, 30, 0, {Opaque(ETex::White)}, true, 128}},
+       {{-30, -30, 30, 30, 0, {Opaque(ETex::White)}, true, 128, {}}},
        {{50, 50, kWhite}},
        kBlack,
        true},
+      // (35, 50) lies at s = 0.25 of the back box, (65, 50) at s = 0.75.
+      {"the image as it is", {Back({Opaque(ETex::RedBlue)})}, {{35, 50, kRed}, {65, 50, kBlue}}},
+      {"tcMod scroll 0.25 0 after 2 s swaps the halves",
+       {Back({Opaque(ETex::RedBlue).With([](TStageEffects& e) {
+         e.TcMods.push_back(TcMod(ETcMod::Scroll, 0.25f, 0));
+       })})},
+       {{35, 50, kBlue}, {65, 50, kRed}},
+       kBlack, false, 2.0},
+      {"tcMod scroll after 4 s is back where it started",
+       {Back({Opaque(ETex::RedBlue).With([](TStageEffects& e) {
+         e.TcMods.push_back(TcMod(ETcMod::Scroll, 0.25f, 0));
+       })})},
+       {{35, 50, kRed}, {65, 50, kBlue}},
+       kBlack, false, 4.0},
+      // (28, 50) lies at s = 0.13, (43, 50) at s = 0.38: doubled, 0.27 and 0.77.
+      {"tcMod scale 2 1 repeats the image twice",
+       {Back({Opaque(ETex::RedBlue).With([](TStageEffects& e) {
+         e.TcMods.push_back(TcMod(ETcMod::Scale, 2, 1));
+       })})},
+       {{28, 50, kRed}, {43, 50, kBlue}}},
+      {"rgbGen wave sin 0.5 0.5 at its crest",
+       {Back({Opaque(ETex::White).With([](TStageEffects& e) {
+         e.RgbGen = {.Kind = ERgbGen::Wave, .Wave = Wave(EWaveFunc::Sin, 0.5f, 0.5f, 0, 1)};
+       })})},
+       {{50, 50, kWhite}},
+       {128, 0, 0}, false, 0.25},
+      {"rgbGen wave sin 0.5 0.5 in its trough",
+       {Back({Opaque(ETex::White).With([](TStageEffects& e) {
+         e.RgbGen = {.Kind = ERgbGen::Wave, .Wave = Wave(EWaveFunc::Sin, 0.5f, 0.5f, 0, 1)};
+       })})},
+       {{50, 50, kBlack}, {5, 5, {128, 0, 0}}},
+       {128, 0, 0}, false, 0.75},
+      {"rgbGen const",
+       {Back({Opaque(ETex::White).With([](TStageEffects& e) {
+         e.RgbGen.Kind = ERgbGen::Const;
+         e.RgbGen.Const = {0.5f, 0.25f, 1};
+       })})},
+       {{50, 50, {128, 64, 255}}}},
+      {"animMap at 2 frames a second: the first frame at 0.4 s",
+       {Back({Opaque(ETex::Red).AnimMap(2, {ETex::Red, ETex::Blue, ETex::Lime})})},
+       {{50, 50, kRed}},
+       kBlack, false, 0.4},
+      {"the second at 0.6 s",
+       {Back({Opaque(ETex::Red).AnimMap(2, {ETex::Red, ETex::Blue, ETex::Lime})})},
+       {{50, 50, kBlue}},
+       kBlack, false, 0.6},
+      {"the third at 1.2 s",
+       {Back({Opaque(ETex::Red).AnimMap(2, {ETex::Red, ETex::Blue, ETex::Lime})})},
+       {{50, 50, {128, 255, 0}}},
+       kBlack, false, 1.2},
+      {"and the first again at 1.6 s",
+       {Back({Opaque(ETex::Red).AnimMap(2, {ETex::Red, ETex::Blue, ETex::Lime})})},
+       {{50, 50, kRed}},
+       kBlack, false, 1.6},
+      {"alphaGen wave square, on",
+       {Back({Opaque(ETex::Red)}), Front({Blend(ETex::Blue).With([](TStageEffects& e) {
+         e.AlphaGen = {.Kind = EAlphaGen::Wave, .Wave = Wave(EWaveFunc::Square, 0, 1, 0, 1)};
+       })})},
+       {{50, 50, kBlue}},
+       kBlack, false, 0.25},
+      {"alphaGen wave square, off",
+       {Back({Opaque(ETex::Red)}), Front({Blend(ETex::Blue).With([](TStageEffects& e) {
+         e.AlphaGen = {.Kind = EAlphaGen::Wave, .Wave = Wave(EWaveFunc::Square, 0, 1, 0, 1)};
+       })})},
+       {{50, 50, kRed}},
+       kBlack, false, 0.75},
+      {"deformVertexes move shifts the surface by the wave",
+       {{-10, -10, 10, 10, 0, {Opaque(ETex::Red)}, true, 0,
+         {{.Kind = EDeform::Move, .Wave = Wave(EWaveFunc::Sin, 0, 20, 0, 1), .Move = {1, 0, 0}}}}},
+       {{50, 50, kBlack}, {65, 50, kRed}, {35, 50, kBlack}},
+       kBlack, false, 0.25},
   };
   for (const TPixelCase& c : cases) Check(c);
 }
