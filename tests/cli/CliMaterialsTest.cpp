@@ -202,3 +202,43 @@ TEST_F(CliMaterials, ShotDrawsTheModelTexturedWithGamma) {
   EXPECT_NEAR(centre.green(), 191, 3);
   EXPECT_NEAR(centre.blue(), 255, 3);
 }
+
+TEST_F(CliMaterials, MaterialsListsTheEffectsEachStageHas) {
+  Dir.WriteFile("mine/effects.shader",
+                "models/box/body\n{\ndeformVertexes move 0 0 2 sin 0 1 0 0.5\nsort additive\n"
+                "{\nanimMap 8 models/box/body.tga models/box/none.tga\nblendFunc add\n"
+                "rgbGen wave sin 0.5 0.5 0 1\ntcMod scroll 0.5 0\ntcMod rotate 30\n}\n"
+                "{\nmap models/box/body.tga\ntcGen environment\nalphaGen const 0.25\ndepthWrite\n}\n"
+                "{\nmap models/box/body.tga\n}\n}\n");
+  const TRun run = RunCli({"materials", "--json", "--game", Path("game"), "--shader-list", Path("mine/effects.shader"),
+                           "--from-game", "models/box/box.md3"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const QJsonObject body = run.Json["surfaces"].toArray()[0].toObject();
+  const QJsonArray stages = body["stages"].toArray();
+  ASSERT_EQ(stages.size(), 3);
+  // The existing keys are unchanged beside them.
+  EXPECT_TRUE(stages[0].toObject()["animMap"].toBool());
+  EXPECT_EQ(stages[0].toObject()["blendSrc"].toInt(), 1);
+
+  // Compact JSON lists the keys in alphabetical order.
+  const auto compact = [](const QJsonValue& value) {
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString();
+  };
+  EXPECT_EQ(compact(stages[0].toObject()["effects"]),
+            R"({"animMap":{"frames":["models/box/body.tga","models/box/none.tga"],"frequency":8,)"
+            R"("textured":[true,false]},"blendFunc":true,)"
+            R"("rgbGen":{"kind":"wave","wave":{"amplitude":0.5,"base":0.5,"frequency":1,"func":"sin","phase":0}},)"
+            R"("tcMods":[{"kind":"scroll","s":0.5,"t":0},{"degrees":30,"kind":"rotate"}]})");
+  EXPECT_EQ(compact(stages[1].toObject()["effects"]),
+            R"({"alphaGen":{"kind":"const","value":0.25},"depthWrite":true,"tcGen":{"kind":"environment"}})");
+  EXPECT_EQ(compact(stages[2].toObject()["effects"]), "{}");
+  EXPECT_EQ(compact(body["effects"]),
+            R"({"deforms":[{"kind":"move","vector":[0,0,2],)"
+            R"("wave":{"amplitude":1,"base":0,"frequency":0.5,"func":"sin","phase":0}}],"sort":10})");
+
+  // A stage without effect lines has an empty object; the sort is the game's default.
+  const TRun plain = RunCli({"materials", "--json", "--game", Path("game"), "--from-game", "models/box/box.md3"});
+  const QJsonObject plainBody = plain.Json["surfaces"].toArray()[0].toObject();
+  EXPECT_EQ(compact(plainBody["stages"].toArray()[0].toObject()["effects"]), "{}");
+  EXPECT_EQ(compact(plainBody["effects"]), R"({"sort":3})");
+}
