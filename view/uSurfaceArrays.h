@@ -9,17 +9,11 @@
 
 #include "materials/uShaderEffects.h"
 #include "model/uMD3.h"
+#include "view/uFramePose.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-// Where a moment lies between the stored frames.
-struct TFramePose {
-  int32_t Frame = 0;     // the current frame
-  int32_t NextFrame = 0; // the frame playback moves to next
-  float Fraction = 0;    // 0 at Frame, towards 1 at NextFrame
-};
 
 // The viewer in the model's own coordinates (unit directions).
 struct TViewInModel {
