@@ -61,6 +61,10 @@ void TForm1::ConnectViewHandlers() {
   // The rate box got its first text before anything listened: the timer takes
   // its interval from it now, so playback starts at 20 frames per second.
   RunGuarded(this, [this] { eFPSChange(); });
+  // Either entry shows its effect at once: the shaders stand still where
+  // they are, playback shows its whole frame.
+  on(ui->actionViewAnimateShaders, &QAction::triggered, &TForm1::DrawFrame);
+  on(ui->actionViewInterpolateFrames, &QAction::triggered, &TForm1::DrawFrame);
   // Shaders and in-between frames move without any event of their own.
   FRedrawTimer.setInterval(kRedrawInterval);
   ConnectGuarded(&FRedrawTimer, &QTimer::timeout, this, [this] { RedrawTimerTick(); });
@@ -133,6 +137,8 @@ bool TForm1::PlaybackInterpolates() const {
 }
 
 void TForm1::RedrawTimerTick() {
+  // The clock stops when the page is left, not at the next frame drawn.
+  FShaderClock.SetRunning(ViewActive() && ui->actionViewAnimateShaders->isChecked());
   if (ViewActive() && (ShadersAnimate() || PlaybackInterpolates())) DrawFrame();
 }
 

@@ -129,7 +129,9 @@ void TFrameRenderer::DrawSurfaces() {
   FViewer = ViewerInModel();
   FOrder.clear();
   for (std::size_t i = 0; i < FIn.Model.Surfaces.size(); ++i) FOrder.emplace_back(Sort(i), i);
-  std::stable_sort(FOrder.begin(), FOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // By sort, then by surface index (std::sort, unlike a stable sort, needs
+  // no buffer of its own).
+  std::sort(FOrder.begin(), FOrder.end());
 
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);

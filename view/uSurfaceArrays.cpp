@@ -1,17 +1,17 @@
 #include "view/uSurfaceArrays.h"
 
+#include "view/uCalc.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 void Normalise(float* v) {
-  const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  if (length > 0) {
-    v[0] /= length;
-    v[1] /= length;
-    v[2] /= length;
-  }
+  const TVec3 unit = VectorNormalize(Vector(v[0], v[1], v[2]));
+  v[0] = unit.x;
+  v[1] = unit.y;
+  v[2] = unit.z;
 }
 
 uint8_t ColourByte(float c) {

@@ -80,6 +80,8 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "&View",
                        "  &Lighting [checked]",
                        "  Show Tags [checked]",
+                       "  Animate Shaders [checked]",
+                       "  Interpolate Frames [checked]",
                        "  -",
                        "  Gamma",
                        "    1.0 (default) [checked]",

@@ -61,6 +61,8 @@ protected:
                                    "textures/Upper/Case\n{\n}\n")
         .Add("models/box/body.tga", SolidTga(2, 2, {100, 150, 200, 255}))
         .Add("models/box/box.md3", Box("body", "models/box/body.tga"))
+        .Add("models/box/crate.tga", SolidTga(2, 2, {100, 150, 200, 255}))
+        .Add("models/box/crate.md3", Box("side", "models/box/crate.tga"))
         .Add("textures/plain/stone.jpg", "not a jpeg at all")
         .Write(Dir.Dir() + "game/etmain/pak0.pk3");
     TPk3Builder()
@@ -191,12 +193,12 @@ TEST_F(CliMaterials, MaterialsExitCodes) {
 TEST_F(CliMaterials, ShotDrawsTheModelTexturedWithGamma) {
   const QString out = Path("shot.png");
   const TRun run = RunCli({"shot", "-o", out, "--sky", "off", "--tags", "off", "--size", "64x64", "--gamma", "2",
-                        "--game", Path("game"), "--from-game", "models/box/box.md3"});
+                        "--game", Path("game"), "--from-game", "models/box/crate.md3"});
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   const QImage image(out);
   ASSERT_FALSE(image.isNull());
-  // The triangle covers the upper right half; unlit after the update,
-  // brightened by 2.
+  // The triangle covers the upper right half; its image, found without a
+  // shader, is drawn unlit after the update, brightened by 2.
   const QColor centre = image.pixelColor(44, 20);
   EXPECT_NEAR(centre.red(), 127, 3);
   EXPECT_NEAR(centre.green(), 191, 3);

@@ -28,18 +28,19 @@ TRun RunShot(const QStringList& args) {
 }
 
 // A square of 40 units around the origin, front side to the default camera,
-// and one tag.
-std::string SquareModel(const TTempDir& dir) {
+// and one tag; its surface names shader when one is given.
+std::string SquareModel(const TTempDir& dir, const std::string& shader = {}) {
   TMd3Builder builder;
   builder.AddFrames(2).AddTag("tag_a");
-  builder.AddSurface("square")
-      .AddVertex({-20, 20, 0}, 0, 0)
+  TMd3SurfaceSpec& surface = builder.AddSurface("square");
+  if (!shader.empty()) surface.AddShader(shader);
+  surface.AddVertex({-20, 20, 0}, 0, 0)
       .AddVertex({20, 20, 0}, 1, 0)
       .AddVertex({20, -20, 0}, 1, 1)
       .AddVertex({-20, -20, 0}, 0, 1)
       .AddTriangle(0, 1, 2)
       .AddTriangle(0, 2, 3);
-  return builder.WriteTo(dir.Dir() + "square.md3");
+  return builder.WriteTo(dir.Dir() + (shader.empty() ? "square.md3" : "shaded.md3"));
 }
 
 bool IsColour(const QImage& image, int x, int y, QRgb colour) {
@@ -88,17 +89,7 @@ TEST(Shot, TimeSetsTheShaderClock) {
   // A white image whose brightness follows a sine of one cycle a second:
   // full at 0.25 s, none at 0.75 s.
   TTempDir dir;
-  TMd3Builder builder;
-  builder.AddFrames(1);
-  builder.AddSurface("square")
-      .AddShader("models/pulse")
-      .AddVertex({-20, 20, 0}, 0, 0)
-      .AddVertex({20, 20, 0}, 1, 0)
-      .AddVertex({20, -20, 0}, 1, 1)
-      .AddVertex({-20, -20, 0}, 0, 1)
-      .AddTriangle(0, 1, 2)
-      .AddTriangle(0, 2, 3);
-  const QString model = QString::fromStdString(builder.WriteTo(dir.Dir() + "pulse.md3"));
+  const QString model = QString::fromStdString(SquareModel(dir, "models/pulse"));
   dir.WriteFile("pulse.tga", UncompressedTga(1, 1, {{255, 255, 255, 255}}));
   // The game's archive holds the script.
   TPk3Builder()

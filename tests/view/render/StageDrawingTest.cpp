@@ -184,6 +184,24 @@ constexpr TRgb kRed{255, 0, 0}, kBlue{0, 0, 200}, kRedAndBlue{255, 0, 200};
 // material ambient 0.2) on a surface facing away from the light.
 constexpr TRgb kUnlitSide{20, 20, 20};
 
+// The moving materials the table looks at, at several moments each.
+std::vector<TBox> Scrolling() {
+  return {Back({Opaque(ETex::RedBlue).With([](TStageEffects& e) { e.TcMods.push_back(TcMod(ETcMod::Scroll, 0.25f, 0)); })})};
+}
+std::vector<TBox> Pulsing() {
+  return {Back({Opaque(ETex::White).With([](TStageEffects& e) {
+    e.RgbGen.Kind = ERgbGen::Wave;
+    e.RgbGen.Wave = Wave(EWaveFunc::Sin, 0.5f, 0.5f, 0, 1);
+  })})};
+}
+std::vector<TBox> Flickering() { return {Back({Opaque(ETex::Red).AnimMap(2, {ETex::Red, ETex::Blue, ETex::Lime})})}; }
+std::vector<TBox> Blinking() {
+  return {Back({Opaque(ETex::Red)}), Front({Blend(ETex::Blue).With([](TStageEffects& e) {
+            e.AlphaGen.Kind = EAlphaGen::Wave;
+            e.AlphaGen.Wave = Wave(EWaveFunc::Square, 0, 1, 0, 1);
+          })})};
+}
+
 TEST_F(TStageDrawing, StagesCompositeAsTheGameDrawsThem) {
   const TPixelCase cases[] = {
       {"an additive box over an opaque box",
@@ -245,15 +263,11 @@ TEST_F(TStageDrawing, StagesCompositeAsTheGameDrawsThem) {
       // (35, 50) lies at s = 0.25 of the back box, (65, 50) at s = 0.75.
       {"the image as it is", {Back({Opaque(ETex::RedBlue)})}, {{35, 50, kRed}, {65, 50, kBlue}}},
       {"tcMod scroll 0.25 0 after 2 s swaps the halves",
-       {Back({Opaque(ETex::RedBlue).With([](TStageEffects& e) {
-         e.TcMods.push_back(TcMod(ETcMod::Scroll, 0.25f, 0));
-       })})},
+       Scrolling(),
        {{35, 50, kBlue}, {65, 50, kRed}},
        kBlack, false, 2.0},
       {"tcMod scroll after 4 s is back where it started",
-       {Back({Opaque(ETex::RedBlue).With([](TStageEffects& e) {
-         e.TcMods.push_back(TcMod(ETcMod::Scroll, 0.25f, 0));
-       })})},
+       Scrolling(),
        {{35, 50, kRed}, {65, 50, kBlue}},
        kBlack, false, 4.0},
       // (28, 50) lies at s = 0.13, (43, 50) at s = 0.38: doubled, 0.27 and 0.77.
@@ -263,15 +277,11 @@ TEST_F(TStageDrawing, StagesCompositeAsTheGameDrawsThem) {
        })})},
        {{28, 50, kRed}, {43, 50, kBlue}}},
       {"rgbGen wave sin 0.5 0.5 at its crest",
-       {Back({Opaque(ETex::White).With([](TStageEffects& e) {
-         e.RgbGen = {.Kind = ERgbGen::Wave, .Wave = Wave(EWaveFunc::Sin, 0.5f, 0.5f, 0, 1)};
-       })})},
+       Pulsing(),
        {{50, 50, kWhite}},
        {128, 0, 0}, false, 0.25},
       {"rgbGen wave sin 0.5 0.5 in its trough",
-       {Back({Opaque(ETex::White).With([](TStageEffects& e) {
-         e.RgbGen = {.Kind = ERgbGen::Wave, .Wave = Wave(EWaveFunc::Sin, 0.5f, 0.5f, 0, 1)};
-       })})},
+       Pulsing(),
        {{50, 50, kBlack}, {5, 5, {128, 0, 0}}},
        {128, 0, 0}, false, 0.75},
       {"rgbGen const",
@@ -281,31 +291,27 @@ TEST_F(TStageDrawing, StagesCompositeAsTheGameDrawsThem) {
        })})},
        {{50, 50, {128, 64, 255}}}},
       {"animMap at 2 frames a second: the first frame at 0.4 s",
-       {Back({Opaque(ETex::Red).AnimMap(2, {ETex::Red, ETex::Blue, ETex::Lime})})},
+       Flickering(),
        {{50, 50, kRed}},
        kBlack, false, 0.4},
       {"the second at 0.6 s",
-       {Back({Opaque(ETex::Red).AnimMap(2, {ETex::Red, ETex::Blue, ETex::Lime})})},
+       Flickering(),
        {{50, 50, kBlue}},
        kBlack, false, 0.6},
       {"the third at 1.2 s",
-       {Back({Opaque(ETex::Red).AnimMap(2, {ETex::Red, ETex::Blue, ETex::Lime})})},
+       Flickering(),
        {{50, 50, {128, 255, 0}}},
        kBlack, false, 1.2},
       {"and the first again at 1.6 s",
-       {Back({Opaque(ETex::Red).AnimMap(2, {ETex::Red, ETex::Blue, ETex::Lime})})},
+       Flickering(),
        {{50, 50, kRed}},
        kBlack, false, 1.6},
       {"alphaGen wave square, on",
-       {Back({Opaque(ETex::Red)}), Front({Blend(ETex::Blue).With([](TStageEffects& e) {
-         e.AlphaGen = {.Kind = EAlphaGen::Wave, .Wave = Wave(EWaveFunc::Square, 0, 1, 0, 1)};
-       })})},
+       Blinking(),
        {{50, 50, kBlue}},
        kBlack, false, 0.25},
       {"alphaGen wave square, off",
-       {Back({Opaque(ETex::Red)}), Front({Blend(ETex::Blue).With([](TStageEffects& e) {
-         e.AlphaGen = {.Kind = EAlphaGen::Wave, .Wave = Wave(EWaveFunc::Square, 0, 1, 0, 1)};
-       })})},
+       Blinking(),
        {{50, 50, kRed}},
        kBlack, false, 0.75},
       {"deformVertexes move shifts the surface by the wave",
