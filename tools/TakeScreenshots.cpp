@@ -108,16 +108,18 @@ void Save(QWidget& widget, const std::string& path) {
   std::printf("%s\n", path.c_str());
 }
 
-// Moments of the view a little apart, side by side: the shaders move while
-// the View page is shown.
+// Moments of the view a little apart, side by side, each cut to the middle
+// of the view where the model stands: the shaders move while the View page
+// is shown.
 void SaveStrip(TForm1& window, int moments, const std::string& path) {
   QWidget* panel = Child<QWidget>(&window, "glPanel");
-  constexpr int kWidth = 320;
+  constexpr int kWidth = 240;
+  const QRect middle(panel->width() * 3 / 10, panel->height() / 10, panel->width() * 4 / 10, panel->height() * 8 / 10);
   QImage strip;
   QPainter painter;
   for (int i = 0; i < moments; ++i) {
     Settle(350);
-    const QImage moment = panel->grab().toImage().scaledToWidth(kWidth, Qt::SmoothTransformation);
+    const QImage moment = panel->grab(middle).toImage().scaledToWidth(kWidth, Qt::SmoothTransformation);
     if (i == 0) {
       strip = QImage(kWidth * moments, moment.height(), QImage::Format_RGB32);
       painter.begin(&strip);
