@@ -150,6 +150,7 @@ TEST_F(ShaderEffectsTest, EachKeywordLineGivesItsRecord) {
       {"tcmod scroll nan inf", "scroll 0 0"},
       {"tcmod scroll 1e999 -1e999", "scroll 0 0"},
       {"tcmod scroll +2 0.5x", "scroll 2 0.5"},
+      {"tcmod scale .5 -.25", "scale 0.5 -0.25"},
       {"rgbgen wave", "rgb wave sin(0 0 0 0)"},
       {"surfaceparm trans", ""},
       // The general section's keywords are no stage keywords.
