@@ -155,6 +155,18 @@ std::string JsonTcMod(const TTcMod& mod) {
   return object.Text();
 }
 
+// An rgbGen or alphaGen: its kind, with the value of a const one under
+// valueKey and the wave of a wave one.
+template <class TGenerator>
+std::string JsonGenerator(const TGenerator& gen, const char* valueKey, const std::string& value) {
+  using EKind = decltype(gen.Kind);
+  TJsonObject object;
+  object.Add("kind", JsonString(NameOf(gen.Kind)));
+  if (gen.Kind == EKind::Const) object.Add(valueKey, value);
+  if (gen.Kind == EKind::Wave) object.Add("wave", JsonWave(gen.Wave));
+  return object.Text();
+}
+
 std::string JsonStageEffects(const TStageEffects& stage) {
   TJsonObject object;
   if (stage.TcGen.Kind != ETcGen::Base) {
@@ -168,20 +180,10 @@ std::string JsonStageEffects(const TStageEffects& stage) {
     for (const TTcMod& mod : stage.TcMods) mods.push_back(JsonTcMod(mod));
     object.Add("tcMods", JsonList(mods));
   }
-  if (stage.RgbGen.Kind != ERgbGen::Default) {
-    TJsonObject rgb;
-    rgb.Add("kind", JsonString(NameOf(stage.RgbGen.Kind)));
-    if (stage.RgbGen.Kind == ERgbGen::Const) rgb.Add("color", JsonVector(stage.RgbGen.Const));
-    if (stage.RgbGen.Kind == ERgbGen::Wave) rgb.Add("wave", JsonWave(stage.RgbGen.Wave));
-    object.Add("rgbGen", rgb.Text());
-  }
-  if (stage.AlphaGen.Kind != EAlphaGen::Default) {
-    TJsonObject alpha;
-    alpha.Add("kind", JsonString(NameOf(stage.AlphaGen.Kind)));
-    if (stage.AlphaGen.Kind == EAlphaGen::Const) alpha.Add("value", JsonNumber(stage.AlphaGen.Const));
-    if (stage.AlphaGen.Kind == EAlphaGen::Wave) alpha.Add("wave", JsonWave(stage.AlphaGen.Wave));
-    object.Add("alphaGen", alpha.Text());
-  }
+  if (stage.RgbGen.Kind != ERgbGen::Default)
+    object.Add("rgbGen", JsonGenerator(stage.RgbGen, "color", JsonVector(stage.RgbGen.Const)));
+  if (stage.AlphaGen.Kind != EAlphaGen::Default)
+    object.Add("alphaGen", JsonGenerator(stage.AlphaGen, "value", JsonNumber(stage.AlphaGen.Const)));
   if (!stage.AnimMap.Frames.empty()) {
     std::vector<std::string> textured;
     for (std::size_t k = 0; k < stage.AnimMap.Frames.size(); ++k)

@@ -2,10 +2,8 @@
 
 #include "gfx/uTexture.h"
 #include "tests/materials/ResolutionScene.h"
+#include "tests/support/OffscreenGL.h"
 #include "tests/support/TgaWriter.h"
-
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 
 #include <GL/gl.h>
 
@@ -26,20 +24,10 @@ std::array<uint8_t, 4> FirstTexel(uint32_t id) {
   return {texels[0], texels[1], texels[2], texels[3]};
 }
 
-// A current OpenGL context on an offscreen surface.
 class TexturesGL : public ::testing::Test {
 protected:
-  void SetUp() override {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    Surface.setFormat(format);
-    Surface.create();
-    Context.setFormat(format);
-    ASSERT_TRUE(Context.create());
-    ASSERT_TRUE(Context.makeCurrent(&Surface));
-  }
-  QOffscreenSurface Surface;
-  QOpenGLContext Context;
+  void SetUp() override { ASSERT_TRUE(GL.MakeCurrent()); }
+  TOffscreenGL GL;
 };
 
 TEST_F(TexturesGL, ImagesFromPak0AreUploadedWithTheGammaAndTheirAlphaChoosesTheBlending) {
