@@ -122,9 +122,8 @@ std::string JsonList(const std::vector<std::string>& items) {
 std::string JsonVector(const TFloat3& v) { return JsonNumbers(v.data(), v.size()); }
 
 std::string JsonWave(const TWave& wave) {
-  static const char* const names[] = {"sin", "square", "triangle", "sawtooth", "inversesawtooth", "noise"};
   return TJsonObject()
-      .Add("func", JsonString(names[static_cast<int>(wave.Func)]))
+      .Add("func", JsonString(NameOf(wave.Func)))
       .Add("base", JsonNumber(wave.Base))
       .Add("amplitude", JsonNumber(wave.Amplitude))
       .Add("phase", JsonNumber(wave.Phase))
@@ -134,64 +133,57 @@ std::string JsonWave(const TWave& wave) {
 
 std::string JsonTcMod(const TTcMod& mod) {
   TJsonObject object;
+  object.Add("kind", JsonString(NameOf(mod.Kind)));
   switch (mod.Kind) {
   case ETcMod::Scroll:
   case ETcMod::Scale:
-    object.Add("kind", JsonString(mod.Kind == ETcMod::Scroll ? "scroll" : "scale"))
-        .Add("s", JsonNumber(mod.S))
-        .Add("t", JsonNumber(mod.T));
+    object.Add("s", JsonNumber(mod.S)).Add("t", JsonNumber(mod.T));
     break;
   case ETcMod::Rotate:
-    object.Add("kind", JsonString("rotate")).Add("degrees", JsonNumber(mod.Degrees));
+    object.Add("degrees", JsonNumber(mod.Degrees));
     break;
   case ETcMod::Stretch:
-    object.Add("kind", JsonString("stretch")).Add("wave", JsonWave(mod.Wave));
-    break;
   case ETcMod::Turb:
-    object.Add("kind", JsonString("turb")).Add("wave", JsonWave(mod.Wave));
+    object.Add("wave", JsonWave(mod.Wave));
     break;
   case ETcMod::Transform: {
     const float matrix[] = {mod.M00, mod.M01, mod.M10, mod.M11}, translate[] = {mod.T0, mod.T1};
-    object.Add("kind", JsonString("transform"))
-        .Add("matrix", JsonNumbers(matrix, 4))
-        .Add("translate", JsonNumbers(translate, 2));
+    object.Add("matrix", JsonNumbers(matrix, 4)).Add("translate", JsonNumbers(translate, 2));
     break;
   }
   }
   return object.Text();
 }
 
+// An rgbGen or alphaGen: its kind, with the value of a const one under
+// valueKey and the wave of a wave one.
+template <class TGenerator>
+std::string JsonGenerator(const TGenerator& gen, const char* valueKey, const std::string& value) {
+  using EKind = decltype(gen.Kind);
+  TJsonObject object;
+  object.Add("kind", JsonString(NameOf(gen.Kind)));
+  if (gen.Kind == EKind::Const) object.Add(valueKey, value);
+  if (gen.Kind == EKind::Wave) object.Add("wave", JsonWave(gen.Wave));
+  return object.Text();
+}
+
 std::string JsonStageEffects(const TStageEffects& stage) {
   TJsonObject object;
-  if (stage.TcGen.Kind == ETcGen::Environment) object.Add("tcGen", TJsonObject().Add("kind", JsonString("environment")).Text());
-  if (stage.TcGen.Kind == ETcGen::Vector)
-    object.Add("tcGen", TJsonObject()
-                            .Add("kind", JsonString("vector"))
-                            .Add("s", JsonVector(stage.TcGen.S))
-                            .Add("t", JsonVector(stage.TcGen.T))
-                            .Text());
+  if (stage.TcGen.Kind != ETcGen::Base) {
+    TJsonObject gen;
+    gen.Add("kind", JsonString(NameOf(stage.TcGen.Kind)));
+    if (stage.TcGen.Kind == ETcGen::Vector) gen.Add("s", JsonVector(stage.TcGen.S)).Add("t", JsonVector(stage.TcGen.T));
+    object.Add("tcGen", gen.Text());
+  }
   if (!stage.TcMods.empty()) {
     std::vector<std::string> mods;
     for (const TTcMod& mod : stage.TcMods) mods.push_back(JsonTcMod(mod));
     object.Add("tcMods", JsonList(mods));
   }
-  static const char* const rgbNames[] = {"",       "identity",    "identityLighting", "const",          "wave",
-                                         "vertex", "exactVertex", "oneMinusVertex",   "lightingDiffuse"};
-  if (stage.RgbGen.Kind != ERgbGen::Default) {
-    TJsonObject rgb;
-    rgb.Add("kind", JsonString(rgbNames[static_cast<int>(stage.RgbGen.Kind)]));
-    if (stage.RgbGen.Kind == ERgbGen::Const) rgb.Add("color", JsonVector(stage.RgbGen.Const));
-    if (stage.RgbGen.Kind == ERgbGen::Wave) rgb.Add("wave", JsonWave(stage.RgbGen.Wave));
-    object.Add("rgbGen", rgb.Text());
-  }
-  static const char* const alphaNames[] = {"", "const", "wave", "vertex", "oneMinusVertex", "lightingSpecular"};
-  if (stage.AlphaGen.Kind != EAlphaGen::Default) {
-    TJsonObject alpha;
-    alpha.Add("kind", JsonString(alphaNames[static_cast<int>(stage.AlphaGen.Kind)]));
-    if (stage.AlphaGen.Kind == EAlphaGen::Const) alpha.Add("value", JsonNumber(stage.AlphaGen.Const));
-    if (stage.AlphaGen.Kind == EAlphaGen::Wave) alpha.Add("wave", JsonWave(stage.AlphaGen.Wave));
-    object.Add("alphaGen", alpha.Text());
-  }
+  if (stage.RgbGen.Kind != ERgbGen::Default)
+    object.Add("rgbGen", JsonGenerator(stage.RgbGen, "color", JsonVector(stage.RgbGen.Const)));
+  if (stage.AlphaGen.Kind != EAlphaGen::Default)
+    object.Add("alphaGen", JsonGenerator(stage.AlphaGen, "value", JsonNumber(stage.AlphaGen.Const)));
   if (!stage.AnimMap.Frames.empty()) {
     std::vector<std::string> textured;
     for (std::size_t k = 0; k < stage.AnimMap.Frames.size(); ++k)
@@ -209,9 +201,8 @@ std::string JsonStageEffects(const TStageEffects& stage) {
 }
 
 std::string JsonDeform(const TDeform& deform) {
-  static const char* const names[] = {"wave", "normal", "bulge", "move", "autosprite", "autosprite2"};
   TJsonObject object;
-  object.Add("kind", JsonString(names[static_cast<int>(deform.Kind)]));
+  object.Add("kind", JsonString(NameOf(deform.Kind)));
   switch (deform.Kind) {
   case EDeform::Wave:
     object.Add("spread", JsonNumber(deform.Spread)).Add("wave", JsonWave(deform.Wave));

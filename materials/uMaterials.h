@@ -90,6 +90,8 @@ public:
   // An image named like a shader that does not exist: beside the model (only
   // for names carrying the model's folder), in the map archive, in the game
   // archive. ORs the bits of where it was found into materials[surface].Source.
+  // foundName is the name as it was looked for (an archive may store another
+  // spelling; the stage's image is extracted by the stored one later).
   bool FindTextureFile(int surface, const std::string& name, std::string& foundName);
   // Appends a stage showing foundName, drawn with (774, 0).
   void AddDirectTexture(int surface, const std::string& foundName);

@@ -312,6 +312,37 @@ void Transform(float m00, float m01, float m10, float m11, float t0, float t1, f
 
 } // namespace
 
+const char* NameOf(EWaveFunc func) {
+  static const char* const names[] = {"sin", "square", "triangle", "sawtooth", "inversesawtooth", "noise"};
+  return names[static_cast<int>(func)];
+}
+
+const char* NameOf(EDeform kind) {
+  static const char* const names[] = {"wave", "normal", "bulge", "move", "autosprite", "autosprite2"};
+  return names[static_cast<int>(kind)];
+}
+
+const char* NameOf(ETcGen kind) {
+  static const char* const names[] = {"base", "environment", "vector"};
+  return names[static_cast<int>(kind)];
+}
+
+const char* NameOf(ETcMod kind) {
+  static const char* const names[] = {"scroll", "scale", "rotate", "stretch", "turb", "transform"};
+  return names[static_cast<int>(kind)];
+}
+
+const char* NameOf(ERgbGen kind) {
+  static const char* const names[] = {"",       "identity",    "identityLighting", "const",          "wave",
+                                      "vertex", "exactVertex", "oneMinusVertex",   "lightingDiffuse"};
+  return names[static_cast<int>(kind)];
+}
+
+const char* NameOf(EAlphaGen kind) {
+  static const char* const names[] = {"", "const", "wave", "vertex", "oneMinusVertex", "lightingSpecular"};
+  return names[static_cast<int>(kind)];
+}
+
 TShaderEffects ReadShaderEffects(const std::string& path, const std::string& name, const std::string& stem) {
   TShaderFileObj stages(1);
   TShaderLines lines;

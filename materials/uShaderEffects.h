@@ -116,6 +116,16 @@ struct TShaderEffects {
 using TMaterialEffects = std::vector<TShaderEffects>;
 extern TMaterialEffects MaterialEffects;
 
+// The script's names of the kinds, as reports show them ("sin",
+// "inversesawtooth", "identityLighting", "oneMinusVertex", "autosprite2", …);
+// "" for the Default kinds.
+const char* NameOf(EWaveFunc func);
+const char* NameOf(EDeform kind);
+const char* NameOf(ETcGen kind);
+const char* NameOf(ETcMod kind);
+const char* NameOf(ERgbGen kind);
+const char* NameOf(EAlphaGen kind);
+
 // ---------------------------------------------------------------------------
 // Reading
 

@@ -18,8 +18,7 @@ std::string Num(float v) {
 }
 
 std::string Describe(const TWave& w) {
-  static const char* const names[] = {"sin", "square", "triangle", "sawtooth", "inversesawtooth", "noise"};
-  return std::string(names[static_cast<int>(w.Func)]) + "(" + Num(w.Base) + " " + Num(w.Amplitude) + " " +
+  return std::string(NameOf(w.Func)) + "(" + Num(w.Base) + " " + Num(w.Amplitude) + " " +
          Num(w.Phase) + " " + Num(w.Frequency) + ")";
 }
 
@@ -29,32 +28,30 @@ std::string Describe(const TFloat3& v) { return "(" + Num(v[0]) + " " + Num(v[1]
 std::string Describe(const TStageEffects& s) {
   std::string text;
   const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
-  if (s.TcGen.Kind == ETcGen::Environment) add("tcgen environment");
-  if (s.TcGen.Kind == ETcGen::Vector) add("tcgen vector " + Describe(s.TcGen.S) + " " + Describe(s.TcGen.T));
+  if (s.TcGen.Kind != ETcGen::Base) add(std::string("tcgen ") + NameOf(s.TcGen.Kind));
+  if (s.TcGen.Kind == ETcGen::Vector) text += " " + Describe(s.TcGen.S) + " " + Describe(s.TcGen.T);
   for (const TTcMod& m : s.TcMods) {
+    std::string part = NameOf(m.Kind);
     switch (m.Kind) {
-    case ETcMod::Scroll: add("scroll " + Num(m.S) + " " + Num(m.T)); break;
-    case ETcMod::Scale: add("scale " + Num(m.S) + " " + Num(m.T)); break;
-    case ETcMod::Rotate: add("rotate " + Num(m.Degrees)); break;
-    case ETcMod::Stretch: add("stretch " + Describe(m.Wave)); break;
-    case ETcMod::Turb: add("turb " + Describe(m.Wave)); break;
+    case ETcMod::Scroll:
+    case ETcMod::Scale: part += " " + Num(m.S) + " " + Num(m.T); break;
+    case ETcMod::Rotate: part += " " + Num(m.Degrees); break;
+    case ETcMod::Stretch:
+    case ETcMod::Turb: part += " " + Describe(m.Wave); break;
     case ETcMod::Transform:
-      add("transform " + Num(m.M00) + " " + Num(m.M01) + " " + Num(m.M10) + " " + Num(m.M11) + " " + Num(m.T0) + " " +
-          Num(m.T1));
+      for (const float v : {m.M00, m.M01, m.M10, m.M11, m.T0, m.T1}) part += " " + Num(v);
       break;
     }
+    add(part);
   }
-  static const char* const rgb[] = {"",       "identity",      "identitylighting", "const",          "wave",
-                                    "vertex", "exactvertex",   "oneminusvertex",   "lightingdiffuse"};
   if (s.RgbGen.Kind != ERgbGen::Default) {
-    std::string part = std::string("rgb ") + rgb[static_cast<int>(s.RgbGen.Kind)];
+    std::string part = std::string("rgb ") + NameOf(s.RgbGen.Kind);
     if (s.RgbGen.Kind == ERgbGen::Const) part += " " + Describe(s.RgbGen.Const);
     if (s.RgbGen.Kind == ERgbGen::Wave) part += " " + Describe(s.RgbGen.Wave);
     add(part);
   }
-  static const char* const alpha[] = {"", "const", "wave", "vertex", "oneminusvertex", "lightingspecular"};
   if (s.AlphaGen.Kind != EAlphaGen::Default) {
-    std::string part = std::string("alpha ") + alpha[static_cast<int>(s.AlphaGen.Kind)];
+    std::string part = std::string("alpha ") + NameOf(s.AlphaGen.Kind);
     if (s.AlphaGen.Kind == EAlphaGen::Const) part += " " + Num(s.AlphaGen.Const);
     if (s.AlphaGen.Kind == EAlphaGen::Wave) part += " " + Describe(s.AlphaGen.Wave);
     add(part);
@@ -73,9 +70,8 @@ std::string Describe(const TStageEffects& s) {
 std::string Describe(const TShaderEffects& e) {
   std::string text;
   const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
-  static const char* const kinds[] = {"wave", "normal", "bulge", "move", "autosprite", "autosprite2"};
   for (const TDeform& d : e.Deforms) {
-    std::string part = std::string("deform ") + kinds[static_cast<int>(d.Kind)];
+    std::string part = std::string("deform ") + NameOf(d.Kind);
     if (d.Kind == EDeform::Wave) part += " " + Num(d.Spread) + " " + Describe(d.Wave);
     if (d.Kind == EDeform::Normal) part += " " + Num(d.Wave.Amplitude) + " " + Num(d.Wave.Frequency);
     if (d.Kind == EDeform::Bulge) part += " " + Num(d.BulgeWidth) + " " + Num(d.BulgeHeight) + " " + Num(d.BulgeSpeed);
@@ -118,7 +114,7 @@ TEST_F(ShaderEffectsTest, EachKeywordLineGivesItsRecord) {
       {"tcGen vector (1 2 3) (4 5 6)", "tcgen vector (1 2 3) (4 5 6)"},
       {"tcGen lightmap", ""},
       {"rgbGen identity", "rgb identity"},
-      {"rgbGen identityLighting", "rgb identitylighting"},
+      {"rgbGen identityLighting", "rgb identityLighting"},
       {"rgbGen entity", "rgb identity"},
       {"rgbGen oneMinusEntity", "rgb identity"},
       {"rgbGen const ( 1 0.5 0 )", "rgb const (1 0.5 0)"},
@@ -127,15 +123,15 @@ TEST_F(ShaderEffectsTest, EachKeywordLineGivesItsRecord) {
       {"rgbGen wave noise 0 1 0 2", "rgb wave noise(0 1 0 2)"},
       {"rgbGen wave zigzag 0 1 0 2", "rgb wave sin(0 1 0 2)"},
       {"rgbGen vertex", "rgb vertex"},
-      {"rgbGen exactVertex", "rgb exactvertex"},
-      {"rgbGen oneMinusVertex", "rgb oneminusvertex"},
-      {"rgbGen lightingDiffuse", "rgb lightingdiffuse"},
+      {"rgbGen exactVertex", "rgb exactVertex"},
+      {"rgbGen oneMinusVertex", "rgb oneMinusVertex"},
+      {"rgbGen lightingDiffuse", "rgb lightingDiffuse"},
       {"rgbGen sparkle", ""},
       {"alphaGen const 0.25", "alpha const 0.25"},
       {"alphaGen wave square 0 1 0 1", "alpha wave square(0 1 0 1)"},
       {"alphaGen vertex", "alpha vertex"},
-      {"alphaGen oneMinusVertex", "alpha oneminusvertex"},
-      {"alphaGen lightingSpecular", "alpha lightingspecular"},
+      {"alphaGen oneMinusVertex", "alpha oneMinusVertex"},
+      {"alphaGen lightingSpecular", "alpha lightingSpecular"},
       {"alphaGen portal 256", ""},
       {"animMap 10 a.tga b.tga c.tga", "animmap 10 [a.tga b.tga c.tga]"},
       {"animMap 2 1 2 3 4 5 6 7 8 9 10", "animmap 2 [1 2 3 4 5 6 7 8]"},
@@ -150,6 +146,7 @@ TEST_F(ShaderEffectsTest, EachKeywordLineGivesItsRecord) {
       {"tcmod scroll nan inf", "scroll 0 0"},
       {"tcmod scroll 1e999 -1e999", "scroll 0 0"},
       {"tcmod scroll +2 0.5x", "scroll 2 0.5"},
+      {"tcmod scale .5 -.25", "scale 0.5 -0.25"},
       {"rgbgen wave", "rgb wave sin(0 0 0 0)"},
       {"surfaceparm trans", ""},
       // The general section's keywords are no stage keywords.
@@ -315,14 +312,19 @@ TEST(ShaderEffectFormulas, TextureCoordinateModifiersAtChosenTimes) {
     TFloat2 St, Expected;
     TFloat3 Position{};
   };
-  const auto scroll = [](float s, float t) { return TTcMod{.Kind = ETcMod::Scroll, .S = s, .T = t}; };
-  const auto scale = [](float s, float t) { return TTcMod{.Kind = ETcMod::Scale, .S = s, .T = t}; };
-  const auto rotate = [](float degrees) { return TTcMod{.Kind = ETcMod::Rotate, .Degrees = degrees}; };
-  const auto stretch = [](TWave wave) { return TTcMod{.Kind = ETcMod::Stretch, .Wave = wave}; };
-  const auto turb = [](float amp, float phase, float freq) {
-    return TTcMod{.Kind = ETcMod::Turb, .Wave = {EWaveFunc::Sin, 0, amp, phase, freq}};
+  const auto mod = [](ETcMod kind, float s = 0, float t = 0, float degrees = 0, TWave wave = {}) {
+    TTcMod m;
+    m.Kind = kind, m.S = s, m.T = t, m.Degrees = degrees, m.Wave = wave;
+    return m;
   };
-  TTcMod transform{.Kind = ETcMod::Transform};
+  const auto scroll = [&](float s, float t) { return mod(ETcMod::Scroll, s, t); };
+  const auto scale = [&](float s, float t) { return mod(ETcMod::Scale, s, t); };
+  const auto rotate = [&](float degrees) { return mod(ETcMod::Rotate, 0, 0, degrees); };
+  const auto stretch = [&](TWave wave) { return mod(ETcMod::Stretch, 0, 0, 0, wave); };
+  const auto turb = [&](float amp, float phase, float freq) {
+    return mod(ETcMod::Turb, 0, 0, 0, {EWaveFunc::Sin, 0, amp, phase, freq});
+  };
+  TTcMod transform = mod(ETcMod::Transform);
   transform.M00 = 1, transform.M01 = 2, transform.M10 = 3, transform.M11 = 4, transform.T0 = 5, transform.T1 = 6;
   const TCase cases[] = {
       {"scroll at 0", {scroll(0.5f, -0.25f)}, 0, {0.1f, 0.2f}, {0.1f, 0.2f}},
@@ -370,6 +372,18 @@ TEST(ShaderEffectFormulas, GeneratedTextureCoordinates) {
   EXPECT_NEAR(st[1], 0.5f + 0.5f * std::sqrt(0.5f), kNear); // r = (v.x, 0, −v.z)
 }
 
+TDeform Deform(EDeform kind, TWave wave = {}, TFloat3 move = {}, float spread = 0) {
+  TDeform d;
+  d.Kind = kind, d.Wave = wave, d.Move = move, d.Spread = spread;
+  return d;
+}
+
+TDeform Bulge(float width, float height, float speed) {
+  TDeform d = Deform(EDeform::Bulge);
+  d.BulgeWidth = width, d.BulgeHeight = height, d.BulgeSpeed = speed;
+  return d;
+}
+
 TEST(ShaderEffectFormulas, DeformationsAtChosenTimes) {
   struct TCase {
     const char* What;
@@ -380,21 +394,21 @@ TEST(ShaderEffectFormulas, DeformationsAtChosenTimes) {
     TFloat3 Expected;
   };
   const TCase cases[] = {
-      {"move at the crest", {.Kind = EDeform::Move, .Wave = {EWaveFunc::Sin, 0, 2, 0, 1}, .Move = {0, 0, 4}}, 0.25,
+      {"move at the crest", Deform(EDeform::Move, {EWaveFunc::Sin, 0, 2, 0, 1}, {0, 0, 4}), 0.25,
        {1, 1, 1}, {1, 0, 0}, {}, {1, 1, 9}},
-      {"move at the trough", {.Kind = EDeform::Move, .Wave = {EWaveFunc::Sin, 0, 2, 0, 1}, .Move = {0, 0, 4}}, 0.75,
+      {"move at the trough", Deform(EDeform::Move, {EWaveFunc::Sin, 0, 2, 0, 1}, {0, 0, 4}), 0.75,
        {1, 1, 1}, {1, 0, 0}, {}, {1, 1, -7}},
-      {"wave along the normal", {.Kind = EDeform::Wave, .Spread = 0, .Wave = {EWaveFunc::Square, 1, 2, 0, 1}}, 0.1,
+      {"wave along the normal", Deform(EDeform::Wave, {EWaveFunc::Square, 1, 2, 0, 1}), 0.1,
        {1, 1, 1}, {0, 1, 0}, {}, {1, 4, 1}},
       {"wave: the position shifts the phase",
-       {.Kind = EDeform::Wave, .Spread = 0.01f, .Wave = {EWaveFunc::Sawtooth, 0, 1, 0, 1}}, 0.1, {10, 10, 5},
+       Deform(EDeform::Wave, {EWaveFunc::Sawtooth, 0, 1, 0, 1}, {}, 0.01f), 0.1, {10, 10, 5},
        {0, 0, 1}, {}, {10, 10, 5.35f}},
       {"wave without a frequency ignores the spread",
-       {.Kind = EDeform::Wave, .Spread = 0.01f, .Wave = {EWaveFunc::Sawtooth, 0, 1, 0.5f, 0}}, 3, {10, 10, 5},
+       Deform(EDeform::Wave, {EWaveFunc::Sawtooth, 0, 1, 0.5f, 0}, {}, 0.01f), 3, {10, 10, 5},
        {0, 0, 1}, {}, {10, 10, 5.5f}},
-      {"bulge", {.Kind = EDeform::Bulge, .BulgeWidth = 2, .BulgeHeight = 3, .BulgeSpeed = 1}, 0.5, {0, 0, 0},
+      {"bulge", Bulge(2, 3, 1), 0.5, {0, 0, 0},
        {1, 0, 0}, {0.5f, 0}, {3 * std::sin(1.5f), 0, 0}},
-      {"autosprite is left to the view", {.Kind = EDeform::AutoSprite}, 1, {1, 2, 3}, {1, 0, 0}, {}, {1, 2, 3}},
+      {"autosprite is left to the view", Deform(EDeform::AutoSprite), 1, {1, 2, 3}, {1, 0, 0}, {}, {1, 2, 3}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -406,7 +420,7 @@ TEST(ShaderEffectFormulas, DeformationsAtChosenTimes) {
   }
   // normal: the normal is perturbed, stays unit length, the position stays.
   TFloat3 position{3, 4, 5}, normal{0, 0, 1};
-  ApplyDeform({.Kind = EDeform::Normal, .Wave = {.Amplitude = 0.5f, .Frequency = 1}}, 0.3, position.data(),
+  ApplyDeform(Deform(EDeform::Normal, {.Amplitude = 0.5f, .Frequency = 1}), 0.3, position.data(),
               normal.data(), nullptr, 1);
   EXPECT_EQ(position, (TFloat3{3, 4, 5}));
   EXPECT_NE(normal, (TFloat3{0, 0, 1}));
@@ -438,18 +452,24 @@ TEST(ShaderEffectFormulas, SpritesFaceTheViewer) {
 TEST(ShaderEffectFormulas, ColoursAndAlphas) {
   using enum EWaveFunc;
   EXPECT_EQ(RgbGenColour({}, 5), (TFloat3{1, 1, 1}));
-  EXPECT_EQ(RgbGenColour({.Kind = ERgbGen::IdentityLighting}, 5), (TFloat3{1, 1, 1}));
-  EXPECT_EQ(RgbGenColour({.Kind = ERgbGen::OneMinusVertex}, 5), (TFloat3{0, 0, 0}));
-  EXPECT_EQ(RgbGenColour({.Kind = ERgbGen::Const, .Const = {0.5f, 2, -1}}, 5), (TFloat3{0.5f, 1, 0}));
-  const TRgbGen pulse{.Kind = ERgbGen::Wave, .Wave = {Sin, 0.5f, 1, 0, 1}};
+  const auto rgb = [](ERgbGen kind, TFloat3 colour = {}, TWave wave = {}) {
+    return TRgbGen{.Kind = kind, .Const = colour, .Wave = wave};
+  };
+  const auto alpha = [](EAlphaGen kind, float value = 0, TWave wave = {}) {
+    return TAlphaGen{.Kind = kind, .Const = value, .Wave = wave};
+  };
+  EXPECT_EQ(RgbGenColour(rgb(ERgbGen::IdentityLighting), 5), (TFloat3{1, 1, 1}));
+  EXPECT_EQ(RgbGenColour(rgb(ERgbGen::OneMinusVertex), 5), (TFloat3{0, 0, 0}));
+  EXPECT_EQ(RgbGenColour(rgb(ERgbGen::Const, {0.5f, 2, -1}), 5), (TFloat3{0.5f, 1, 0}));
+  const TRgbGen pulse = rgb(ERgbGen::Wave, {}, {Sin, 0.5f, 1, 0, 1});
   EXPECT_EQ(RgbGenColour(pulse, 0.25), (TFloat3{1, 1, 1})); // 1.5 clamped
   EXPECT_EQ(RgbGenColour(pulse, 0.75), (TFloat3{0, 0, 0})); // −0.5 clamped
   EXPECT_NEAR(RgbGenColour(pulse, 0)[1], 0.5f, kNear);
   EXPECT_EQ(AlphaGenValue({}, 1), 1);
-  EXPECT_EQ(AlphaGenValue({.Kind = EAlphaGen::Const, .Const = 0.25f}, 1), 0.25f);
-  EXPECT_EQ(AlphaGenValue({.Kind = EAlphaGen::Wave, .Wave = {Square, 0, 1, 0, 1}}, 0.25), 1);
-  EXPECT_EQ(AlphaGenValue({.Kind = EAlphaGen::Wave, .Wave = {Square, 0, 1, 0, 1}}, 0.75), 0);
-  EXPECT_EQ(AlphaGenValue({.Kind = EAlphaGen::OneMinusVertex}, 1), 0);
+  EXPECT_EQ(AlphaGenValue(alpha(EAlphaGen::Const, 0.25f), 1), 0.25f);
+  EXPECT_EQ(AlphaGenValue(alpha(EAlphaGen::Wave, 0, {Square, 0, 1, 0, 1}), 0.25), 1);
+  EXPECT_EQ(AlphaGenValue(alpha(EAlphaGen::Wave, 0, {Square, 0, 1, 0, 1}), 0.75), 0);
+  EXPECT_EQ(AlphaGenValue(alpha(EAlphaGen::OneMinusVertex), 1), 0);
   // Specular: the mirror direction of the light is bright, the far side dark.
   const TFloat3 toLight = {-960, 1980, 96};
   const float length = std::hypot(toLight[0], toLight[1], toLight[2]);
@@ -506,7 +526,7 @@ TEST(ShaderEffectFormulas, SortAndWhetherTheShaderMoves) {
   EXPECT_FALSE(moves("tcmod scale 2 2"));
   EXPECT_FALSE(moves("tcmod scroll 0 0"));
   EXPECT_FALSE(moves("rgbgen wave sin 0 1 0 0"));
-  e.Deforms.push_back({.Kind = EDeform::Move, .Wave = {EWaveFunc::Sin, 0, 1, 0, 1}, .Move = {0, 0, 1}});
+  e.Deforms.push_back(Deform(EDeform::Move, {EWaveFunc::Sin, 0, 1, 0, 1}, {0, 0, 1}));
   EXPECT_TRUE(ShaderAnimates(e));
 }
 
