@@ -17,9 +17,12 @@
 #include "materials/uShaderCatalogue.h"
 #include "view/uAnimation.h"
 #include "view/uNavigation.h"
+#include "view/uShaderClock.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -184,6 +187,11 @@ private:
   void FormResize(int width, int height);
   bool ViewActive() const;
   void DrawFrame();
+  // Each turn of the redraw timer: a frame while something on the View page
+  // moves by itself (an animated shader, playback between two frames).
+  void RedrawTimerTick();
+  bool ShadersAnimate() const;
+  bool PlaybackInterpolates() const;
   void SetupLighting();
   void gbOGLMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   void gbOGLDblClick();
@@ -264,4 +272,7 @@ private:
   int32_t CurrentFrame = 0;
   int FWheelTurn = 0; // wheel angle turned since the last whole notch
   TFrameTimer TimerFPS{[this] { RunGuarded(this, [this] { TimerFPSTimer(); }); }};
+  TShaderClock FShaderClock;
+  QElapsedTimer FSinceTick; // since the last tick of TimerFPS
+  QTimer FRedrawTimer;
 };

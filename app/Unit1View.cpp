@@ -16,6 +16,8 @@ namespace {
 
 // One notch of a common mouse wheel, in the units of QWheelEvent::angleDelta.
 constexpr int kWheelNotch = 120;
+// How often the View page is redrawn while something on it moves by itself.
+constexpr int kRedrawInterval = 16;
 
 } // namespace
 
@@ -59,6 +61,14 @@ void TForm1::ConnectViewHandlers() {
   // The rate box got its first text before anything listened: the timer takes
   // its interval from it now, so playback starts at 20 frames per second.
   RunGuarded(this, [this] { eFPSChange(); });
+  // Either entry shows its effect at once: the shaders stand still where
+  // they are, playback shows its whole frame.
+  on(ui->actionViewAnimateShaders, &QAction::triggered, &TForm1::DrawFrame);
+  on(ui->actionViewInterpolateFrames, &QAction::triggered, &TForm1::DrawFrame);
+  // Shaders and in-between frames move without any event of their own.
+  FRedrawTimer.setInterval(kRedrawInterval);
+  ConnectGuarded(&FRedrawTimer, &QTimer::timeout, this, [this] { RedrawTimerTick(); });
+  FRedrawTimer.start();
 }
 
 void TForm1::ShowView() {
@@ -88,14 +98,48 @@ void TForm1::DrawFrame() {
   // The animation timer runs from the start: it can tick inside a message
   // box that creation shows before the OpenGL object exists.
   if (!FOGL) return;
+  // The shader clock runs while the page is shown, unless "Animate Shaders"
+  // freezes it.
+  FShaderClock.SetRunning(ViewActive() && ui->actionViewAnimateShaders->isChecked());
+  const TFramePose pose =
+      PlaybackInterpolates()
+          ? PlaybackPose(CurrentFrame, ui->tbStartFrame->value(), ui->tbEndFrame->value(), ui->cbLoop->isChecked(),
+                         FSinceTick.isValid() ? static_cast<double>(FSinceTick.nsecsElapsed()) / 1e6 : 0.0,
+                         TimerFPS.Interval())
+          : TFramePose{CurrentFrame, CurrentFrame, 0};
   ::DrawFrame(*FOGL, {.Model = Model.Header,
                       .Materials = Materials,
+                      .Effects = MaterialEffects,
                       .View = FView,
-                      .CurrentFrame = CurrentFrame,
+                      .CurrentFrame = pose.Frame,
+                      .NextFrame = pose.NextFrame,
+                      .FrameFraction = pose.Fraction,
+                      .ShaderTime = FShaderClock.Seconds(),
                       .Lighting = ui->actionViewLighting->isChecked(),
                       .ShowTags = ui->cbShowTags->isChecked(),
                       .TextureUnitCount = TextureUnitCount,
                       .ViewActive = ViewActive()});
+}
+
+bool TForm1::ShadersAnimate() const {
+  if (!ui->actionViewAnimateShaders->isChecked()) return false;
+  for (std::size_t i = 0; i < Materials.size(); ++i) {
+    const TShaderEffects* effects = ShaderEffectsOf(MaterialEffects, Materials, i);
+    if (effects != nullptr && ShaderAnimates(*effects)) return true;
+  }
+  return false;
+}
+
+// Playback draws between frames while it runs and "Interpolate Frames" is
+// checked; the frame bar still picks whole frames.
+bool TForm1::PlaybackInterpolates() const {
+  return ui->actionViewInterpolateFrames->isChecked() && ui->cbPlay->isChecked() && TimerFPS.IsTicking();
+}
+
+void TForm1::RedrawTimerTick() {
+  // The clock stops when the page is left, not at the next frame drawn.
+  FShaderClock.SetRunning(ViewActive() && ui->actionViewAnimateShaders->isChecked());
+  if (ViewActive() && (ShadersAnimate() || PlaybackInterpolates())) DrawFrame();
 }
 
 void TForm1::SetupLighting() {
@@ -210,6 +254,7 @@ void TForm1::TimerFPSTimer() {
   if (!TimerTick(CurrentFrame, ui->tbStartFrame->value(), ui->tbEndFrame->value(), ui->cbPlay->isChecked(),
                  ui->cbLoop->isChecked()))
     return;
+  FSinceTick.start();
   ui->tbCurrentFrame->setValue(CurrentFrame);
   ui->lCurrentFrame->setText(QString::number(CurrentFrame));
   DrawFrame();

@@ -1,7 +1,9 @@
 // DrawFrame of a model of 102,400 triangles on this machine's OpenGL,
 // offscreen at 640 x 480, next to the same triangles drawn from one vertex
-// buffer with glDrawArrays as the ceiling. Needs an X display
-// (xvfb-run -a build/bench_draw).
+// buffer with glDrawArrays as the ceiling; and the same model with a
+// three-stage material, its stages still and then moving (texture
+// coordinates, colours and vertices worked out every frame). Needs an X
+// display (xvfb-run -a build/bench_draw).
 
 #include "gfx/uOpenGL.h"
 #include "view/uNavigation.h"
@@ -157,7 +159,82 @@ void BM_VertexBufferCeiling(benchmark::State& state) {
   state.SetLabel(lighting ? "lighting on" : "lighting off");
 }
 
+// A 64 x 64 image with a gradient and alpha, made in the current context.
+GLuint GradientTexture() {
+  std::vector<GLubyte> pixels;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      pixels.insert(pixels.end(), {static_cast<GLubyte>(x * 4), static_cast<GLubyte>(y * 4), 128, static_cast<GLubyte>(x * 2 + y * 2)});
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return name;
+}
+
+// Every surface with an opaque stage, an additive glow and a blended layer;
+// moving: the glow scrolls, turns and pulses, the layer's alpha follows a
+// wave and the vertices wave along their normals.
+void AddMaterials(TScene& scene, TMaterialEffects& effects, bool moving) {
+  scene.OGL.MakeCurrent();
+  const GLuint texture = GradientTexture();
+  const auto stage = [texture](GLenum source, GLenum destination) {
+    TShaderTexture record;
+    record.TextureId = texture;
+    record.BlendSrc = static_cast<int32_t>(source);
+    record.BlendDst = static_cast<int32_t>(destination);
+    return record;
+  };
+  const TWave wave{EWaveFunc::Sin, 0.5f, 0.5f, 0, 0.5f};
+  TShaderEffects shader;
+  shader.Stages.resize(3);
+  shader.Stages[1].BlendFunc = shader.Stages[2].BlendFunc = true;
+  if (moving) {
+    TTcMod scroll, rotate;
+    scroll.Kind = ETcMod::Scroll;
+    scroll.S = 0.1f;
+    scroll.T = -0.6f;
+    rotate.Kind = ETcMod::Rotate;
+    rotate.Degrees = 12;
+    shader.Stages[1].TcMods = {scroll, rotate};
+    shader.Stages[1].RgbGen.Kind = ERgbGen::Wave;
+    shader.Stages[1].RgbGen.Wave = wave;
+    shader.Stages[2].AlphaGen.Kind = EAlphaGen::Wave;
+    shader.Stages[2].AlphaGen.Wave = wave;
+    TDeform deform;
+    deform.Kind = EDeform::Wave;
+    deform.Spread = 1.0f / 40;
+    deform.Wave = {EWaveFunc::Sin, 0, 1.6f, 0, 0.7f};
+    shader.Deforms = {deform};
+  }
+  for (std::size_t i = 0; i < scene.Model.Surfaces.size(); ++i) {
+    scene.Materials.push_back(
+        {sfShader, {stage(GL_DST_COLOR, GL_ZERO), stage(GL_ONE, GL_ONE), stage(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}});
+    effects.push_back(shader);
+  }
+}
+
+void BM_DrawMaterials(benchmark::State& state) {
+  TScene scene;
+  TMaterialEffects effects;
+  const bool moving = state.range(0) != 0;
+  AddMaterials(scene, effects, moving);
+  double time = 0;
+  for (auto _ : state) {
+    DrawFrame(scene.OGL, {.Model = scene.Model, .Materials = scene.Materials, .Effects = effects, .View = scene.View,
+                          .ShaderTime = time, .ShowTags = true, .TextureUnitCount = scene.OGL.TextureUnits(),
+                          .ViewActive = true});
+    glFinish();
+    time += 1.0 / 60;
+  }
+  state.SetItemsProcessed(state.iterations() * TriangleCount(scene.Model));
+  state.SetLabel(moving ? "moving stages" : "still stages");
+}
+
 BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMaterials)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VertexBufferCeiling)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,12 +1,16 @@
 // Indexing the game's shader scripts with ScanGameShaders, next to the floor:
 // extracting the same scripts with libzip alone and reading each once. The
 // scan should stay within 1.2x of that floor. Also a 10 MB script indexed on
-// its own, which should take well under a second.
+// its own, which should take well under a second. And reading one shader's
+// stages out of a 5 MB script of effect shaders, with and without its
+// effects: reading the effects should add little to the stage parser.
 //
 // The game's pak0.pk3 is generated once: 80 scripts defining 3,000 shaders
 // in all, spread among 20,000 other entries of 15 KB (about 300 MB, stored).
 
 #include "materials/uShaderCatalogue.h"
+#include "materials/uShaderEffects.h"
+#include "materials/uShaderParser.h"
 #include "materials/uTextRules.h"
 #include "tests/support/Pk3Builder.h"
 #include "tests/support/TempDir.h"
@@ -138,6 +142,40 @@ void BM_IndexLargeScript(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_IndexLargeScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+std::string EffectShaderText(int i) {
+  const std::string name = "textures/bench/fx" + std::to_string(i);
+  return name + "\n{\n\tdeformVertexes wave 100 sin 0 2 0 0.5\n\tsort additive\n\t{\n\t\tanimMap 8 " + name +
+         "a.tga " + name + "b.tga " + name + "c.tga\n\t\tblendFunc add\n\t\trgbGen wave sin 0.5 0.5 0 1\n"
+         "\t\ttcMod scroll 0.5 0\n\t\ttcMod rotate 30\n\t}\n\t{\n\t\tmap " + name +
+         ".tga\n\t\ttcGen environment\n\t\talphaGen const 0.5\n\t\tblendFunc blend\n\t}\n}\n\n";
+}
+
+// The last shader of the script (arg 1: with its effects; arg 0: the stage
+// parser alone), so that every line is read.
+void BM_ReadShaderEffects(benchmark::State& state) {
+  static const TTempDir dir;
+  static const std::pair<std::string, int> script = [] {
+    std::string text;
+    int count = 0;
+    while (text.size() < 5'000'000) text += EffectShaderText(count++);
+    const std::string path = dir.Dir() + "effects.shader";
+    std::ofstream(path, std::ios::binary) << text;
+    return std::pair(path, count);
+  }();
+  const std::string name = "textures/bench/fx" + std::to_string(script.second - 1);
+  for (auto _ : state) {
+    if (state.range(0) == 1) {
+      const TShaderEffects effects = ReadShaderEffects(script.first, name, name);
+      if (effects.Stages.size() != 2) throw std::logic_error("the effects reader missed stages");
+    } else {
+      TShaderFileObj stages(1);
+      if (!ParseShader(script.first, name, name, 0, 0, stages) || stages[0].Textures.size() != 2)
+        throw std::logic_error("the stage parser missed stages");
+    }
+  }
+}
+BENCHMARK(BM_ReadShaderEffects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

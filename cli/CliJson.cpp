@@ -2,6 +2,8 @@
 
 #include "model/uMD3.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 std::string JsonString(const std::string& utf8) {
@@ -34,6 +36,19 @@ std::string JsonStrings(const std::vector<std::string>& lines) {
 
 std::string JsonBool(bool value) {
   return value ? "true" : "false";
+}
+
+std::string JsonNumber(float value) {
+  if (!std::isfinite(value)) return "0";
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
+}
+
+std::string JsonNumbers(const float* values, std::size_t count) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < count; ++i) out += (i ? ", " : "") + JsonNumber(values[i]);
+  return out + "]";
 }
 
 std::string ShownName(const std::string& bytes) {

@@ -6,6 +6,7 @@
 #include "cli/CliJson.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
+#include "materials/uShaderEffects.h"
 #include "materials/uSkin.h"
 #include "materials/uTextRules.h"
 #include "model/uMD3.h"
@@ -56,6 +57,7 @@ struct TSurfaceReport {
   uint32_t Source = 0;
   const std::vector<TShaderTexture>* Stages = nullptr;
   const std::vector<std::string>* Images = nullptr;
+  const TShaderEffects* Effects = nullptr; // null when the shader script gave none
 };
 
 std::vector<TSurfaceReport> Reports(TCliSession& session) {
@@ -74,6 +76,7 @@ std::vector<TSurfaceReport> Reports(TCliSession& session) {
     r.Source = i < Materials.size() ? Materials[i].Source : 0;
     r.Stages = i < Materials.size() ? &Materials[i].Textures : &noStages;
     r.Images = i < images.size() ? &images[i] : &noImages;
+    r.Effects = ShaderEffectsOf(MaterialEffects, Materials, i);
     reports.push_back(std::move(r));
   }
   return reports;
@@ -94,6 +97,147 @@ std::vector<std::string> Shown(const std::vector<std::string>& names) {
   return shown;
 }
 
+// ---------------------------------------------------------------------------
+// The effects as JSON: only what the script gave.
+
+// Members "key": value of one JSON object, in order.
+class TJsonObject {
+public:
+  TJsonObject& Add(const char* key, const std::string& value) {
+    FText += (FText.empty() ? "" : ", ") + JsonString(key) + ": " + value;
+    return *this;
+  }
+  std::string Text() const { return "{" + FText + "}"; }
+
+private:
+  std::string FText;
+};
+
+std::string JsonList(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
+  return out + "]";
+}
+
+std::string JsonVector(const TFloat3& v) { return JsonNumbers(v.data(), v.size()); }
+
+std::string JsonWave(const TWave& wave) {
+  return TJsonObject()
+      .Add("func", JsonString(NameOf(wave.Func)))
+      .Add("base", JsonNumber(wave.Base))
+      .Add("amplitude", JsonNumber(wave.Amplitude))
+      .Add("phase", JsonNumber(wave.Phase))
+      .Add("frequency", JsonNumber(wave.Frequency))
+      .Text();
+}
+
+std::string JsonTcMod(const TTcMod& mod) {
+  TJsonObject object;
+  object.Add("kind", JsonString(NameOf(mod.Kind)));
+  switch (mod.Kind) {
+  case ETcMod::Scroll:
+  case ETcMod::Scale:
+    object.Add("s", JsonNumber(mod.S)).Add("t", JsonNumber(mod.T));
+    break;
+  case ETcMod::Rotate:
+    object.Add("degrees", JsonNumber(mod.Degrees));
+    break;
+  case ETcMod::Stretch:
+  case ETcMod::Turb:
+    object.Add("wave", JsonWave(mod.Wave));
+    break;
+  case ETcMod::Transform: {
+    const float matrix[] = {mod.M00, mod.M01, mod.M10, mod.M11}, translate[] = {mod.T0, mod.T1};
+    object.Add("matrix", JsonNumbers(matrix, 4)).Add("translate", JsonNumbers(translate, 2));
+    break;
+  }
+  }
+  return object.Text();
+}
+
+// An rgbGen or alphaGen: its kind, with the value of a const one under
+// valueKey and the wave of a wave one.
+template <class TGenerator>
+std::string JsonGenerator(const TGenerator& gen, const char* valueKey, const std::string& value) {
+  using EKind = decltype(gen.Kind);
+  TJsonObject object;
+  object.Add("kind", JsonString(NameOf(gen.Kind)));
+  if (gen.Kind == EKind::Const) object.Add(valueKey, value);
+  if (gen.Kind == EKind::Wave) object.Add("wave", JsonWave(gen.Wave));
+  return object.Text();
+}
+
+std::string JsonStageEffects(const TStageEffects& stage) {
+  TJsonObject object;
+  if (stage.TcGen.Kind != ETcGen::Base) {
+    TJsonObject gen;
+    gen.Add("kind", JsonString(NameOf(stage.TcGen.Kind)));
+    if (stage.TcGen.Kind == ETcGen::Vector) gen.Add("s", JsonVector(stage.TcGen.S)).Add("t", JsonVector(stage.TcGen.T));
+    object.Add("tcGen", gen.Text());
+  }
+  if (!stage.TcMods.empty()) {
+    std::vector<std::string> mods;
+    for (const TTcMod& mod : stage.TcMods) mods.push_back(JsonTcMod(mod));
+    object.Add("tcMods", JsonList(mods));
+  }
+  if (stage.RgbGen.Kind != ERgbGen::Default)
+    object.Add("rgbGen", JsonGenerator(stage.RgbGen, "color", JsonVector(stage.RgbGen.Const)));
+  if (stage.AlphaGen.Kind != EAlphaGen::Default)
+    object.Add("alphaGen", JsonGenerator(stage.AlphaGen, "value", JsonNumber(stage.AlphaGen.Const)));
+  if (!stage.AnimMap.Frames.empty()) {
+    std::vector<std::string> textured;
+    for (std::size_t k = 0; k < stage.AnimMap.Frames.size(); ++k)
+      textured.push_back(JsonBool(k < stage.AnimMap.TextureIds.size() && stage.AnimMap.TextureIds[k] != 0));
+    object.Add("animMap", TJsonObject()
+                              .Add("frequency", JsonNumber(stage.AnimMap.Frequency))
+                              .Add("frames", JsonStrings(Shown(stage.AnimMap.Frames)))
+                              .Add("textured", JsonList(textured))
+                              .Text());
+  }
+  if (stage.BlendFunc) object.Add("blendFunc", JsonBool(true));
+  if (stage.DepthWrite) object.Add("depthWrite", JsonBool(true));
+  if (stage.DepthFuncEqual) object.Add("depthFunc", JsonString("equal"));
+  return object.Text();
+}
+
+std::string JsonDeform(const TDeform& deform) {
+  TJsonObject object;
+  object.Add("kind", JsonString(NameOf(deform.Kind)));
+  switch (deform.Kind) {
+  case EDeform::Wave:
+    object.Add("spread", JsonNumber(deform.Spread)).Add("wave", JsonWave(deform.Wave));
+    break;
+  case EDeform::Normal:
+    object.Add("amplitude", JsonNumber(deform.Wave.Amplitude)).Add("frequency", JsonNumber(deform.Wave.Frequency));
+    break;
+  case EDeform::Bulge:
+    object.Add("width", JsonNumber(deform.BulgeWidth))
+        .Add("height", JsonNumber(deform.BulgeHeight))
+        .Add("speed", JsonNumber(deform.BulgeSpeed));
+    break;
+  case EDeform::Move:
+    object.Add("vector", JsonVector(deform.Move)).Add("wave", JsonWave(deform.Wave));
+    break;
+  case EDeform::AutoSprite:
+  case EDeform::AutoSprite2:
+    break;
+  }
+  return object.Text();
+}
+
+// The shader's own effects and the sort it draws with.
+std::string JsonShaderEffects(const TShaderEffects& effects) {
+  TJsonObject object;
+  if (!effects.Deforms.empty()) {
+    std::vector<std::string> deforms;
+    for (const TDeform& deform : effects.Deforms) deforms.push_back(JsonDeform(deform));
+    object.Add("deforms", JsonList(deforms));
+  }
+  if (effects.PolygonOffset) object.Add("polygonOffset", JsonBool(true));
+  object.Add("sort", JsonNumber(ShaderSort(effects)));
+  return object.Text();
+}
+
 void PrintJson(const std::string& model, const std::vector<TSurfaceReport>& reports) {
   std::cout << "{\n  \"model\": " << JsonString(model) << ",\n  \"surfaces\": [";
   for (std::size_t i = 0; i < reports.size(); ++i) {
@@ -112,9 +256,13 @@ void PrintJson(const std::string& model, const std::vector<TSurfaceReport>& repo
                 << ", \"videoMap\": " << JsonBool(t.VideoMap) << ", \"lightMap\": " << JsonBool(t.LightMap)
                 << ", \"whiteImage\": " << JsonBool(t.WhiteImage) << ", \"hasAlpha\": " << JsonBool(t.HasAlpha)
                 << ", \"textured\": " << JsonBool(t.TextureId != 0)
-                << ", \"image\": " << JsonString(ShownName(ImageOf(r, j))) << "}";
+                << ", \"image\": " << JsonString(ShownName(ImageOf(r, j)));
+      if (r.Effects) std::cout << ", \"effects\": " << JsonStageEffects(r.Effects->Stages[j]);
+      std::cout << "}";
     }
-    std::cout << (r.Stages->empty() ? "]}" : "\n    ]}");
+    std::cout << (r.Stages->empty() ? "]" : "\n    ]");
+    if (r.Effects) std::cout << ", \"effects\": " << JsonShaderEffects(*r.Effects);
+    std::cout << "}";
   }
   std::cout << (reports.empty() ? "]\n" : "\n  ]\n") << "}\n";
 }

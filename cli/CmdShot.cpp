@@ -32,6 +32,7 @@ struct TShotArgs {
   int Width = 640;
   int Height = 480;
   int32_t Frame = 0;
+  double Time = 0; // the shader clock, in seconds
   std::optional<bool> Lighting; // as the window leaves it after the load, unless given
   bool Tags = true;
   bool Sky = true;
@@ -87,6 +88,8 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
       ok = hasValue && ParseSize(value, parsed.Width, parsed.Height);
     } else if (arg == "--frame") {
       ok = hasValue && ParseNumber(value, parsed.Frame) && parsed.Frame >= 0;
+    } else if (arg == "--time") {
+      ok = hasValue && ParseNumber(value, parsed.Time) && std::isfinite(parsed.Time) && parsed.Time >= 0;
     } else if (arg == "--lighting") {
       bool lighting = true;
       ok = hasValue && ParseSwitch(value, lighting);
@@ -127,7 +130,7 @@ int RunShot(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<TShotArgs> parsed = ParseShotArgs(args, error);
   if (!parsed) {
-    return Fail(error + "\nusage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--lighting on|off]\n"
+    return Fail(error + "\nusage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS] [--lighting on|off]\n"
                         "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] " + kMaterialOptionsUsage,
                 2);
   }
@@ -171,8 +174,10 @@ int RunShot(const std::vector<std::string>& args) {
 
   DrawFrame(*ogl, {.Model = model,
                   .Materials = Materials,
+                  .Effects = MaterialEffects,
                   .View = view,
                   .CurrentFrame = currentFrame,
+                  .ShaderTime = parsed->Time,
                   .Lighting = parsed->Lighting.value_or(textured.Session->Lighting),
                   .ShowTags = parsed->Tags,
                   .TextureUnitCount = textureUnitCount,

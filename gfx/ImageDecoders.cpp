@@ -427,13 +427,15 @@ void ScalePixels(TImagePixels& image, float scale) {
     float r = pixel[0] * scale;
     float g = pixel[1] * scale;
     float b = pixel[2] * scale;
-    // 2. and 3. Bring the brightest back to 255, keeping the ratios.
+    // 2. and 3. Bring the brightest back to 255, keeping the ratios. The
+    // brightest is set to 255 itself: dividing it by m / 255 can land a hair
+    // below 255 and truncate to 254.
     const float m = std::max(std::max(r, g), b);
     if (m > 255.0f) {
-      const float k = m / 255.0f;
-      r = r / k;
-      g = g / k;
-      b = b / k;
+      const auto toScale = [m](float c) { return c == m ? 255.0f : c * 255.0f / m; };
+      r = toScale(r);
+      g = toScale(g);
+      b = toScale(b);
     }
     // 4. Truncate toward zero.
     pixel[0] = TruncateChannel(r);

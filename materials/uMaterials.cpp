@@ -35,8 +35,9 @@ struct TDropUnusedArchives {
 } // namespace
 
 TMaterialResolver::TMaterialResolver(const TMD3& model, TShaderFileObj& materials, const TSkin& skin,
-                                     TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host)
-    : FModel(model), FMaterials(materials), FSkin(skin), FCatalogue(catalogue), FStore(store), FHost(host) {}
+                                     TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host,
+                                     TMaterialEffects& effects)
+    : FModel(model), FMaterials(materials), FEffects(effects), FSkin(skin), FCatalogue(catalogue), FStore(store), FHost(host) {}
 
 void TMaterialResolver::SetReporting(IStatusLine* status, IMD3List* shaderNameFound, IMD3List* shaderFile) {
   FStatus = status;
@@ -58,6 +59,7 @@ void TMaterialResolver::UpdateMaterials() {
   ClearList(FShaderNameFound);
   const std::size_t surfaces = FModel.Header.Surfaces.size();
   FMaterials.assign(surfaces, TShaderObj{});
+  FEffects.assign(surfaces, TShaderEffects{});
   FStageImages.assign(surfaces, {});
   // 2. Without a game catalogue nothing is resolved.
   if (surfaces == 0 || FCatalogue.Catalogue(ckGame).empty()) return;
@@ -127,8 +129,10 @@ void TMaterialResolver::ResolveSurface(int i) {
   const std::optional<std::string> file = path.empty() ? std::nullopt : FindFileIgnoringCase(path);
   if (!file) return;
   FMaterials[static_cast<std::size_t>(i)].Textures.clear();
-  if (!ParseShader(*file, name, stem, i, source, FMaterials))
+  TShaderLines lines;
+  if (!ParseShader(*file, name, stem, i, source, FMaterials, &lines))
     ReportStatus(FStatus, "Shader not found: " + Latin1ToUtf8(name));
+  FEffects[static_cast<std::size_t>(i)] = ReadShaderEffects(lines);
 }
 
 bool TMaterialResolver::FindTextureFile(int surface, const std::string& name, std::string& foundName) {
@@ -151,16 +155,16 @@ bool TMaterialResolver::FindTextureFile(int surface, const std::string& name, st
   const std::vector<std::string> lookups = ArchiveLookups(p);
   // 3. Nothing is extracted here.
   if (!Origin.MapArchive.empty()) {
-    if (const std::optional<std::string> entry = FindFirstEntry(Origin.MapArchive, lookups)) {
-      foundName = *entry;
+    if (const std::optional<TArchiveEntry> entry = FindFirstEntry(Origin.MapArchive, lookups)) {
+      foundName = entry->Lookup;
       source |= sfTexture | sfArchive;
       return true;
     }
   }
   // 4.
   if (!FCatalogue.GameDir.empty()) {
-    if (const std::optional<std::string> entry = FindFirstEntry(GameArchivePath(FCatalogue.GameDir), lookups)) {
-      foundName = *entry;
+    if (const std::optional<TArchiveEntry> entry = FindFirstEntry(GameArchivePath(FCatalogue.GameDir), lookups)) {
+      foundName = entry->Lookup;
       source |= sfTexture | sfGame | sfArchive;
       return true;
     }
@@ -177,11 +181,11 @@ void TMaterialResolver::AddDirectTexture(int surface, const std::string& foundNa
   FMaterials.at(static_cast<std::size_t>(surface)).Textures.push_back(stage);
 }
 
-std::optional<std::string> TMaterialResolver::FindFirstEntry(const std::string& archive,
-                                                             const std::vector<std::string>& lookups) {
+std::optional<TMaterialResolver::TArchiveEntry> TMaterialResolver::FindFirstEntry(
+    const std::string& archive, const std::vector<std::string>& lookups) {
   const TPK3Directory& directory = FArchives.Get(archive);
   for (const std::string& lookup : lookups)
-    if (std::optional<std::string> entry = directory.FindFirst(lookup)) return entry;
+    if (std::optional<std::string> stored = directory.FindFirst(lookup)) return TArchiveEntry{lookup, std::move(*stored)};
   return std::nullopt;
 }
 
@@ -199,7 +203,11 @@ void TMaterialResolver::CreateTextures() {
     if (!HasOneShader(FModel.Header.Surfaces[i])) continue;
     std::vector<TShaderTexture>& stages = FMaterials[i].Textures;
     FStageImages[i].assign(stages.size(), std::string());
-    for (std::size_t j = 0; j < stages.size(); ++j) CreateStageTexture(stages[j], FStageImages[i][j]);
+    TShaderEffects* effects = i < FEffects.size() && FEffects[i].Stages.size() == stages.size() ? &FEffects[i] : nullptr;
+    for (std::size_t j = 0; j < stages.size(); ++j) {
+      CreateStageTexture(stages[j], FStageImages[i][j]);
+      if (effects) CreateAnimMapTextures(stages[j], effects->Stages[j]);
+    }
   }
   // 3, 4.
   if (FHost) {
@@ -212,8 +220,6 @@ void TMaterialResolver::CreateTextures() {
 
 void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, std::string& image) {
   // 1.
-  const std::string rel = SlashForm(stage.Name);
-  const std::string base = FileNamePart(rel);
   stage.TextureId = 0;
   stage.HasAlpha = false;
   // 2.
@@ -221,6 +227,20 @@ void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, std::string& i
     ReportStatus(FStatus, "");
     return;
   }
+  // 3 to 7.
+  const std::optional<uint32_t> id = LoadImageNamed(stage.Name, image);
+  if (!id) return;
+  stage.TextureId = *id;
+  stage.HasAlpha = FStore.TextureHasAlpha(stage.TextureId);
+  if (stage.BlendSrc == 0 && stage.BlendDst == 0) {
+    stage.BlendSrc = stage.HasAlpha ? 770 : 774;
+    stage.BlendDst = stage.HasAlpha ? 771 : 0;
+  }
+}
+
+std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& name, std::string& image) {
+  const std::string rel = SlashForm(name);
+  const std::string base = FileNamePart(rel);
   // 3, 4. Only the bare file name, in the model's folder and the game's
   // etmain/; base has no folder part, so nothing outside them is looked at.
   std::string folder;
@@ -237,24 +257,31 @@ void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, std::string& i
   // 5, 6. Entries are extracted under the extraction folder with their
   // stored (always safe) names.
   const auto fromArchive = [&](const std::string& archive, const std::string& extractTo, const char* tag) {
-    const std::optional<std::string> entry = FindFirstEntry(archive, ArchiveLookups(rel));
+    const std::optional<TArchiveEntry> entry = FindFirstEntry(archive, ArchiveLookups(rel));
     if (!entry) return;
-    FArchives.Get(archive).ExtractFiles(*entry, extractTo);
+    FArchives.Get(archive).ExtractFiles(entry->Stored, extractTo);
     folder = extractTo;
-    foundName = *entry;
-    image = tag + *entry;
+    foundName = entry->Stored;
+    image = tag + entry->Stored;
   };
   if (!foundName && !Origin.MapArchive.empty())
     fromArchive(Origin.MapArchive, FCatalogue.TmpDir + "tmpmap/", "map:");
   if (!foundName && !FCatalogue.GameDir.empty())
     fromArchive(GameArchivePath(FCatalogue.GameDir), FCatalogue.TmpDir, "pak0:");
   // 7.
-  if (!foundName) return;
-  stage.TextureId = FStore.LoadTexture(folder + *foundName, Gamma);
-  stage.HasAlpha = FStore.TextureHasAlpha(stage.TextureId);
-  if (stage.BlendSrc == 0 && stage.BlendDst == 0) {
-    stage.BlendSrc = stage.HasAlpha ? 770 : 774;
-    stage.BlendDst = stage.HasAlpha ? 771 : 0;
+  if (!foundName) return std::nullopt;
+  return FStore.LoadTexture(folder + *foundName, Gamma);
+}
+
+void TMaterialResolver::CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects) {
+  TAnimMap& anim = effects.AnimMap;
+  anim.TextureIds.assign(anim.Frames.size(), 0);
+  if (anim.Frames.empty()) return;
+  anim.TextureIds[0] = stage.TextureId;
+  for (std::size_t k = 1; k < anim.Frames.size(); ++k) {
+    const std::string& frame = anim.Frames[k];
+    std::string image;
+    if (frame != "$lightmap" && frame != "$whiteimage") anim.TextureIds[k] = LoadImageNamed(frame, image).value_or(0);
   }
 }
 
@@ -263,6 +290,15 @@ void TMaterialResolver::FreeMaterialTextures() {
     for (TShaderTexture& stage : material.Textures) {
       if (stage.TextureId != 0) FStore.FreeTexture(stage.TextureId);
       stage.TextureId = 0;
+    }
+  }
+  // The other animMap frames; the first is the stage's own texture.
+  for (TShaderEffects& shader : FEffects) {
+    for (TStageEffects& stage : shader.Stages) {
+      std::vector<uint32_t>& ids = stage.AnimMap.TextureIds;
+      for (std::size_t k = 1; k < ids.size(); ++k)
+        if (ids[k] != 0) FStore.FreeTexture(ids[k]);
+      ids.clear();
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "archive/PK3Directory.h"
 #include "materials/uReporting.h"
 #include "materials/uShaderCatalogue.h"
+#include "materials/uShaderEffects.h"
 #include "model/uMD3.h"
 
 #include <cstdint>
@@ -62,8 +63,11 @@ struct TModelOrigin {
 
 class TMaterialResolver {
 public:
+  // effects is filled beside materials: one entry per surface, the stages
+  // of each aligned with the material's stages.
   TMaterialResolver(const TMD3& model, TShaderFileObj& materials, const TSkin& skin,
-                    TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host);
+                    TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host,
+                    TMaterialEffects& effects = MaterialEffects);
 
   // Any may be null (skipped); the lists are cbShaderNameFound and cbShaderFile.
   // Bind the catalogue to the same three: its look-ups write the lines of the
@@ -80,11 +84,14 @@ public:
   void UpdateMaterials();
   // Finds, extracts and loads the image of every stage.
   void CreateTextures();
-  // Frees every stage's texture and sets its TextureId to 0.
+  // Frees every stage's texture and sets its TextureId to 0, and the
+  // textures of the animMap frames.
   void FreeMaterialTextures();
   // An image named like a shader that does not exist: beside the model (only
   // for names carrying the model's folder), in the map archive, in the game
   // archive. ORs the bits of where it was found into materials[surface].Source.
+  // foundName is the name as it was looked for (an archive may store another
+  // spelling; the stage's image is extracted by the stored one later).
   bool FindTextureFile(int surface, const std::string& name, std::string& foundName);
   // Appends a stage showing foundName, drawn with (774, 0).
   void AddDirectTexture(int surface, const std::string& foundName);
@@ -99,12 +106,23 @@ private:
   void ResolveSurface(int surface);
   // CreateTextures step 2 for one stage; image says where its image was found.
   void CreateStageTexture(TShaderTexture& stage, std::string& image);
-  // The stored name of the first entry of archive matching the first of
-  // lookups that matches any.
-  std::optional<std::string> FindFirstEntry(const std::string& archive, const std::vector<std::string>& lookups);
+  // CreateTextures steps 3 to 7 for one image name: finds it, extracts it
+  // when it is in an archive and loads it. nullopt when it is not found;
+  // else the store's answer (0 when the store could not load it).
+  std::optional<uint32_t> LoadImageNamed(const std::string& name, std::string& image);
+  // The textures of an animMap stage's frames after its first.
+  void CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects);
+  // An archive entry found by one of several relative paths: the path that
+  // matched and the entry's name as stored.
+  struct TArchiveEntry {
+    std::string Lookup, Stored;
+  };
+  // The first entry of archive matching the first of lookups that matches any.
+  std::optional<TArchiveEntry> FindFirstEntry(const std::string& archive, const std::vector<std::string>& lookups);
 
   const TMD3& FModel;
   TShaderFileObj& FMaterials;
+  TMaterialEffects& FEffects;
   const TSkin& FSkin;
   TShaderCatalogue& FCatalogue;
   ITextureStore& FStore;

@@ -53,9 +53,10 @@ std::size_t SkipTabs(std::string_view text, std::size_t at) {
 
 class TShaderReader {
 public:
-  TShaderReader(std::vector<std::string> lines, const std::string& name, int surface, uint32_t source,
-                TShaderFileObj& materials)
-      : FLines(std::move(lines)), FName(name), FSource(source), FMaterial(materials.at(static_cast<std::size_t>(surface))) {}
+  TShaderReader(std::vector<std::string>& lines, const std::string& name, int surface, uint32_t source,
+                TShaderFileObj& materials, TShaderLines* ranges)
+      : FLines(lines), FName(name), FSource(source), FMaterial(materials.at(static_cast<std::size_t>(surface))),
+        FRanges(ranges) {}
 
   bool Parse(const std::string& stem);
 
@@ -65,9 +66,11 @@ private:
     FLine = FLines[++FAt];
     return true;
   }
-  void AppendStage() {
+  // first: the first line tested for the stage; the current line is its last.
+  void AppendStage(std::size_t first) {
     FMaterial.Textures.push_back(FWork);
     FMaterial.Source = FSource;
+    if (FRanges) FRanges->Stages.push_back({first, FAt + 1});
   }
   void StartGeneralSection();
   void ResetStage();
@@ -79,10 +82,11 @@ private:
   void TakeFirstAnimFrame(std::size_t p);
   void ApplyBlendFunc();
 
-  std::vector<std::string> FLines;
+  const std::vector<std::string>& FLines;
   const std::string& FName;
   uint32_t FSource;
   TShaderObj& FMaterial;
+  TShaderLines* FRanges;
   std::size_t FAt = 0;  // index of the current line
   std::string FLine;    // the current line; a keyword's text may replace it
   TShaderTexture FWork; // the working record
@@ -103,22 +107,26 @@ bool TShaderReader::Parse(const std::string& stem) {
   } while (!Contains(FLine, "{"));
   // 4, 5. The "{" line itself is not tested.
   StartGeneralSection();
+  const std::size_t generalFirst = FAt + 1;
   do {
     if (!NextLine()) return true;
+    if (FRanges) FRanges->General = {generalFirst, FAt + 1};
     ApplyGeneralKeywords();
   } while (!Contains(FLine, "{") && !Contains(FLine, "}"));
-  // 6.
-  if (!FWork.Name.empty()) AppendStage();
+  // 6. The stage's keywords are the general section's, read by none of the
+  // stage readers.
+  if (!FWork.Name.empty()) AppendStage(FAt + 1);
   for (;;) {
     // 7.
     ResetStage();
     if (!Contains(FLine, "{")) return true; // the line holds "}": the shader is finished
     // 8.
+    const std::size_t stageFirst = FAt + 1;
     do {
       if (!NextLine()) return true;
       ApplyStageKeywords();
     } while (!Contains(FLine, "}"));
-    AppendStage();
+    AppendStage(stageFirst);
     // 9.
     do {
       if (!NextLine()) return true;
@@ -248,8 +256,12 @@ void TShaderReader::ApplyBlendFunc() {
 } // namespace
 
 bool ParseShader(const std::string& path, const std::string& name, const std::string& stem, int surface,
-                 uint32_t source, TShaderFileObj& materials) {
+                 uint32_t source, TShaderFileObj& materials, TShaderLines* lines) {
   // 1.
-  TShaderReader reader(NormalisedLines(path), name, surface, source, materials);
-  return reader.Parse(stem);
+  std::vector<std::string> normalised = NormalisedLines(path);
+  if (lines) *lines = TShaderLines{};
+  TShaderReader reader(normalised, name, surface, source, materials, lines);
+  const bool found = reader.Parse(stem);
+  if (lines) lines->Lines = std::move(normalised);
+  return found;
 }

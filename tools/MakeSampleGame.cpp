@@ -67,6 +67,15 @@ void PutGameArchive(TSampleOutput& out, const fs::path& source, const fs::path& 
   out.Put(kPak0 + "models/mapobjects/sample/flag/cloth.tga", TgaRaw(FlagOfTheGame(), false));
   out.Put(kPak0 + "models/mapobjects/sample/flag/cloth_pelorim.tga", TgaRunLength(FlagOfPelorim(), false));
 
+  const std::string effects = "models/mapobjects/sample/effects/";
+  model(effects + "beacon.md3", Beacon());
+  out.Put(kPak0 + effects + "energy_band.tga", TgaRunLength(EnergyBand(), false));
+  out.Put(kPak0 + effects + "core_glow.tga", TgaRaw(CoreGlow(), false));
+  out.Put(kPak0 + effects + "shell.tga", TgaRunLength(ShellLattice(), false));
+  for (int frame = 1; frame <= 4; ++frame)
+    out.Put(kPak0 + effects + "flame" + std::to_string(frame) + ".tga", TgaRunLength(Flame(frame), false));
+  out.Put(kPak0 + effects + "glass.tga", TgaRaw(GlassPane(), true));
+
   const TFigure figure = Figure(ReadAnimationConfig(ReadWholeFile(source / (kPak0 + kPlayer + "animation.cfg"))));
   model(kPlayer + "lower.md3", figure.Lower);
   model(kPlayer + "upper.md3", figure.Upper);

@@ -135,6 +135,40 @@ TSampleModel Flag() {
   return model;
 }
 
+TSampleModel Beacon() {
+  const std::string effects = "models/mapobjects/sample/effects/";
+  TMesh pillar = Cylinder(6, 0, 60, 16);
+  pillar.Append(Box({-12, -12, 0}, {12, 12, 4}, 24));
+  pillar.Append(Cylinder(0.8, 0, 66, 8), Translation({-16, 0, 0}));
+  // The sleeve stands just off the pillar, open at both ends.
+  const TMesh band = Lathe({{6.6, 18, 0}, {6.6, 34, 1}}, 24, 2);
+  TMesh core, shell;
+  core.Append(Sphere(7, 10, 16), Translation({0, 0, 68}));
+  shell.Append(Sphere(11, 12, 20), Translation({0, 0, 68}));
+  // Two crossed upright quads, seen from both sides.
+  TMesh flame;
+  for (const double angle : {0.0, 90.0}) {
+    const TPlacement where = Translation({0, 0, 79}) * RotationZ(angle);
+    const TV u = where.Direction({12, 0, 0}), n = where.Direction({0, 1, 0});
+    const TV corner = where.Point({-6, 0, 0});
+    const int32_t a = flame.AddVertex(corner, n, 0, 0), b = flame.AddVertex(corner + u, n, 1, 0);
+    const int32_t c = flame.AddVertex(corner + u + TV{0, 0, 18}, n, 1, 1);
+    const int32_t d = flame.AddVertex(corner + TV{0, 0, 18}, n, 0, 1);
+    flame.AddQuad(a, b, c, d);
+  }
+  const TMesh pane = Grid(1, 1, [](double u, double v) { return TV{15, -12 + 24 * u, 6 + 30 * v}; });
+  // The pennant hangs flat from its mast; its shader waves it.
+  const TMesh pennant = Grid(12, 6, [](double u, double v) { return TV{-16.8 - 26 * u, 0, 46 + 16 * v - 6 * u * (1 - v)}; });
+  return StaticModel("models/mapobjects/sample/effects/beacon.md3",
+                     {StaticSurface("column", effects + "pillar", pillar),
+                      StaticSurface("sleeve", effects + "energy_band", band),
+                      StaticSurface("core", effects + "core_glow", core),
+                      StaticSurface("bubble", effects + "shell", shell),
+                      StaticSurface("fire", effects + "flame", flame),
+                      StaticSurface("pane", effects + "glass", pane),
+                      StaticSurface("streamer", effects + "pennant", pennant)});
+}
+
 // ---------------------------------------------------------------------------
 // The figure
 

@@ -38,6 +38,12 @@ struct TFigure {
 };
 TFigure Figure(const std::vector<TAnimation>& animations);
 
+// models/mapobjects/sample/effects/beacon.md3: a pillar that wears the
+// moving shaders — a scrolling energy band, a pulsing glowing core inside an
+// additive shell, a flickering flame, a blended glass pane and a pennant
+// waved by its shader.
+TSampleModel Beacon();
+
 // models/mapobjects/sample_garden/lamppost.md3 in the map archive.
 TSampleModel LampPost();
 // models/urn/urn.md3, the loose model.

@@ -464,3 +464,74 @@ TCanvas UrnGold() {
   });
   return c;
 }
+
+// ---------------------------------------------------------------------------
+// The effects beacon
+
+TCanvas EnergyBand() {
+  TCanvas c(64, 64);
+  const TColour cyan = Rgb(60, 210, 255);
+  c.Paint([&](double x, double y, TColour& p) {
+    // Three bands per repeat, with a little ripple so that the scrolling shows.
+    const double band = std::pow(std::sin(kPi * (3 * y + 0.05 * std::sin(2 * kPi * x))), 8);
+    const double sparks = Fractal(x, y, 8, 8, 3, 211);
+    const double light = std::min(1.0, band * 0.9 + sparks * 0.25);
+    p = Scaled(cyan, light);
+    if (band > 0.9) p = Mix(p, {1, 1, 1}, (band - 0.9) * 6);
+  });
+  return c;
+}
+
+TCanvas CoreGlow() {
+  TCanvas c(64, 64);
+  const TColour hot = Rgb(255, 170, 60);
+  c.Paint([&](double x, double y, TColour& p) {
+    const double r = std::hypot(x - 0.5, y - 0.5) * 2;
+    const double light = std::exp(-r * r * 2.5);
+    p = Mix(Scaled(hot, light), {1, 0.95, 0.8}, std::max(0.0, light - 0.7) * 2);
+  });
+  return c;
+}
+
+TCanvas ShellLattice() {
+  TCanvas c(128, 64);
+  const TColour blue = Rgb(80, 150, 255);
+  c.Paint([&](double x, double y, TColour& p) {
+    // Offset rows of cells, their edges lit.
+    const double row = y * 8, column = x * 16 + (static_cast<int>(row) % 2) * 0.5;
+    const double edge = std::min({std::abs(row - std::round(row)), std::abs(column - std::round(column))});
+    const double light = std::exp(-edge * edge * 300) * 0.7 + 0.06;
+    p = Scaled(blue, light);
+  });
+  return c;
+}
+
+TCanvas Flame(int frame) {
+  TCanvas c(64, 64);
+  c.Paint([&](double x, double y, TColour& p) {
+    // y runs down the picture: the flame stands on its bottom row and
+    // sways and flickers from frame to frame.
+    const double up = 1 - y;
+    const double sway = 0.06 * std::sin(frame * 1.9 + up * 5) * up;
+    const double height = 0.75 + 0.12 * std::sin(frame * 2.3);
+    const double width = 0.28 * (1 - up / height) * (0.8 + 0.2 * Noise(x, up + frame * 0.25, 4, 4, 307));
+    const double d = std::abs(x - 0.5 - sway);
+    if (up > height || width <= 0 || d > width) return;
+    const double heat = (1 - d / width) * (1 - up / height);
+    p = Mix(Rgb(200, 40, 0), Rgb(255, 230, 120), std::min(1.0, heat * 1.6));
+    p = Scaled(p, std::min(1.0, heat * 2.2));
+  });
+  return c;
+}
+
+TCanvas GlassPane() {
+  TCanvas c(64, 64);
+  c.Paint([&](double x, double y, TColour& p) {
+    const double streak = std::pow(std::max(0.0, std::sin(kPi * (x + y) * 3)), 12);
+    p = Mix(Rgb(150, 205, 200), {1, 1, 1}, streak * 0.8);
+    p.A = 0.3 + 0.45 * streak;
+    // A frame round the edge.
+    if (std::min({x, y, 1 - x, 1 - y}) < 0.05) p = {0.35, 0.38, 0.4, 1};
+  });
+  return c;
+}

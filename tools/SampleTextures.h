@@ -41,3 +41,11 @@ TCanvas LampGlass();
 
 TCanvas UrnGlaze();
 TCanvas UrnGold();
+
+// The effects beacon: every picture is light on black and added, except the
+// glass, whose alpha blends it over what lies behind.
+TCanvas EnergyBand();      // bright rising bands, scrolled up the sleeve
+TCanvas CoreGlow();        // a hot round glow, pulsed by its colour wave
+TCanvas ShellLattice();    // a faint lattice, added over the core
+TCanvas Flame(int frame);  // frame 1 … 4 of a flickering flame
+TCanvas GlassPane();       // pale tinted glass with streaks; alpha: how opaque

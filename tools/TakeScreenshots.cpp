@@ -1,6 +1,7 @@
 // Takes the README's pictures from the real window on the sample game: the
 // View page with a textured model, the Surfaces page tracing a multi-stage
-// shader, the Animation page on the animated flag, and the picker. Run by
+// shader, the Animation page on the animated flag, the picker, and a strip
+// of moments of the effects beacon's moving shaders. Run by
 // scripts/screenshots (under xvfb-run when there is no display).
 //
 //   pelorim_screenshots BUILD_DIR OUT_DIR
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -106,6 +108,29 @@ void Save(QWidget& widget, const std::string& path) {
   std::printf("%s\n", path.c_str());
 }
 
+// Moments of the view a little apart, side by side, each cut to the middle
+// of the view where the model stands: the shaders move while the View page
+// is shown.
+void SaveStrip(TForm1& window, int moments, const std::string& path) {
+  QWidget* panel = Child<QWidget>(&window, "glPanel");
+  constexpr int kWidth = 240;
+  const QRect middle(panel->width() * 3 / 10, panel->height() / 10, panel->width() * 4 / 10, panel->height() * 8 / 10);
+  QImage strip;
+  QPainter painter;
+  for (int i = 0; i < moments; ++i) {
+    Settle(350);
+    const QImage moment = panel->grab(middle).toImage().scaledToWidth(kWidth, Qt::SmoothTransformation);
+    if (i == 0) {
+      strip = QImage(kWidth * moments, moment.height(), QImage::Format_RGB32);
+      painter.begin(&strip);
+    }
+    painter.drawImage(kWidth * i, 0, moment);
+  }
+  painter.end();
+  if (!strip.save(QString::fromStdString(path))) throw std::runtime_error("cannot write " + path);
+  std::printf("%s\n", path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +184,14 @@ int main(int argc, char** argv) {
     Save(window, out + "animation.png");
     ShowPage(window, "tabView");
     Save(window, out + "flag.png");
+
+    // The effects beacon: its bands scroll, its core pulses, its flame
+    // flickers and its pennant waves.
+    LoadFromGame(window, "beacon.md3");
+    ShowPage(window, "tabView");
+    Drag(window, 0, -80);
+    Drag(window, 0, 20, Qt::RightButton);
+    SaveStrip(window, 4, out + "effects.png");
     window.close();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "pelorim_screenshots: %s\n", error.what());

@@ -1,5 +1,6 @@
 #include "view/uAnimation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -49,6 +50,15 @@ bool TimerTick(int32_t& currentFrame, int32_t startPosition, int32_t endPosition
     currentFrame = startPosition;
   }
   return true;
+}
+
+TFramePose PlaybackPose(int32_t currentFrame, int32_t startPosition, int32_t endPosition, bool loop,
+                        double millisecondsSinceTick, int64_t interval) {
+  TFramePose pose{currentFrame, currentFrame, 0};
+  TimerTick(pose.NextFrame, startPosition, endPosition, true, loop);
+  if (interval <= 0 || pose.NextFrame == currentFrame || !(millisecondsSinceTick > 0)) return pose;
+  pose.Fraction = static_cast<float>(std::min(1.0, millisecondsSinceTick / static_cast<double>(interval)));
+  return pose;
 }
 
 TFrameTimer::TFrameTimer(std::function<void()> onTimer) {

@@ -4,6 +4,7 @@
 // handlers; nothing here knows a widget.
 
 #include "model/uMD3.h"
+#include "view/uFramePose.h"
 
 #include <QTimer>
 
@@ -39,6 +40,13 @@ bool CurrentFrameChange(int32_t& currentFrame, int32_t position, bool play);
 // TimerFPSTimer: one step between the start and end positions. Returns
 // whether the tick draws (exactly when "Play" is ticked).
 bool TimerTick(int32_t& currentFrame, int32_t startPosition, int32_t endPosition, bool play, bool loop);
+
+// The moment playback draws while it interpolates: between currentFrame and
+// the frame the next tick moves to (TimerTick's rule), by the time since the
+// last tick over the interval (0 … 1). Without a positive interval, or when
+// the next tick stays on the frame, the frame as stored.
+TFramePose PlaybackPose(int32_t currentFrame, int32_t startPosition, int32_t endPosition, bool loop,
+                        double millisecondsSinceTick, int64_t interval);
 
 // The animation timer with the toolkit timer's rules: it ticks while it is
 // enabled and its interval is positive; an interval of 0 or a negative one

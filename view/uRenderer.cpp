@@ -1,6 +1,7 @@
 #include "view/uRenderer.h"
 
 #include "gfx/uSkyBox.h"
+#include "view/uSurfaceArrays.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -11,40 +12,104 @@ namespace {
 
 constexpr float kTagAxisLength = 10.0f;
 const std::vector<TShaderTexture> kNoStages;
+const std::vector<TTcMod> kNoTcMods;
 
 // Texture-unit calls through the multitexture entry points. Without them
-// (the program requires them) units are neither selected nor given
-// coordinates, and everything happens on the one unit OpenGL then has.
+// (the program requires them) units are not selected, and everything happens
+// on the one unit OpenGL then has.
 void SelectUnit(int32_t unit) {
   if (GLEntryPoints.ActiveTextureARB != nullptr) GLEntryPoints.ActiveTextureARB(GL_TEXTURE0 + unit);
 }
 
 void SetTextureEnvironment(GLint mode) { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); }
 
+void EnableIf(GLenum capability, bool on) {
+  if (on) {
+    glEnable(capability);
+  } else {
+    glDisable(capability);
+  }
+}
+
+// One stage as it is drawn: a pass over the surface's triangles with its own
+// blend function against what is already in the frame buffer.
+struct TPass {
+  const TShaderTexture* Stage = nullptr;  // none: the white pass
+  const TStageEffects* Effects = nullptr; // none: drawn without effects
+  bool Blend = false;
+  bool DepthWrite = true;
+  bool DepthEqual = false; // "depthFunc equal"
+  bool PolygonOffset = false;
+  bool Lit = false;        // the colour comes from lighting
+};
+
+// A stage without a blend function (or with "gl_one gl_zero") replaces what
+// is behind it and writes depth; every other stage blends over it and writes
+// depth only when its script says depthWrite. A stage without effects is an
+// image found without a shader: the game lights such a material.
+TPass StagePass(const TShaderTexture& stage, const TStageEffects* effects, bool polygonOffset) {
+  TPass pass;
+  pass.Stage = &stage;
+  pass.Effects = effects;
+  pass.Blend = effects != nullptr && effects->BlendFunc;
+  pass.DepthWrite = !pass.Blend || effects->DepthWrite;
+  pass.DepthEqual = effects != nullptr && effects->DepthFuncEqual;
+  pass.PolygonOffset = polygonOffset;
+  pass.Lit = effects == nullptr || effects->RgbGen.Kind == ERgbGen::LightingDiffuse;
+  return pass;
+}
+
+// The untextured white pass of a surface without stages; lighting shades it.
+TPass WhitePass() {
+  TPass pass;
+  pass.Lit = true;
+  return pass;
+}
+
+// The viewer in the model's coordinates, from the modelview matrix in force
+// (camera and model transforms; rotations and translations only, so its
+// inverse rotation is its transpose).
+TViewInModel ViewerInModel() {
+  GLfloat m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  TViewInModel viewer;
+  for (int k = 0; k < 3; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    viewer.Eye[i] = -(m[4 * k] * m[12] + m[4 * k + 1] * m[13] + m[4 * k + 2] * m[14]);
+    viewer.Left[i] = -m[4 * k];
+    viewer.Up[i] = m[4 * k + 1];
+    viewer.Forward[i] = -m[4 * k + 2];
+  }
+  return viewer;
+}
+
 // The working values of one frame and the operations that use them.
 class TFrameRenderer {
 public:
-  explicit TFrameRenderer(const TFrameInputs& inputs)
-      : FIn(inputs), FUnitCount(std::max<int32_t>(1, inputs.TextureUnitCount)) {}
+  TFrameRenderer(const TFrameInputs& inputs, TSurfaceArrays& arrays, std::vector<std::pair<float, std::size_t>>& order)
+      : FIn(inputs), FArrays(arrays), FOrder(order), FUnitCount(std::max<int32_t>(1, inputs.TextureUnitCount)),
+        FPose{inputs.CurrentFrame, inputs.NextFrame, inputs.FrameFraction} {}
 
-  void DrawSurface(std::size_t i);
+  void DrawSurfaces();
   void ResetTextureUnits();
+  void DrawTagAxes() const;
 
 private:
   const std::vector<TShaderTexture>& Stages(std::size_t i) const;
-  void CommitTextureUnit(std::size_t i);
-  void DrawSurfaceTriangles(std::size_t i, int32_t units);
-  void SetAlphaTest() const;
-  void SetUpStage(const TShaderTexture& stage);
-  void UnitTexCoord(int32_t unit, const TMD3TexCoord& coord) const;
+  float Sort(std::size_t i) const;
+  void DrawSurface(std::size_t i);
+  void DrawPass(const TPass& pass);
+  void ApplyPassState(const TPass& pass) const;
+  void ApplyTexture(const TPass& pass);
+  void ApplyColour(const TPass& pass);
 
   const TFrameInputs& FIn;
+  TSurfaceArrays& FArrays;
+  std::vector<std::pair<float, std::size_t>>& FOrder; // (sort, surface)
   // A context reporting no units is drawn with one.
   const int32_t FUnitCount;
-  int32_t FUnitsInUse = 0;
-  bool FBasePass = false;
-  // Alpha function of the last stage set up; carried from surface to surface.
-  uint8_t FAlphaFunc = 0;
+  const TFramePose FPose;
+  TViewInModel FViewer;
 };
 
 const std::vector<TShaderTexture>& TFrameRenderer::Stages(std::size_t i) const {
@@ -52,218 +117,157 @@ const std::vector<TShaderTexture>& TFrameRenderer::Stages(std::size_t i) const {
   return i < FIn.Materials.size() ? FIn.Materials[i].Textures : kNoStages;
 }
 
-// B: the surface procedure.
+// The game's sort of the surface's shader; opaque without one.
+float TFrameRenderer::Sort(std::size_t i) const {
+  const TShaderEffects* effects = ShaderEffectsOf(FIn.Effects, FIn.Materials, i);
+  return effects != nullptr ? ShaderSort(*effects) : kSortOpaque;
+}
+
+// Opaque surfaces first, then the blended ones, each group in the order of
+// the model: a blended surface listed before an opaque one still lands on it.
+void TFrameRenderer::DrawSurfaces() {
+  FViewer = ViewerInModel();
+  FOrder.clear();
+  for (std::size_t i = 0; i < FIn.Model.Surfaces.size(); ++i) FOrder.emplace_back(Sort(i), i);
+  // By sort, then by surface index (std::sort, unlike a stable sort, needs
+  // no buffer of its own).
+  std::sort(FOrder.begin(), FOrder.end());
+
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  for (const auto& entry : FOrder) DrawSurface(entry.second);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// One pass per stage in script order; a surface without stages is one white
+// pass.
 void TFrameRenderer::DrawSurface(std::size_t i) {
+  const TShaderEffects* effects = ShaderEffectsOf(FIn.Effects, FIn.Materials, i);
+  if (!FArrays.Load(FIn.Model.Surfaces[i], FPose, effects, FIn.ShaderTime, FViewer)) return;
+  glVertexPointer(3, GL_FLOAT, 0, FArrays.Positions());
+  glNormalPointer(GL_FLOAT, 0, FArrays.Normals());
+
   const std::vector<TShaderTexture>& stages = Stages(i);
-
-  // Step 1.
-  FUnitsInUse = 0;
-  std::size_t j = 0;
-  ResetTextureUnits();
-
-  // Step 2: a surface whose alpha-tested stages carry alpha has no base pass.
-  FBasePass = FIn.Materials.empty() || std::none_of(stages.begin(), stages.end(), [](const TShaderTexture& t) {
-                return t.AlphaFunc != 0 && t.HasAlpha;
-              });
-
-  // Step 3: the untextured white base pass on unit 0.
-  if (FBasePass) {
-    SelectUnit(0);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glDepthFunc(GL_LESS);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    CommitTextureUnit(i);
-  }
-
-  // Step 4: one unit per stage.
-  for (;;) {
-    SelectUnit(FUnitsInUse);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    if (FIn.Materials.empty() || j >= stages.size()) break;
-    SetUpStage(stages[j]);
-    CommitTextureUnit(i);
-    ++j;
-  }
-
-  // Step 5: what the last full set of units left over.
-  if (FUnitsInUse > 0) DrawSurfaceTriangles(i, FUnitsInUse);
-
-  // Step 6.
-  ResetTextureUnits();
+  if (stages.empty()) DrawPass(WhitePass());
+  for (std::size_t j = 0; j < stages.size(); ++j)
+    DrawPass(StagePass(stages[j], effects != nullptr ? &effects->Stages[j] : nullptr,
+                       effects != nullptr && effects->PolygonOffset));
 }
 
-// B, steps 4.3 to 4.6: one stage on the selected unit.
-void TFrameRenderer::SetUpStage(const TShaderTexture& stage) {
-  FAlphaFunc = stage.AlphaFunc;
+void TFrameRenderer::DrawPass(const TPass& pass) {
+  ApplyPassState(pass);
+  ApplyTexture(pass);
+  ApplyColour(pass);
+  const std::vector<uint32_t>& indices = FArrays.Indices();
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
+}
 
-  if (FUnitsInUse == 0) {
-    SetTextureEnvironment(GL_REPLACE);
-    glDepthFunc(GL_LESS);
-  } else {
-    SetTextureEnvironment(stage.HasAlpha ? GL_ADD : GL_MODULATE);
-    glDepthFunc(GL_LEQUAL);
-  }
+void TFrameRenderer::ApplyPassState(const TPass& pass) const {
+  // Culling.
+  const uint8_t cull = pass.Stage != nullptr ? pass.Stage->Cull : 4;
+  glCullFace(cull == 3 ? GL_FRONT : GL_BACK);
+  EnableIf(GL_CULL_FACE, cull == 3 || cull == 4);
 
-  if (stage.Cull == 3) {
-    glCullFace(GL_FRONT);
-    glEnable(GL_CULL_FACE);
-  } else if (stage.Cull == 4) {
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
-  } else {
-    glCullFace(GL_BACK);
-    glDisable(GL_CULL_FACE);
-  }
+  // Blending against the frame buffer, and depth.
+  EnableIf(GL_BLEND, pass.Blend);
+  if (pass.Blend) glBlendFunc(static_cast<GLenum>(pass.Stage->BlendSrc), static_cast<GLenum>(pass.Stage->BlendDst));
+  glDepthMask(pass.DepthWrite ? GL_TRUE : GL_FALSE);
+  glDepthFunc(pass.DepthEqual ? GL_EQUAL : GL_LEQUAL);
+  // Decals are pulled towards the eye as the game pulls them.
+  EnableIf(GL_POLYGON_OFFSET_FILL, pass.PolygonOffset);
+  if (pass.PolygonOffset) glPolygonOffset(-1.0f, -2.0f);
 
-  if (stage.TextureId != 0) {
-    if (stage.EnvironmentMap) {
-      glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-      glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-      glEnable(GL_TEXTURE_GEN_S);
-      glEnable(GL_TEXTURE_GEN_T);
-    } else {
-      glDisable(GL_TEXTURE_GEN_S);
-      glDisable(GL_TEXTURE_GEN_T);
-    }
-    glEnable(GL_BLEND);
-    glBlendFunc(static_cast<GLenum>(stage.BlendSrc), static_cast<GLenum>(stage.BlendDst));
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, stage.TextureId);
-    const GLint wrap = stage.Clamp ? GL_CLAMP : GL_REPEAT;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  } else {
-    glDisable(GL_BLEND);
+  // The alpha test.
+  static constexpr struct {
+    GLenum Func;
+    GLfloat Reference;
+  } kAlphaTests[] = {{GL_ALWAYS, 0.0f}, {GL_GREATER, 0.0f}, {GL_LESS, 0.5f}, {GL_GEQUAL, 0.5f}};
+  const uint8_t alphaFunc = pass.Stage != nullptr ? pass.Stage->AlphaFunc : 0;
+  const bool alphaTest = alphaFunc >= 1 && alphaFunc <= 3;
+  EnableIf(GL_ALPHA_TEST, alphaTest);
+  if (alphaTest) glAlphaFunc(kAlphaTests[alphaFunc].Func, kAlphaTests[alphaFunc].Reference);
+}
+
+// The stage's image (the animMap frame of the moment) with its texture
+// coordinates, multiplied by the colour. A stage whose image is absent
+// ($lightmap: a model has no lightmap; $whiteimage; an image not found) is
+// drawn with white, which a filter leaves as it is.
+void TFrameRenderer::ApplyTexture(const TPass& pass) {
+  const TShaderTexture* stage = pass.Stage;
+  const GLuint texture = stage == nullptr            ? 0
+                         : pass.Effects != nullptr ? AnimMapTexture(*pass.Effects, stage->TextureId, FIn.ShaderTime)
+                                                   : stage->TextureId;
+  if (texture == 0) {
     glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    return;
   }
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const GLint wrap = stage->Clamp ? GL_CLAMP : GL_REPEAT;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  SetTextureEnvironment(GL_MODULATE);
+
+  // Without effects the stage record's "tcgen environment" still holds.
+  TTcGen gen;
+  if (pass.Effects != nullptr) gen = pass.Effects->TcGen;
+  else if (stage->EnvironmentMap) gen.Kind = ETcGen::Environment;
+  const std::vector<TTcMod>& mods = pass.Effects != nullptr ? pass.Effects->TcMods : kNoTcMods;
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, 0, FArrays.TexCoords(gen, mods, FIn.ShaderTime, FViewer));
 }
 
-// C: a surface is sent once per full set of units.
-void TFrameRenderer::CommitTextureUnit(std::size_t i) {
-  ++FUnitsInUse;
-  if (FUnitsInUse == FUnitCount) {
-    DrawSurfaceTriangles(i, FUnitsInUse);
-    ResetTextureUnits();
-    FUnitsInUse = 0;
+// The colour: lighting's when the stage's colour comes from lighting and
+// "Lighting" is on; otherwise the stage's rgbGen and alphaGen at the shader
+// clock, per vertex for the specular alpha.
+void TFrameRenderer::ApplyColour(const TPass& pass) {
+  const bool lit = pass.Lit && FIn.Lighting;
+  EnableIf(GL_LIGHTING, lit);
+  const TStageEffects* effects = pass.Effects;
+  const TFloat3 rgb = effects != nullptr ? RgbGenColour(effects->RgbGen, FIn.ShaderTime) : TFloat3{1, 1, 1};
+  if (!lit && effects != nullptr && effects->AlphaGen.Kind == EAlphaGen::LightingSpecular) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, FArrays.SpecularColours(rgb, FViewer.Eye));
+    return;
   }
+  glDisableClientState(GL_COLOR_ARRAY);
+  const float alpha = effects != nullptr ? AlphaGenValue(effects->AlphaGen, FIn.ShaderTime) : 1.0f;
+  glColor4f(rgb[0], rgb[1], rgb[2], alpha);
 }
 
-// D: every unit back to the neutral state, unit 0 selected.
+// Every unit back to the neutral state, unit 0 selected.
 void TFrameRenderer::ResetTextureUnits() {
   for (int32_t unit = 0; unit < FUnitCount; ++unit) {
     SelectUnit(unit);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
-    glDisable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    SetTextureEnvironment(GL_REPLACE);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    SetTextureEnvironment(GL_MODULATE);
   }
   SelectUnit(0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.0f);
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-// E, step 2: the alpha test of the last stage set up, on the selected unit.
-void TFrameRenderer::SetAlphaTest() const {
-  switch (FAlphaFunc) {
-  case 0:
-    glAlphaFunc(GL_GREATER, 0.0f);
-    glDisable(GL_ALPHA_TEST);
-    SetTextureEnvironment(GL_MODULATE);
-    break;
-  case 1:
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    SetTextureEnvironment(GL_REPLACE);
-    break;
-  case 2:
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_LESS, 0.5f);
-    SetTextureEnvironment(GL_REPLACE);
-    break;
-  case 3:
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GEQUAL, 0.5f);
-    SetTextureEnvironment(GL_REPLACE);
-    break;
-  default:
-    break;
-  }
-}
-
-void TFrameRenderer::UnitTexCoord(int32_t unit, const TMD3TexCoord& coord) const {
-  // A unit at or beyond the count names no unit: nothing is sent (drivers
-  // would otherwise fold the number onto an existing unit).
-  if (unit < FUnitCount && GLEntryPoints.MultiTexCoord2f != nullptr)
-    GLEntryPoints.MultiTexCoord2f(GL_TEXTURE0 + unit, coord.s, coord.t);
-}
-
-// E: the triangles of one surface at the current frame. A triangle that
-// names a vertex outside the surface's tables, or any triangle when the
-// current frame is beyond the surface's own frames, is left out.
-void TFrameRenderer::DrawSurfaceTriangles(std::size_t i, int32_t units) {
-  if (i >= FIn.Model.Surfaces.size()) return;
-  const TSurface& surface = FIn.Model.Surfaces[i];
-  const std::vector<TShaderTexture>& stages = Stages(i);
-
-  const bool frameValid = FIn.CurrentFrame >= 0 && static_cast<uint32_t>(FIn.CurrentFrame) < surface.NumFrames;
-  const std::size_t frameStart = static_cast<std::size_t>(surface.NumVerts) * static_cast<std::size_t>(std::max(0, FIn.CurrentFrame));
-  const auto vertexValid = [&](int32_t v) {
-    return v >= 0 && static_cast<uint32_t>(v) < surface.NumVerts &&
-           frameStart + static_cast<std::size_t>(v) < surface.Vertices.size() &&
-           static_cast<std::size_t>(v) < surface.TexCoords.size();
-  };
-
-  const std::size_t triangles = std::min<std::size_t>(surface.NumTriangles, surface.Triangles.size());
-  for (std::size_t k = 0; k < triangles; ++k) {
-    const TMD3Triangle& triangle = surface.Triangles[k];
-
-    // Step 2: the alpha state is set again before each triangle.
-    SetAlphaTest();
-
-    if (!frameValid || !std::all_of(std::begin(triangle.Indexes), std::end(triangle.Indexes), vertexValid))
-      continue;
-
-    // Steps 1 and 3.
-    glBegin(GL_TRIANGLES);
-    for (const int32_t v : triangle.Indexes) {
-      const TMD3Vertex& vertex = surface.Vertices[frameStart + static_cast<std::size_t>(v)];
-      const TMD3TexCoord& coord = surface.TexCoords[static_cast<std::size_t>(v)];
-      const TMD3Normal normal = TMD3::DecodeNormal(vertex.Normal);
-      glNormal3f(normal.x, normal.y, normal.z);
-      int32_t base = 0;
-      if (FBasePass) {
-        UnitTexCoord(0, coord);
-        base = 1;
-      }
-      if (units > base) {
-        for (std::size_t j = 0; j < stages.size(); ++j) {
-          if (!stages[j].EnvironmentMap && stages[j].TextureId != 0)
-            UnitTexCoord(base + static_cast<int32_t>(j), coord);
-        }
-      }
-      glVertex3f(vertex.x * kMD3VertexScale, vertex.y * kMD3VertexScale, vertex.z * kMD3VertexScale);
-    }
-    glEnd();
-  }
-}
-
-// A.9: the axes of every tag at the current frame; tags the table does not
-// hold for that frame are left out.
-void DrawTagAxes(const TFrameInputs& in) {
-  const THeader& model = in.Model;
-  if (model.NumTags == 0 || in.CurrentFrame < 0) return;
-  for (uint32_t t = 0; t < model.NumTags; ++t) {
-    const uint64_t index = static_cast<uint64_t>(in.CurrentFrame) * model.NumTags + t;
-    if (index >= model.Tags.size()) return;
-    const TMD3Tag& tag = model.Tags[index];
+// The axes of every tag at the moment drawn; tags the table does not hold
+// for the current frame are left out.
+void TFrameRenderer::DrawTagAxes() const {
+  static constexpr float kColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (uint32_t t = 0; t < FIn.Model.NumTags; ++t) {
+    TMD3Tag tag;
+    if (!TagAt(FIn.Model, t, FPose, tag)) return;
     const TMD3Vec3f& o = tag.Origin;
-    static constexpr float kColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     glBegin(GL_LINES);
     for (int axis = 0; axis < 3; ++axis) {
       const TMD3Vec3f& a = tag.Axis[axis];
@@ -298,48 +302,44 @@ void SetupLighting(const TOGL& ogl, bool lighting) {
   glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
   glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
   glEnable(GL_LIGHT0);
-  if (lighting) {
-    glEnable(GL_LIGHTING);
-  } else {
-    glDisable(GL_LIGHTING);
-  }
+  EnableIf(GL_LIGHTING, lighting);
 }
 
 void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
-  // Step 1.
+  // Kept from frame to frame (all drawing happens on the user-interface
+  // thread), so that drawing allocates nothing once they have grown.
+  static TSurfaceArrays arrays;
+  static std::vector<std::pair<float, std::size_t>> order;
+
   if (!in.ViewActive || !ogl.IsReady()) return;
   ogl.MakeCurrent();
 
-  // Step 2: front faces are the clockwise ones.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glFrontFace(GL_CW);
-  glCullFace(GL_BACK);
-  glEnable(GL_CULL_FACE);
+  // The background first: the colour buffer is always cleared, so blended
+  // passes meet the sky or the clear colour, never an earlier frame.
+  glDepthMask(GL_TRUE);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_ALPHA_TEST);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  // Step 3: a shown sky box covers the whole background.
-  if (ogl.FSkyBox->IsShown()) {
-    glClear(GL_DEPTH_BUFFER_BIT);
-  } else {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-
-  // Step 4.
   const TCamera& camera = *ogl.FCamera;
   glLoadIdentity();
   gluLookAt(camera.Position.x, camera.Position.y, camera.Position.z, camera.Target.x, camera.Target.y,
             camera.Target.z, camera.Up.x, camera.Up.y, camera.Up.z);
 
-  // Step 5: the light is placed in eye coordinates.
-  glPushMatrix();
+  // The sky box with the model transforms absent, centred on the eye.
+  ogl.FSkyBox->DrawSkyBox(camera);
+
+  // The light is placed in eye coordinates.
   glPushMatrix();
   glLoadIdentity();
   SetupLighting(ogl, in.Lighting);
   glPopMatrix();
 
-  // Step 6.
+  // Front faces are the clockwise ones.
+  glFrontFace(GL_CW);
+  glEnable(GL_DEPTH_TEST);
+
+  glPushMatrix();
   const TViewState& view = in.View;
   glTranslatef(view.ModelPan.x, view.ModelPan.y, view.ModelPan.z);
   glRotatef(view.ModelRotation.x, 1.0f, 0.0f, 0.0f);
@@ -347,43 +347,27 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
   glRotatef(view.ModelRotation.z, 0.0f, 0.0f, 1.0f);
   glTranslatef(view.Pivot.x, view.Pivot.y, view.Pivot.z);
 
-  // Step 7.
-  TFrameRenderer renderer(in);
-  for (std::size_t i = 0; i < in.Model.Surfaces.size(); ++i) renderer.DrawSurface(i);
+  TFrameRenderer renderer(in, arrays, order);
+  renderer.ResetTextureUnits();
+  renderer.DrawSurfaces();
+  renderer.ResetTextureUnits();
 
-  // Step 8: tags and origin show through the model.
-  SelectUnit(0);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_TEXTURE_GEN_S);
-  glDisable(GL_TEXTURE_GEN_T);
-  glDepthFunc(GL_ALWAYS);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  SetTextureEnvironment(GL_REPLACE);
-
-  // Steps 9 and 10.
+  // Tags and origin show through the model; with "Lighting" on they take the
+  // lit material's colour.
+  EnableIf(GL_LIGHTING, in.Lighting);
   if (in.ShowTags) {
-    DrawTagAxes(in);
+    glDepthFunc(GL_ALWAYS);
+    glDisable(GL_CULL_FACE);
+    renderer.DrawTagAxes();
     glBegin(GL_POINTS);
     glColor3f(1.0f, 1.0f, 0.0f);
     glVertex3f(0.0f, 0.0f, 0.0f);
     glEnd();
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
   }
-
-  // Step 11.
-  SelectUnit(0);
-  renderer.ResetTextureUnits();
-  glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  SetTextureEnvironment(GL_MODULATE);
   glPopMatrix();
 
-  // Step 12: behind everything, with the model transforms removed.
-  ogl.FSkyBox->DrawSkyBox(camera);
-
-  // Step 13.
   glFlush();
   ogl.PresentFrame();
 }

@@ -1,22 +1,35 @@
 #pragma once
 // The model renderer: DrawFrame draws one complete image of the 3D view —
-// the model's surfaces at the current frame with their stages on the texture
-// units, the tag axes, the origin and the sky box — and presents it. It is
-// the only drawing path of the view.
+// the background (sky box or clear colour), the model's surfaces at the
+// current frame with each stage of their material as a pass of its own, the
+// tag axes and the origin — and presents it. It is the only drawing path of
+// the view.
 
 #include "gfx/uOpenGL.h"
+#include "materials/uShaderEffects.h"
 #include "model/uMD3.h"
 #include "view/uNavigation.h"
 
 #include <cstdint>
+
+// The effects table of a frame drawn without shader effects.
+inline const TMaterialEffects kNoMaterialEffects;
 
 // Everything one frame depends on, handed in by the window (or by
 // pelorim-cli shot) at each call.
 struct TFrameInputs {
   const THeader& Model;
   const TShaderFileObj& Materials; // one entry per surface, at its index
+  // The shader effects read beside Materials; a surface whose entry is not
+  // aligned with its stages is drawn without effects.
+  const TMaterialEffects& Effects = kNoMaterialEffects;
   const TViewState& View;
   int32_t CurrentFrame = 0;
+  // While playback interpolates: the frame it moves to next and how far the
+  // moment lies towards it (0 draws CurrentFrame as stored).
+  int32_t NextFrame = 0;
+  float FrameFraction = 0;
+  double ShaderTime = 0;           // the shader clock, in seconds
   bool Lighting = false;           // the "Lighting" view option
   bool ShowTags = false;           // "Show Tags"
   int32_t TextureUnitCount = 0;    // GL_MAX_TEXTURE_UNITS_ARB as read at the first show

@@ -82,6 +82,8 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "&View",
                        "  &Lighting [checked]",
                        "  Show Tags [checked]",
+                       "  Animate Shaders [checked]",
+                       "  Interpolate Frames [checked]",
                        "  -",
                        "  Gamma",
                        "    1.0 (default) [checked]",

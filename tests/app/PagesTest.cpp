@@ -49,7 +49,7 @@ const char* const kHelpLines[26] = {
     "replacement-shader has to be found first.",
     "Shaders can also come from different locations: the game, any custom pk3, a local directory (Model-directory, a "
     "skin-file or from the \"ShaderList\").",
-    "This Pelorim searches for all needed files.. If it cannot find what it needs, the surface will be drawn all "
+    "Pelorim searches for all needed files.. If it cannot find what it needs, the surface will be drawn all "
     "white.",
     "Tip: If the model is drawn all white, You can check the \"Lighting\" checkbox for better recognition..",
     "",
@@ -78,8 +78,9 @@ const char* const kHelpLines[26] = {
     "Zoom in & out by using the mousewheel..",
     "",
     "",
-    "Only the most basic shader-support is implemented.. Things like rgbGen, alphaGen, tcMod, deformVertexes are not "
-    "supported by this application..",
+    "Shaders are drawn stage by stage as the game draws them.. Supported are blendFunc, alphaFunc, depthWrite, "
+    "depthFunc, sort, rgbGen, alphaGen, tcGen, tcMod, animMap and deformVertexes (View > Animate Shaders freezes "
+    "their movement)..",
 };
 
 } // namespace

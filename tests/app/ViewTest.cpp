@@ -3,10 +3,13 @@
 // each through the events the panel and the window receive.
 #include "gfx/uSkyBox.h"
 #include "tests/app/ViewTestSupport.h"
+#include "tests/support/Pk3Builder.h"
+#include "tests/support/TgaWriter.h"
 #include "tests/support/ViewExpect.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QtTest/QTest>
 
@@ -195,4 +198,85 @@ TEST(View, PivotListTurnsTheModelAboutTheChosenTag) {
   frame = panel->Frame();
   EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, 15, 5), kWhite));
   EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, -25, 5), kBlack));
+}
+
+namespace {
+
+// The window with a game whose archive holds shader script, showing the
+// square model whose surface names shader, with the white image pulse.tga
+// beside it; View page, lighting off.
+std::unique_ptr<TForm1> ShaderView(const TProgramFolder& program, const std::string& shader,
+                                   const std::string& script) {
+  TPk3Builder().Add("scripts/view.shader", script).Write(program.Dir() + "game/etmain/pak0.pk3");
+  program.WriteFile("models/pulse.tga", UncompressedTga(1, 1, {{255, 255, 255, 255}}));
+  program.WriteSettings("[Game]\nGameDir=" + program.Dir() + "game/\n");
+  auto window = std::make_unique<TForm1>(program.ProgramFile());
+  window->show();
+  auto* loadFromGame = Child<QAction>(window.get(), "actionFileLoadfrompk3");
+  if (!WaitUntil([loadFromGame] { return loadFromGame->isEnabled(); })) throw std::runtime_error("not shown");
+  TMd3Builder model = SquareModel(20);
+  model.Surfaces[0].AddShader(shader);
+  LoadModel(*window, program, model);
+  Child<QCheckBox>(window.get(), "cbLightingEnabled")->setChecked(false);
+  ShowPage(*window, "tabView");
+  return window;
+}
+
+} // namespace
+
+TEST(View, AnimatedShadersMoveWhileThePageIsShownUntilAnimateShadersIsUnchecked) {
+  TProgramFolder program;
+  // Brightness rising from black to white over two seconds, again and again.
+  const auto window = ShaderView(program, "models/pulse",
+                                 "models/pulse\n{\n{\nmap pulse.tga\nrgbGen wave sawtooth 0 1 0 0.5\n}\n}\n");
+  QAction* animate = Child<QAction>(window.get(), "actionViewAnimateShaders");
+  EXPECT_TRUE(animate->isChecked());
+  EXPECT_TRUE(Child<QAction>(window.get(), "actionViewInterpolateFrames")->isChecked());
+  TGLPanel* panel = Panel(*window);
+  const auto centre = [panel] { return qGray(panel->Frame().pixel(panel->width() / 2, panel->height() / 2)); };
+
+  // No event of the user's: the page redraws by itself as the shader moves.
+  const int first = centre();
+  EXPECT_TRUE(WaitUntil([&] { return centre() != first; }, 3000));
+
+  // Unchecked, the clock stands still and nothing more is drawn.
+  animate->trigger();
+  const qint64 frozen = panel->Frame().cacheKey();
+  const int still = centre();
+  EXPECT_FALSE(WaitUntil([&] { return panel->Frame().cacheKey() != frozen; }, 300));
+  DoubleClick(panel); // a frame drawn for another reason shows the same moment
+  EXPECT_EQ(centre(), still);
+}
+
+TEST(View, PlaybackDrawsBetweenFramesUnlessInterpolateFramesIsUnchecked) {
+  // Frame 0 shows a square on the left, frame 1 on the right: only moments
+  // between them cover the middle.
+  TMd3Builder model;
+  model.AddFrames(2);
+  TMd3SurfaceSpec& surface = model.AddSurface("square")
+                                 .AddVertex({-40, 10, 0}, 0, 0)
+                                 .AddVertex({-20, 10, 0}, 1, 0)
+                                 .AddVertex({-20, -10, 0}, 1, 1)
+                                 .AddVertex({-40, -10, 0}, 0, 1)
+                                 .AddTriangle(0, 1, 2)
+                                 .AddTriangle(0, 2, 3);
+  for (int v = 0; v < 4; ++v) {
+    TMD3Vertex moved = surface.Vertices[static_cast<std::size_t>(v)];
+    moved.x = static_cast<int16_t>(moved.x + 60 * 64);
+    surface.Vertices.push_back(moved);
+  }
+  TProgramFolder program;
+  const auto window = ViewOf(program, model);
+  Child<QLineEdit>(window.get(), "eFPS")->setText("1"); // a second between ticks
+  TGLPanel* panel = Panel(*window);
+  const int distance = window->View().ZoomDistance;
+  // Beside the origin's dot.
+  const auto middleCovered = [&] {
+    const QImage frame = panel->Frame();
+    return qGray(frame.pixel(ModelPoint(frame, distance, 3, 5))) > 200;
+  };
+  EXPECT_TRUE(WaitUntil(middleCovered, 3000));
+
+  Child<QAction>(window.get(), "actionViewInterpolateFrames")->trigger();
+  EXPECT_FALSE(WaitUntil(middleCovered, 1500));
 }

@@ -72,6 +72,8 @@ protected:
         .Add("models/box/body.tga", SolidTga(2, 2, {100, 150, 200, 255}))
         .Add("models/box/box.md3", Box("body", "models/box/body.tga"))
         .Add("models/box/box.mdc", CompressedBox("body", "models/box/body.tga"))
+        .Add("models/box/crate.tga", SolidTga(2, 2, {100, 150, 200, 255}))
+        .Add("models/box/crate.md3", Box("side", "models/box/crate.tga"))
         .Add("textures/plain/stone.jpg", "not a jpeg at all")
         .Write(Dir.Dir() + "game/etmain/pak0.pk3");
     TPk3Builder()
@@ -203,12 +205,12 @@ TEST_F(CliMaterials, MaterialsExitCodes) {
 TEST_F(CliMaterials, ShotDrawsTheModelTexturedWithGamma) {
   const QString out = Path("shot.png");
   const TRun run = RunCli({"shot", "-o", out, "--sky", "off", "--tags", "off", "--size", "64x64", "--gamma", "2",
-                        "--game", Path("game"), "--from-game", "models/box/box.md3"});
+                        "--game", Path("game"), "--from-game", "models/box/crate.md3"});
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   const QImage image(out);
   ASSERT_FALSE(image.isNull());
-  // The triangle covers the upper right half; unlit after the update,
-  // brightened by 2.
+  // The triangle covers the upper right half; its image, found without a
+  // shader, is drawn unlit after the update, brightened by 2.
   const QColor centre = image.pixelColor(44, 20);
   EXPECT_NEAR(centre.red(), 127, 3);
   EXPECT_NEAR(centre.green(), 191, 3);
@@ -239,4 +241,44 @@ TEST_F(CliMaterials, CompressedModelsGetTheMaterialsOfTheirMd3) {
   ASSERT_FALSE(shots[1].isNull());
   EXPECT_EQ(shots[1], shots[0]);
   EXPECT_NEAR(shots[1].pixelColor(44, 20).blue(), 200, 3); // textured, not white
+}
+
+TEST_F(CliMaterials, MaterialsListsTheEffectsEachStageHas) {
+  Dir.WriteFile("mine/effects.shader",
+                "models/box/body\n{\ndeformVertexes move 0 0 2 sin 0 1 0 0.5\nsort additive\n"
+                "{\nanimMap 8 models/box/body.tga models/box/none.tga\nblendFunc add\n"
+                "rgbGen wave sin 0.5 0.5 0 1\ntcMod scroll 0.5 0\ntcMod rotate 30\n}\n"
+                "{\nmap models/box/body.tga\ntcGen environment\nalphaGen const 0.25\ndepthWrite\n}\n"
+                "{\nmap models/box/body.tga\n}\n}\n");
+  const TRun run = RunCli({"materials", "--json", "--game", Path("game"), "--shader-list", Path("mine/effects.shader"),
+                           "--from-game", "models/box/box.md3"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const QJsonObject body = run.Json["surfaces"].toArray()[0].toObject();
+  const QJsonArray stages = body["stages"].toArray();
+  ASSERT_EQ(stages.size(), 3);
+  // The existing keys are unchanged beside them.
+  EXPECT_TRUE(stages[0].toObject()["animMap"].toBool());
+  EXPECT_EQ(stages[0].toObject()["blendSrc"].toInt(), 1);
+
+  // Compact JSON lists the keys in alphabetical order.
+  const auto compact = [](const QJsonValue& value) {
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString();
+  };
+  EXPECT_EQ(compact(stages[0].toObject()["effects"]),
+            R"({"animMap":{"frames":["models/box/body.tga","models/box/none.tga"],"frequency":8,)"
+            R"("textured":[true,false]},"blendFunc":true,)"
+            R"("rgbGen":{"kind":"wave","wave":{"amplitude":0.5,"base":0.5,"frequency":1,"func":"sin","phase":0}},)"
+            R"("tcMods":[{"kind":"scroll","s":0.5,"t":0},{"degrees":30,"kind":"rotate"}]})");
+  EXPECT_EQ(compact(stages[1].toObject()["effects"]),
+            R"({"alphaGen":{"kind":"const","value":0.25},"depthWrite":true,"tcGen":{"kind":"environment"}})");
+  EXPECT_EQ(compact(stages[2].toObject()["effects"]), "{}");
+  EXPECT_EQ(compact(body["effects"]),
+            R"({"deforms":[{"kind":"move","vector":[0,0,2],)"
+            R"("wave":{"amplitude":1,"base":0,"frequency":0.5,"func":"sin","phase":0}}],"sort":10})");
+
+  // A stage without effect lines has an empty object; the sort is the game's default.
+  const TRun plain = RunCli({"materials", "--json", "--game", Path("game"), "--from-game", "models/box/box.md3"});
+  const QJsonObject plainBody = plain.Json["surfaces"].toArray()[0].toObject();
+  EXPECT_EQ(compact(plainBody["stages"].toArray()[0].toObject()["effects"]), "{}");
+  EXPECT_EQ(compact(plainBody["effects"]), R"({"sort":3})");
 }

@@ -79,5 +79,6 @@ public:
   TMD3 Model{Materials, Skin};
   TMemoryStore Store;
   THostLog Host;
-  TMaterialResolver Resolver{Model, Materials, Skin, Catalogue, Store, &Host};
+  TMaterialEffects Effects;
+  TMaterialResolver Resolver{Model, Materials, Skin, Catalogue, Store, &Host, Effects};
 };

@@ -236,6 +236,83 @@ TEST(Resolution, TexturesAreLoadedWithTheGammaAndGiveBlendFactorsByTheirAlpha) {
   EXPECT_EQ(scene.Store.Freed, ids);
 }
 
+TEST(Resolution, AnImageFoundWithoutAShaderKeepsThePathItWasLookedForBy) {
+  // The archives store other spellings; the stage is named by the path that
+  // was looked for, and its image is extracted by the stored name.
+  for (const bool inMap : {true, false}) {
+    SCOPED_TRACE(inMap ? "map archive" : "game archive");
+    TResolutionScene scene;
+    TPk3Builder images;
+    images.Add("Textures/Direct/PIC.JPG", "jpeg");
+    scene.WritePak0(TPk3Builder(inMap ? TPk3Builder() : images).Add("scripts/game.shader", Shader("s", Stage("x.tga"))));
+    if (inMap) {
+      images.Write(scene.Root.Dir() + "maps/map.pk3");
+      scene.Resolver.Origin.MapArchive = scene.Root.Dir() + "maps/map.pk3";
+    }
+    scene.Catalogue.ScanGameShaders();
+    scene.AddSurface("direct", {"textures/direct/pic.tga"});
+    scene.Resolver.UpdateMaterials();
+    ASSERT_EQ(scene.Materials[0].Textures.size(), 1u);
+    EXPECT_EQ(scene.Materials[0].Textures[0].Name, "textures/direct/pic.jpg");
+    EXPECT_EQ(scene.Resolver.StageImages()[0],
+              Lines{std::string(inMap ? "map:" : "pak0:") + "Textures/Direct/PIC.JPG"});
+    ASSERT_EQ(scene.Store.Loads.size(), 1u);
+    EXPECT_EQ(scene.Store.Loads[0].Path,
+              scene.TmpDir() + (inMap ? "tmpmap/" : "") + "Textures/Direct/PIC.JPG");
+  }
+}
+
+TEST(Resolution, EffectsAreReadBesideTheStagesAndAnimMapFramesGetTextures) {
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder()
+                      .Add("scripts/game.shader",
+                           Shader("s", "deformvertexes move 0 0 1 sin 0 1 0 1\n{\nanimmap 4 f1.tga f2.tga f3.tga f1.tga\n"
+                                       "blendfunc add\n}\n{\nmap f2.tga\ntcmod scroll 1 0\n}\n"))
+                      .Add("f1.tga", "one")
+                      .Add("f2.tga", "two")
+                      .Add("direct.tga", "direct"));
+  scene.Catalogue.ScanGameShaders();
+  scene.AddSurface("body", {"s"});
+  scene.AddSurface("direct", {"direct"});
+  scene.Resolver.UpdateMaterials();
+
+  ASSERT_EQ(scene.Effects.size(), 2u);
+  const TShaderEffects& effects = scene.Effects[0];
+  ASSERT_EQ(effects.Stages.size(), 2u);
+  EXPECT_EQ(effects.Deforms.size(), 1u);
+  EXPECT_EQ(effects.Stages[1].TcMods.size(), 1u);
+  EXPECT_EQ(ShaderSort(effects), kSortBlend0);
+  // Every frame is looked up by the stage images' rules; one is missing.
+  const TAnimMap& anim = effects.Stages[0].AnimMap;
+  const uint32_t first = scene.Materials[0].Textures[0].TextureId;
+  ASSERT_NE(first, 0u);
+  ASSERT_EQ(anim.TextureIds.size(), 4u);
+  EXPECT_EQ(anim.TextureIds[0], first);
+  EXPECT_NE(anim.TextureIds[1], 0u);
+  EXPECT_EQ(anim.TextureIds[2], 0u);
+  EXPECT_NE(anim.TextureIds[3], 0u);
+  EXPECT_EQ(AnimMapTexture(effects.Stages[0], first, 0.3), anim.TextureIds[1]);
+  EXPECT_EQ(AnimMapTexture(effects.Stages[0], first, 0.5), first); // no image for the third frame
+  ASSERT_EQ(scene.Store.Loads.size(), 5u); // f1, f2, f1 again, the second stage's f2, direct
+  EXPECT_EQ(scene.Store.Loads[2].Path, scene.TmpDir() + "f1.tga");
+  // An image without a shader has no effects.
+  ASSERT_EQ(scene.Materials[1].Textures.size(), 1u);
+  EXPECT_EQ(ShaderEffectsOf(scene.Effects, scene.Materials, 1), nullptr);
+
+  // The next update frees the frames with the stage textures.
+  std::vector<uint32_t> expected;
+  for (const TShaderObj& material : scene.Materials)
+    for (const TShaderTexture& stage : material.Textures) expected.push_back(stage.TextureId);
+  expected.push_back(anim.TextureIds[1]);
+  expected.push_back(anim.TextureIds[3]);
+  scene.Resolver.UpdateMaterials();
+  EXPECT_EQ(scene.Store.Freed, expected);
+  // A model without surfaces leaves an empty table.
+  scene.Model.Header.Surfaces.clear();
+  scene.Resolver.UpdateMaterials();
+  EXPECT_TRUE(scene.Effects.empty());
+}
+
 TEST(Resolution, AShaderFileThatNoLongerNamesTheShaderIsReported) {
   TResolutionScene scene;
   const std::string list = scene.Root.WriteFile("user/list.shader", Shader("textures/other", Stage("x.tga")));

@@ -2,10 +2,8 @@
 
 #include "gfx/uTexture.h"
 #include "tests/materials/ResolutionScene.h"
+#include "tests/support/OffscreenGL.h"
 #include "tests/support/TgaWriter.h"
-
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 
 #include <GL/gl.h>
 
@@ -26,17 +24,13 @@ std::array<uint8_t, 4> FirstTexel(uint32_t id) {
   return {texels[0], texels[1], texels[2], texels[3]};
 }
 
-TEST(TexturesGL, ImagesFromPak0AreUploadedWithTheGammaAndTheirAlphaChoosesTheBlending) {
-  QSurfaceFormat format;
-  format.setProfile(QSurfaceFormat::CompatibilityProfile);
-  QOffscreenSurface surface;
-  surface.setFormat(format);
-  surface.create();
-  QOpenGLContext context;
-  context.setFormat(format);
-  ASSERT_TRUE(context.create());
-  ASSERT_TRUE(context.makeCurrent(&surface));
+class TexturesGL : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(GL.MakeCurrent()); }
+  TOffscreenGL GL;
+};
 
+TEST_F(TexturesGL, ImagesFromPak0AreUploadedWithTheGammaAndTheirAlphaChoosesTheBlending) {
   TResolutionScene scene;
   scene.WritePak0(TPk3Builder()
                       .Add("scripts/game.shader", "s\n{\n{\nmap textures/rgb.tga\n}\n{\nmap textures/rgba\n}\n}\n")
@@ -70,6 +64,36 @@ TEST(TexturesGL, ImagesFromPak0AreUploadedWithTheGammaAndTheirAlphaChoosesTheBle
   EXPECT_EQ(FirstTexel(scene.Materials[0].Textures[0].TextureId), (std::array<uint8_t, 4>{100, 150, 200, 255}));
   EXPECT_EQ(textures.Loaded().size(), 2u);
   textures.FreeAllTextures();
+}
+
+TEST_F(TexturesGL, AnimMapFramesBecomeTexturesWithTheGammaAndAreFreedWithTheStages) {
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder()
+                      .Add("scripts/game.shader", "s\n{\n{\nanimmap 2 textures/f1.tga textures/f2.tga\n}\n}\n")
+                      .Add("textures/f1.tga", SolidTga(2, 2, {10, 20, 30}))
+                      .Add("textures/f2.tga", SolidTga(2, 2, {128, 64, 32})));
+  scene.Catalogue.ScanGameShaders();
+  scene.AddSurface("body", {"s"});
+  TObjTexture textures;
+  TTextureStoreOf<TObjTexture> store(textures);
+  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, nullptr, scene.Effects);
+  resolver.Gamma = 2.0f;
+  resolver.UpdateMaterials();
+
+  const TStageEffects* stage = StageEffectsOf(scene.Effects, scene.Materials, 0, 0);
+  ASSERT_NE(stage, nullptr);
+  const std::vector<uint32_t> ids = stage->AnimMap.TextureIds;
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids[0], scene.Materials[0].Textures[0].TextureId);
+  ASSERT_TRUE(glIsTexture(ids[1]));
+  // The brightest channel ends at white.
+  EXPECT_EQ(FirstTexel(ids[1]), (std::array<uint8_t, 4>{255, 127, 63, 255}));
+  EXPECT_EQ(AnimMapTexture(*stage, ids[0], 0.75), ids[1]);
+
+  resolver.FreeMaterialTextures();
+  EXPECT_FALSE(glIsTexture(ids[1]));
+  EXPECT_TRUE(textures.Loaded().empty());
+  EXPECT_TRUE(scene.Effects[0].Stages[0].AnimMap.TextureIds.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "archive/PK3Archive.h"
 #include "gfx/ImageDecoders.h"
+#include "materials/uShaderEffects.h"
 #include "model/uMD3.h"
 #include "tests/support/TempDir.h"
 #include "tools/SampleMesh.h"
@@ -89,6 +90,15 @@ const std::vector<TModelCase>& ModelCases() {
        {{"mast", "models/mapobjects/sample/flag/pole.tga"},
         {"banner", "models/mapobjects/sample/flag/cloth"},
         {"base", "models/mapobjects/sample/common/stone"}},
+       {}},
+      {"pak0", "models/mapobjects/sample/effects/beacon.md3", 1,
+       {{"column", "models/mapobjects/sample/effects/pillar"},
+        {"sleeve", "models/mapobjects/sample/effects/energy_band"},
+        {"core", "models/mapobjects/sample/effects/core_glow"},
+        {"bubble", "models/mapobjects/sample/effects/shell"},
+        {"fire", "models/mapobjects/sample/effects/flame"},
+        {"pane", "models/mapobjects/sample/effects/glass"},
+        {"streamer", "models/mapobjects/sample/effects/pennant"}},
        {}},
       {"pak0", "models/players/sample/lower.md3", 46, {{"l_legs", ""}, {"l_hips", ""}}, {"tag_torso"}},
       {"pak0", "models/players/sample/upper.md3", 46,
@@ -317,6 +327,34 @@ TEST_F(SampleGame, EveryImageAndShaderTheScriptsAndSkinsNameExists) {
 }
 
 // The loose script hides the archive's script of the same file name.
+// The beacon shows each kind of effect the viewer draws.
+TEST_F(SampleGame, TheBeaconsShadersShowTheEffects) {
+  const std::string script = Pak0() + "scripts/sample_effects.shader";
+  const auto read = [&](const std::string& name) {
+    const std::string shader = "models/mapobjects/sample/effects/" + name;
+    TShaderEffects effects = ReadShaderEffects(script, shader, shader);
+    EXPECT_EQ(effects.Stages.size(), 1u) << name;
+    if (effects.Stages.empty()) effects.Stages.emplace_back();
+    return effects;
+  };
+  const TShaderEffects band = read("energy_band"), glow = read("core_glow"), shell = read("shell"),
+                       flame = read("flame"), glass = read("glass"), pennant = read("pennant");
+  ASSERT_FALSE(band.Stages[0].TcMods.empty());
+  EXPECT_EQ(band.Stages[0].TcMods[0].Kind, ETcMod::Scroll);
+  EXPECT_EQ(glow.Stages[0].RgbGen.Kind, ERgbGen::Wave);
+  EXPECT_EQ(flame.Stages[0].AnimMap.Frames.size(), 4u);
+  ASSERT_EQ(pennant.Deforms.size(), 1u);
+  EXPECT_EQ(pennant.Deforms[0].Kind, EDeform::Wave);
+  for (const TShaderEffects* moving : {&band, &glow, &shell, &flame, &pennant}) EXPECT_TRUE(ShaderAnimates(*moving));
+  // The shell and the glass draw over the opaque pillar.
+  EXPECT_EQ(ShaderSort(shell), kSortAdditive);
+  EXPECT_EQ(ShaderSort(glass), kSortBlend0);
+  EXPECT_FALSE(ShaderAnimates(glass));
+  const auto glassImage = DecodeTGA(Bytes(Pak0() + "models/mapobjects/sample/effects/glass.tga"));
+  ASSERT_TRUE(glassImage);
+  EXPECT_TRUE(glassImage->HasAlpha);
+}
+
 TEST_F(SampleGame, LooseScriptSharesItsFileNameWithOneInTheArchive) {
   const std::string loose = ReadWholeFile(kEtmain + "scripts/sample_props.shader");
   const std::string archived = ReadWholeFile(Pak0() + "scripts/sample_props.shader");

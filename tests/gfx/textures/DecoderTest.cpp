@@ -370,7 +370,9 @@ TEST(ScalePixels, BrightensKeepingTheHueAndTruncating) {
   } cases[] = {
       {{100, 50, 25, 7}, 2.0f, {200, 100, 50, 7}},
       {{200, 100, 50, 7}, 2.0f, {255, 127, 63, 7}},
-      {{128, 64, 32, 7}, 2.0f, {254, 127, 63, 7}},  // 128·2 / (256/255) = 254.99998
+      {{128, 64, 32, 7}, 2.0f, {255, 127, 63, 7}},
+      {{169, 1, 0, 7}, 2.0f, {255, 1, 0, 7}},
+      {{150, 150, 21, 7}, 2.0f, {255, 255, 35, 7}},
       {{255, 255, 255, 0}, 2.0f, {255, 255, 255, 0}},
       {{0, 0, 0, 255}, 2.0f, {0, 0, 0, 255}},
       {{100, 50, 25, 7}, 0.5f, {50, 25, 12, 7}},
@@ -382,6 +384,21 @@ TEST(ScalePixels, BrightensKeepingTheHueAndTruncating) {
     image.Pixels.assign(c.before.begin(), c.before.end());
     ScalePixels(image, c.scale);
     EXPECT_EQ(PixelAt(image, 0, 0), c.after) << int(c.before[0]) << " x " << c.scale;
+  }
+}
+
+// Whatever the factor, a pixel pushed past white keeps its brightest channel
+// at exactly 255.
+TEST(ScalePixels, TheBrightestChannelEndsAtWhite) {
+  for (const float scale : {1.1f, 1.5f, 2.0f, 2.5f, 3.0f}) {
+    for (int value = 1; value < 256; ++value) {
+      if (value * scale <= 255.0f) continue;
+      TImagePixels image;
+      image.Width = image.Height = 1;
+      image.Pixels = {uint8_t(value), uint8_t(value / 2), uint8_t(value / 4), 9};
+      ScalePixels(image, scale);
+      ASSERT_EQ(image.Pixels[0], 255) << value << " x " << scale;
+    }
   }
 }
 

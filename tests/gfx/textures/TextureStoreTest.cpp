@@ -1,13 +1,11 @@
 #include "gfx/uTexture.h"
 #include "tests/support/JpegWriter.h"
+#include "tests/support/OffscreenGL.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TgaWriter.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
 
 #include <GL/gl.h>
 
@@ -22,14 +20,7 @@ namespace {
 class TextureStoreTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    Surface.setFormat(format);
-    Surface.create();
-    Context.setFormat(format);
-    ASSERT_TRUE(Context.create());
-    ASSERT_TRUE(Context.makeCurrent(&Surface));
+    ASSERT_TRUE(GL.MakeCurrent());
     for (const char* folder : {"app/textures/BG/", "app/textures/", "app/", "app/tmp/"}) {
       Store.AddSearchFolder(Dir.Dir() + folder);
     }
@@ -64,8 +55,7 @@ protected:
   }
 
   TTempDir Dir;
-  QOffscreenSurface Surface;
-  QOpenGLContext Context;
+  TOffscreenGL GL;
   TObjTexture Store;
 };
 

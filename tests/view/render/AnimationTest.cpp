@@ -1,4 +1,5 @@
 #include "view/uAnimation.h"
+#include "view/uShaderClock.h"
 
 #include "tests/view/render/ModelFixture.h"
 
@@ -74,6 +75,54 @@ TEST(Animation, TimerTickSteps) {
     EXPECT_EQ(TimerTick(frame, c.Start, c.End, c.Play, c.Loop), c.Draws);
     EXPECT_EQ(frame, c.To);
   }
+}
+
+TEST(Animation, PlaybackBlendsTowardsTheFrameOfTheNextTick) {
+  struct TCase {
+    const char* Name;
+    int32_t Frame, Start, End;
+    bool Loop;
+    double SinceTick;
+    int64_t Interval;
+    int32_t Next;
+    float Fraction;
+  };
+  const TCase cases[] = {
+      {"just after a tick", 2, 0, 5, true, 0, 50, 3, 0},
+      {"halfway to the next tick", 2, 0, 5, true, 25, 50, 3, 0.5f},
+      {"a late tick holds the next frame", 2, 0, 5, true, 80, 50, 3, 1},
+      {"from the end frame towards the start when looping", 5, 1, 5, true, 10, 50, 1, 0.2f},
+      {"the end frame stays without loop", 5, 1, 5, false, 10, 50, 5, 0},
+      {"no ticks without a positive interval", 2, 0, 5, true, 10, 0, 3, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TFramePose pose = PlaybackPose(c.Frame, c.Start, c.End, c.Loop, c.SinceTick, c.Interval);
+    EXPECT_EQ(pose.Frame, c.Frame);
+    EXPECT_EQ(pose.NextFrame, c.Next);
+    EXPECT_FLOAT_EQ(pose.Fraction, c.Fraction);
+  }
+}
+
+TEST(ShaderClock, RunsOnlyWhileRunningAndGoesOnFromWhereItStood) {
+  std::chrono::steady_clock::time_point now{};
+  TShaderClock clock([&now] { return now; });
+  const auto advance = [&now](double seconds) {
+    now += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  };
+  EXPECT_EQ(clock.Seconds(), 0);
+  advance(5); // not running: the page is not shown
+  EXPECT_EQ(clock.Seconds(), 0);
+  clock.SetRunning(true);
+  advance(1.5);
+  EXPECT_DOUBLE_EQ(clock.Seconds(), 1.5);
+  clock.SetRunning(false); // "Animate Shaders" unchecked: frozen
+  advance(10);
+  EXPECT_DOUBLE_EQ(clock.Seconds(), 1.5);
+  clock.SetRunning(true);
+  clock.SetRunning(true); // a second start changes nothing
+  advance(0.25);
+  EXPECT_DOUBLE_EQ(clock.Seconds(), 1.75);
 }
 
 TEST(Animation, CurrentFrameBarActsOnlyWithPlayOff) {

@@ -6,8 +6,11 @@
 
 #include "gfx/uOpenGL.h"
 #include "gfx/uSkyBox.h"
+#include "tests/support/TgaWriter.h"
 #include "tests/view/render/ModelFixture.h"
 #include "view/uRenderer.h"
+
+#include <GL/gl.h>
 
 #include <QImage>
 
@@ -29,8 +32,12 @@ protected:
   QImage Draw() {
     DrawFrame(FOGL, {.Model = FModel,
                      .Materials = FMaterials,
+                     .Effects = FEffects,
                      .View = FView,
                      .CurrentFrame = FFrame,
+                     .NextFrame = FNextFrame,
+                     .FrameFraction = FFraction,
+                     .ShaderTime = FTime,
                      .Lighting = FLighting,
                      .ShowTags = FShowTags,
                      .TextureUnitCount = FUnits,
@@ -41,8 +48,12 @@ protected:
   TOGL FOGL;
   THeader FModel{};
   TShaderFileObj FMaterials;
+  TMaterialEffects FEffects;
   TViewState FView;
   int32_t FFrame = 0;
+  int32_t FNextFrame = 0;
+  float FFraction = 0;
+  double FTime = 0;
   bool FLighting = false;
   bool FShowTags = false;
   int32_t FUnits = 0;
@@ -72,3 +83,23 @@ inline std::vector<TMD3Vertex> SquareCorners(float x0, float y0, float x1, float
 }
 inline std::vector<TMD3Triangle> ClockwiseSquare() { return {{{0, 1, 2}}, {{0, 2, 3}}}; }
 inline std::vector<TMD3Triangle> CounterClockwiseSquare() { return {{{2, 1, 0}}, {{3, 2, 0}}}; }
+
+// A texture made directly in the context, bottom row first as OpenGL takes
+// it, sampled without filtering; with alpha when any pixel is not opaque.
+inline GLuint MakeTexture(TOGL& ogl, int width, int height, const std::vector<TRgba>& pixels) {
+  ogl.MakeCurrent();
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return name;
+}
+
+// A 1 x 1 texture of one colour.
+inline GLuint SolidTexture(TOGL& ogl, TRgb colour, uint8_t alpha = 255) {
+  return MakeTexture(ogl, 1, 1,
+                     {{static_cast<uint8_t>(colour.R), static_cast<uint8_t>(colour.G), static_cast<uint8_t>(colour.B), alpha}});
+}

@@ -2,7 +2,9 @@
 // picture's size and what it shows.
 
 #include "tests/support/Md3Builder.h"
+#include "tests/support/Pk3Builder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TgaWriter.h"
 
 #include <QImage>
 #include <QProcess>
@@ -26,18 +28,19 @@ TRun RunShot(const QStringList& args) {
 }
 
 // A square of 40 units around the origin, front side to the default camera,
-// and one tag.
-std::string SquareModel(const TTempDir& dir) {
+// and one tag; its surface names shader when one is given.
+std::string SquareModel(const TTempDir& dir, const std::string& shader = {}) {
   TMd3Builder builder;
   builder.AddFrames(2).AddTag("tag_a");
-  builder.AddSurface("square")
-      .AddVertex({-20, 20, 0}, 0, 0)
+  TMd3SurfaceSpec& surface = builder.AddSurface("square");
+  if (!shader.empty()) surface.AddShader(shader);
+  surface.AddVertex({-20, 20, 0}, 0, 0)
       .AddVertex({20, 20, 0}, 1, 0)
       .AddVertex({20, -20, 0}, 1, 1)
       .AddVertex({-20, -20, 0}, 0, 1)
       .AddTriangle(0, 1, 2)
       .AddTriangle(0, 2, 3);
-  return builder.WriteTo(dir.Dir() + "square.md3");
+  return builder.WriteTo(dir.Dir() + (shader.empty() ? "square.md3" : "shaded.md3"));
 }
 
 bool IsColour(const QImage& image, int x, int y, QRgb colour) {
@@ -82,6 +85,38 @@ TEST(Shot, ShowsTheProgramsSkyByDefault) {
   EXPECT_FALSE(IsColour(picture, 2, 2, 0x000000));
 }
 
+TEST(Shot, TimeSetsTheShaderClock) {
+  // A white image whose brightness follows a sine of one cycle a second:
+  // full at 0.25 s, none at 0.75 s.
+  TTempDir dir;
+  const QString model = QString::fromStdString(SquareModel(dir, "models/pulse"));
+  dir.WriteFile("pulse.tga", UncompressedTga(1, 1, {{255, 255, 255, 255}}));
+  // The game's archive holds the script.
+  TPk3Builder()
+      .Add("scripts/pulse.shader", "models/pulse\n{\n{\nmap pulse.tga\nrgbGen wave sin 0.5 0.5 0 1\n}\n}\n")
+      .Write(dir.Dir() + "game/etmain/pak0.pk3");
+  const QString out = QString::fromStdString(dir.Dir() + "out.png");
+
+  struct TCase {
+    QStringList Time;
+    QRgb Centre;
+  };
+  const TCase cases[] = {{{}, 0x808080}, {{"--time", "0.25"}, 0xffffff}, {{"--time", "0.75"}, 0x000000},
+                         {{"--time", "1.25"}, 0xffffff}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Time.join(' ').toStdString());
+    const TRun run = RunShot(QStringList{model, "-o", out, "--size", "101x101", "--sky", "off", "--tags", "off",
+                                        "--lighting", "off", "--game", QString::fromStdString(dir.Dir() + "game")} +
+                             c.Time);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const QColor centre = QImage(out).pixelColor(50, 50);
+    const QColor expected(c.Centre);
+    EXPECT_NEAR(centre.red(), expected.red(), 1);
+    EXPECT_NEAR(centre.green(), expected.green(), 1);
+    EXPECT_NEAR(centre.blue(), expected.blue(), 1);
+  }
+}
+
 TEST(Shot, ExitCodes) {
   TTempDir dir;
   const QString model = QString::fromStdString(SquareModel(dir));
@@ -98,6 +133,8 @@ TEST(Shot, ExitCodes) {
       {{model, "-o", out, "--size", "10by10"}, 2},
       {{model, "-o", out, "--lighting", "maybe"}, 2},
       {{model, "-o", out, "--frame", "2"}, 2},
+      {{model, "-o", out, "--time", "soon"}, 2},
+      {{model, "-o", out, "--time", "-1"}, 2},
       {{model, "-o", QString::fromStdString(dir.Dir() + "no/such/folder/out.png")}, 2},
   };
   for (const TCase& c : cases) {

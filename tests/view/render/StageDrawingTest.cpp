@@ -1,0 +1,326 @@
+// How the stages of a material are drawn, read back from real frames: each
+// case is a few squares facing the camera with their stages and effects, and
+// the colours expected at chosen pixels.
+
+#include "tests/view/render/RenderFixture.h"
+
+#include <GL/gl.h>
+
+#include <map>
+
+namespace {
+
+// The images the cases draw with, made in the context before each case.
+enum class ETex { None, Red, Blue, White, Grey, Lime, GreenHalf, GreenLow, RedBlue };
+
+const std::map<ETex, TRgba> kTexels = {
+    {ETex::Red, {255, 0, 0, 255}},       {ETex::Blue, {0, 0, 200, 255}},  {ETex::White, {255, 255, 255, 255}},
+    {ETex::Grey, {200, 200, 200, 255}},  {ETex::Lime, {128, 255, 0, 255}}, {ETex::GreenHalf, {0, 255, 0, 128}},
+    {ETex::GreenLow, {0, 255, 0, 100}},
+};
+// RedBlue: two texels side by side, red where s < 0.5, blue beyond.
+const std::vector<TRgba> kRedBlue = {{255, 0, 0, 255}, {0, 0, 200, 255}};
+
+// A stage: its record as material resolution leaves it, its effects.
+struct TStageSpec {
+  ETex Texture = ETex::None;
+  TShaderTexture Record;
+  TStageEffects Effects;
+
+  TStageSpec& AlphaFunc(uint8_t code) {
+    Record.AlphaFunc = code;
+    return *this;
+  }
+  TStageSpec& DepthWrite() {
+    Effects.DepthWrite = true;
+    return *this;
+  }
+  TStageSpec& RgbGen(ERgbGen kind) {
+    Effects.RgbGen.Kind = kind;
+    return *this;
+  }
+  template <class F>
+  TStageSpec& With(F change) {
+    change(Effects);
+    return *this;
+  }
+  // animMap: the frames' images at a frequency; the first is the stage's.
+  TStageSpec& AnimMap(float frequency, std::vector<ETex> frames) {
+    Effects.AnimMap.Frequency = frequency;
+    for (std::size_t i = 0; i < frames.size(); ++i) Effects.AnimMap.Frames.push_back("frame" + std::to_string(i));
+    Texture = frames.front();
+    AnimFrames = std::move(frames);
+    return *this;
+  }
+  std::vector<ETex> AnimFrames;
+};
+
+TWave Wave(EWaveFunc func, float base, float amplitude, float phase, float frequency) {
+  return {func, base, amplitude, phase, frequency};
+}
+
+TTcMod TcMod(ETcMod kind, float s, float t) {
+  TTcMod mod;
+  mod.Kind = kind;
+  mod.S = s;
+  mod.T = t;
+  return mod;
+}
+
+// A stage without blendfunc: texture creation leaves the filter factors of an
+// image without alpha in its record.
+TStageSpec Opaque(ETex texture) {
+  TStageSpec spec;
+  spec.Texture = texture;
+  spec.Record.BlendSrc = GL_DST_COLOR;
+  spec.Record.BlendDst = GL_ZERO;
+  return spec;
+}
+
+TStageSpec Blended(ETex texture, GLenum source, GLenum destination) {
+  TStageSpec spec;
+  spec.Texture = texture;
+  spec.Record.BlendSrc = static_cast<int32_t>(source);
+  spec.Record.BlendDst = static_cast<int32_t>(destination);
+  spec.Effects.BlendFunc = true;
+  return spec;
+}
+TStageSpec Add(ETex texture) { return Blended(texture, GL_ONE, GL_ONE); }
+TStageSpec Filter(ETex texture) { return Blended(texture, GL_DST_COLOR, GL_ZERO); }
+TStageSpec Blend(ETex texture) { return Blended(texture, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+
+TStageSpec LightMap() {
+  TStageSpec spec = Filter(ETex::None);
+  spec.Record.Name = "$lightmap";
+  spec.Record.LightMap = true;
+  return spec;
+}
+
+// A square facing the camera at depth z, texture coordinates running from
+// (0, 0) at its upper left to (1, 1) at its lower right.
+struct TBox {
+  float X0, Y0, X1, Y1, Z;
+  std::vector<TStageSpec> Stages;
+  bool Scripted = true;  // false: an image found without a shader, no effects record
+  uint16_t Normal = 0;   // packed: 0 faces the camera, 128 faces away
+  std::vector<TDeform> Deforms;
+};
+
+TBox Back(std::vector<TStageSpec> stages) { return {-30, -30, 30, 30, 0, std::move(stages), true, 0, {}}; }
+TBox Front(std::vector<TStageSpec> stages) { return {-10, -10, 10, 10, 10, std::move(stages), true, 0, {}}; }
+
+struct TProbe {
+  int X, Y;
+  TRgb Colour;
+};
+
+// Pixels: (50, 50) is inside both boxes, (75, 50) inside the back box only,
+// (5, 5) the background.
+struct TPixelCase {
+  const char* Name;
+  std::vector<TBox> Boxes;
+  std::vector<TProbe> Probes;
+  TRgb Background = kBlack;
+  bool Lighting = false;
+  double Time = 0; // the shader clock
+};
+
+class TStageDrawing : public TRenderTest {
+protected:
+  void Build(const TPixelCase& c) {
+    std::vector<TSurface> surfaces;
+    FMaterials.clear();
+    FEffects.clear();
+    for (const TBox& box : c.Boxes) {
+      TSurface surface = MakeSurface({SquareCorners(box.X0, box.Y0, box.X1, box.Y1, box.Z)}, ClockwiseSquare());
+      surface.TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (TMD3Vertex& vertex : surface.Vertices) vertex.Normal = box.Normal;
+      surfaces.push_back(surface);
+      TShaderObj material{sfShader, {}};
+      TShaderEffects effects;
+      effects.Deforms = box.Deforms;
+      for (const TStageSpec& spec : box.Stages) {
+        TShaderTexture record = spec.Record;
+        record.TextureId = Texture(spec.Texture);
+        material.Textures.push_back(record);
+        effects.Stages.push_back(spec.Effects);
+        for (const ETex frame : spec.AnimFrames) effects.Stages.back().AnimMap.TextureIds.push_back(Texture(frame));
+      }
+      if (!box.Scripted) {
+        material.Source = sfTexture;
+        effects.Stages.clear();
+      }
+      FMaterials.push_back(material);
+      FEffects.push_back(effects);
+    }
+    FModel = MakeModel(1, surfaces);
+    FLighting = c.Lighting;
+    FTime = c.Time;
+    FOGL.MakeCurrent();
+    glClearColor(c.Background.R / 255.0f, c.Background.G / 255.0f, c.Background.B / 255.0f, 0.0f);
+  }
+
+  GLuint Texture(ETex texture) {
+    if (texture == ETex::None) return 0;
+    auto [it, made] = FTextures.try_emplace(texture, 0);
+    if (made)
+      it->second = texture == ETex::RedBlue ? MakeTexture(FOGL, 2, 1, kRedBlue) : MakeTexture(FOGL, 1, 1, {kTexels.at(texture)});
+    return it->second;
+  }
+
+  void Check(const TPixelCase& c) {
+    SCOPED_TRACE(c.Name);
+    Build(c);
+    const QImage picture = Draw();
+    for (const TProbe& probe : c.Probes) EXPECT_TRUE(PixelIs(picture, probe.X, probe.Y, probe.Colour));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+
+  std::map<ETex, GLuint> FTextures;
+};
+
+constexpr TRgb kRed{255, 0, 0}, kBlue{0, 0, 200}, kRedAndBlue{255, 0, 200};
+// Ambient light alone (scene and light ambient 0.2, each times the default
+// material ambient 0.2) on a surface facing away from the light.
+constexpr TRgb kUnlitSide{20, 20, 20};
+
+// The moving materials the table looks at, at several moments each.
+std::vector<TBox> Scrolling() {
+  return {Back({Opaque(ETex::RedBlue).With([](TStageEffects& e) { e.TcMods.push_back(TcMod(ETcMod::Scroll, 0.25f, 0)); })})};
+}
+std::vector<TBox> Pulsing() {
+  return {Back({Opaque(ETex::White).With([](TStageEffects& e) {
+    e.RgbGen.Kind = ERgbGen::Wave;
+    e.RgbGen.Wave = Wave(EWaveFunc::Sin, 0.5f, 0.5f, 0, 1);
+  })})};
+}
+std::vector<TBox> Flickering() { return {Back({Opaque(ETex::Red).AnimMap(2, {ETex::Red, ETex::Blue, ETex::Lime})})}; }
+std::vector<TBox> Blinking() {
+  return {Back({Opaque(ETex::Red)}), Front({Blend(ETex::Blue).With([](TStageEffects& e) {
+            e.AlphaGen.Kind = EAlphaGen::Wave;
+            e.AlphaGen.Wave = Wave(EWaveFunc::Square, 0, 1, 0, 1);
+          })})};
+}
+
+TEST_F(TStageDrawing, StagesCompositeAsTheGameDrawsThem) {
+  const TPixelCase cases[] = {
+      {"an additive box over an opaque box",
+       {Back({Opaque(ETex::Red)}), Front({Add(ETex::Blue)})},
+       {{50, 50, kRedAndBlue}, {75, 50, kRed}, {5, 5, kBlack}}},
+      {"the additive surface listed before the opaque one still lands on it",
+       {Front({Add(ETex::Blue)}), Back({Opaque(ETex::Red)})},
+       {{50, 50, kRedAndBlue}, {75, 50, kRed}}},
+      {"an opaque stage and an additive stage add up",
+       {Back({Opaque(ETex::Red), Add(ETex::Blue)})},
+       {{50, 50, kRedAndBlue}, {5, 5, kBlack}}},
+      {"an additive shell over the background",
+       {Front({Add(ETex::Blue)})},
+       {{50, 50, {128, 0, 200}}, {5, 5, {128, 0, 0}}},
+       {128, 0, 0}},
+      {"blend by the image's alpha",
+       {Back({Opaque(ETex::Red)}), Front({Blend(ETex::GreenHalf)})},
+       {{50, 50, {127, 128, 0}}, {75, 50, kRed}}},
+      {"a filter multiplies what is behind",
+       {Back({Opaque(ETex::Grey)}), Front({Filter(ETex::Lime)})},
+       {{50, 50, {100, 200, 0}}, {75, 50, {200, 200, 200}}}},
+      {"a stage without blendfunc is opaque whatever factors its record holds",
+       {Front({Opaque(ETex::Blue)})},
+       {{50, 50, kBlue}, {5, 5, {128, 0, 0}}},
+       {128, 0, 0}},
+      {"a $lightmap stage leaves the picture as it is",
+       {Back({Opaque(ETex::Red), LightMap()})},
+       {{50, 50, kRed}}},
+      {"alphaFunc GE128 drops texels below a half",
+       {Back({Opaque(ETex::Red)}), Front({Opaque(ETex::GreenLow).AlphaFunc(3)})},
+       {{50, 50, kRed}}},
+      {"alphaFunc LT128 keeps them",
+       {Back({Opaque(ETex::Red)}), Front({Opaque(ETex::GreenLow).AlphaFunc(2)})},
+       {{50, 50, {0, 255, 0}}}},
+      {"alphaFunc GT0 keeps them too",
+       {Back({Opaque(ETex::Red)}), Front({Opaque(ETex::GreenLow).AlphaFunc(1)})},
+       {{50, 50, {0, 255, 0}}}},
+      {"a blended stage with depthWrite keeps later blended surfaces behind it out",
+       {Front({Add(ETex::Blue).DepthWrite()}), Back({Add(ETex::Red)})},
+       {{50, 50, kBlue}, {75, 50, kRed}}},
+      {"without depthWrite they show through",
+       {Front({Add(ETex::Blue)}), Back({Add(ETex::Red)})},
+       {{50, 50, kRedAndBlue}, {75, 50, kRed}}},
+      {"lighting shades an image found without a shader",
+       {{-30, -30, 30, 30, 0, {Opaque(ETex::White)}, false, 128, {}}},
+       {{50, 50, kUnlitSide}},
+       kBlack,
+       true},
+      {"lighting shades a stage with rgbGen lightingDiffuse",
+       {{-30, -30, 30, 30, 0, {Opaque(ETex::White).RgbGen(ERgbGen::LightingDiffuse)}, true, 128, {}}},
+       {{50, 50, kUnlitSide}},
+       kBlack,
+       true},
+      {"a stage whose colour does not come from lighting is not shaded",
+       {{-30, -30, 30, 30, 0, {Opaque(ETex::White)}, true, 128, {}}},
+       {{50, 50, kWhite}},
+       kBlack,
+       true},
+      // (35, 50) lies at s = 0.25 of the back box, (65, 50) at s = 0.75.
+      {"the image as it is", {Back({Opaque(ETex::RedBlue)})}, {{35, 50, kRed}, {65, 50, kBlue}}},
+      {"tcMod scroll 0.25 0 after 2 s swaps the halves",
+       Scrolling(),
+       {{35, 50, kBlue}, {65, 50, kRed}},
+       kBlack, false, 2.0},
+      {"tcMod scroll after 4 s is back where it started",
+       Scrolling(),
+       {{35, 50, kRed}, {65, 50, kBlue}},
+       kBlack, false, 4.0},
+      // (28, 50) lies at s = 0.13, (43, 50) at s = 0.38: doubled, 0.27 and 0.77.
+      {"tcMod scale 2 1 repeats the image twice",
+       {Back({Opaque(ETex::RedBlue).With([](TStageEffects& e) {
+         e.TcMods.push_back(TcMod(ETcMod::Scale, 2, 1));
+       })})},
+       {{28, 50, kRed}, {43, 50, kBlue}}},
+      {"rgbGen wave sin 0.5 0.5 at its crest",
+       Pulsing(),
+       {{50, 50, kWhite}},
+       {128, 0, 0}, false, 0.25},
+      {"rgbGen wave sin 0.5 0.5 in its trough",
+       Pulsing(),
+       {{50, 50, kBlack}, {5, 5, {128, 0, 0}}},
+       {128, 0, 0}, false, 0.75},
+      {"rgbGen const",
+       {Back({Opaque(ETex::White).With([](TStageEffects& e) {
+         e.RgbGen.Kind = ERgbGen::Const;
+         e.RgbGen.Const = {0.5f, 0.25f, 1};
+       })})},
+       {{50, 50, {128, 64, 255}}}},
+      {"animMap at 2 frames a second: the first frame at 0.4 s",
+       Flickering(),
+       {{50, 50, kRed}},
+       kBlack, false, 0.4},
+      {"the second at 0.6 s",
+       Flickering(),
+       {{50, 50, kBlue}},
+       kBlack, false, 0.6},
+      {"the third at 1.2 s",
+       Flickering(),
+       {{50, 50, {128, 255, 0}}},
+       kBlack, false, 1.2},
+      {"and the first again at 1.6 s",
+       Flickering(),
+       {{50, 50, kRed}},
+       kBlack, false, 1.6},
+      {"alphaGen wave square, on",
+       Blinking(),
+       {{50, 50, kBlue}},
+       kBlack, false, 0.25},
+      {"alphaGen wave square, off",
+       Blinking(),
+       {{50, 50, kRed}},
+       kBlack, false, 0.75},
+      {"deformVertexes move shifts the surface by the wave",
+       {{-10, -10, 10, 10, 0, {Opaque(ETex::Red)}, true, 0,
+         {{.Kind = EDeform::Move, .Wave = Wave(EWaveFunc::Sin, 0, 20, 0, 1), .Move = {1, 0, 0}}}}},
+       {{50, 50, kBlack}, {65, 50, kRed}, {35, 50, kBlack}},
+       kBlack, false, 0.25},
+  };
+  for (const TPixelCase& c : cases) Check(c);
+}
+
+} // namespace

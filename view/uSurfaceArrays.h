@@ -1,0 +1,66 @@
+#pragma once
+// The arrays a surface is drawn from at one moment: positions and normals
+// (between two stored frames while playback interpolates, moved by the
+// shader's vertex deformations), the triangles whose corners the surface's
+// tables hold, and per stage the texture coordinates and colours its effects
+// give at the shader clock. The arrays are reused from surface to surface and
+// from frame to frame: once they have grown to the largest surface, drawing
+// allocates nothing. No OpenGL here.
+
+#include "materials/uShaderEffects.h"
+#include "model/uMD3.h"
+#include "view/uFramePose.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The viewer in the model's own coordinates (unit directions).
+struct TViewInModel {
+  TFloat3 Eye{0, 0, 0};
+  TFloat3 Left{-1, 0, 0};
+  TFloat3 Up{0, 1, 0};
+  TFloat3 Forward{0, 0, -1};
+};
+
+class TSurfaceArrays {
+public:
+  // Positions and normals of surface at pose, deformed by the shader's
+  // deformations at time; the triangles to draw. False when there is
+  // nothing to draw: the current frame is beyond the surface's own frames,
+  // or no triangle has all three corners in its tables. A next frame beyond
+  // them is not blended in.
+  bool Load(const TSurface& surface, const TFramePose& pose, const TShaderEffects* effects, double time,
+            const TViewInModel& view);
+
+  std::size_t VertexCount() const { return FCount; }
+  const float* Positions() const { return FPositions.data(); }
+  const float* Normals() const { return FNormals.data(); }
+  const std::vector<uint32_t>& Indices() const { return FIndices; }
+
+  // Texture coordinates (two floats per vertex) of a stage: generated, then
+  // modified in order. The surface's own coordinates when neither applies.
+  const float* TexCoords(const TTcGen& gen, const std::vector<TTcMod>& mods, double time, const TViewInModel& view);
+
+  // A colour per vertex (four bytes each): rgb everywhere, alpha the game's
+  // specular alpha at each vertex as seen from eye.
+  const uint8_t* SpecularColours(const TFloat3& rgb, const TFloat3& eye);
+
+private:
+  void LoadFrame(const TSurface& surface, const TFramePose& pose);
+  void LoadTriangles(const TSurface& surface);
+  void Deform(const TSurface& surface, const TShaderEffects& effects, double time, const TViewInModel& view);
+
+  std::size_t FCount = 0;
+  std::vector<float> FPositions, FNormals; // three per vertex
+  std::vector<float> FBaseSt, FSt;         // two per vertex
+  std::vector<uint8_t> FColours;           // four per vertex
+  std::vector<uint32_t> FIndices;          // three per triangle drawn
+  std::vector<uint32_t> FStoredIndices;    // the surface's triangle list as stored, for autosprite2
+};
+
+// Tag k at pose: origin and axes of the current frame, blended towards the
+// next frame's by the fraction (axes renormalised), as the game places an
+// attachment between frames. False when the tag table does not hold tag k
+// of the current frame.
+bool TagAt(const THeader& model, uint32_t k, const TFramePose& pose, TMD3Tag& tag);
