@@ -60,6 +60,8 @@ void TForm1::ConnectEditHandlers() {
   on(ui->bTagAddManually, &QPushButton::clicked, &TForm1::bTagAddManuallyClick);
   // The box applies exactly what the user typed: no completion from its lines.
   ui->cbNamesShaders->setCompleter(nullptr);
+  // The file's 64-byte field holds 63 bytes and its closing zero.
+  ui->cbNamesShaders->lineEdit()->setMaxLength(static_cast<int>(TMD3::MaxNameBytes));
   QLineEdit* shaderName = ui->cbNamesShaders->lineEdit();
   on(shaderName, &QLineEdit::returnPressed, &TForm1::cbNamesShadersKeyDown);
   // The user's changes only: typing, and stepping to another line with the
@@ -72,6 +74,7 @@ void TForm1::actionFileSaveAsExecute() {
   TSaveModelDialog dialog(this);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   Model.SaveToFile(dialog.selectedFiles().first().toStdString());
+  ModelSaved(dialog.selectedFiles().first().toStdString());
 }
 
 // ---------------------------------------------------------------------------
@@ -90,6 +93,7 @@ void TForm1::bTagFilenameClick() {
   Model.ImportTags(path.toStdString());
   // 4. Also when the file held no tags.
   MarkModelEdited();
+  SetStatusText(QStringLiteral("Tags added from ") + path);
 }
 
 void TForm1::bTagAddManuallyClick() {
@@ -115,12 +119,13 @@ void TForm1::bTagAddManuallyClick() {
 // Until the next load, the caption says that the model holds more than its file.
 void TForm1::MarkModelEdited() {
   ui->gbMD3->setTitle(ui->gbMD3->title() + QStringLiteral("*"));
+  SetModified(true);
 }
 
 // ---------------------------------------------------------------------------
-// Renaming a surface's shader. Nothing else follows: no drawing, no material
-// resolution, no mark on the caption; the next resolution and the next save
-// use the new name.
+// Renaming a surface's shader. No drawing and no material resolution follow
+// (the next resolution and the next save use the new name); the status bar
+// confirms it and the title marks the model unsaved.
 
 void TForm1::cbNamesShadersKeyDown() {
   if (ui->cbConfirmChanges->isChecked()) RenameSelectedShader();
@@ -133,5 +138,9 @@ void TForm1::cbNamesShadersChange() {
 void TForm1::RenameSelectedShader() {
   const int surface = ui->cbNamesSurfaces->currentIndex();
   if (surface < 0) return;
-  Model.SetShaderName(surface, FieldBytes(ui->cbNamesShaders->currentText()));
+  const QString name = ui->cbNamesShaders->currentText();
+  Model.SetShaderName(surface, FieldBytes(name));
+  SetModified(true);
+  SetStatusText(QStringLiteral("Shader of surface %1 renamed to \"%2\"")
+                    .arg(ui->cbNamesSurfaces->currentText(), name));
 }

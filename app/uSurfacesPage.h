@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+class QLabel;
 class QWidget;
 class TOGL;
 namespace Ui {
@@ -29,6 +30,9 @@ public:
   void ShowStageProperties(int surface, int stage);
   void ShowMaterialSource(uint32_t bits);
   void ShowTexturePreview(int surface, int stage);
+  // No model: the lists, the report lines, the markers, the preview (back to
+  // its icon) and the missing mark all empty.
+  void ShowEmpty();
 
   // The user's choices in the surface list and in the texture list.
   void cbNamesSurfacesChange();
@@ -40,6 +44,8 @@ private:
   const TShaderFileObj& FMaterials;
   const TSkin& FSkin;
   TOGL* FOGL = nullptr;
+  // "missing" beside the texture list while the chosen stage's image was not found.
+  QLabel* FMissingMark = nullptr;
   // The markers ShowMaterialSource hides before showing those of a source:
   // all but shapeSurfaceShader, and the preview.
   std::array<QWidget*, 15> FPathMarkers;

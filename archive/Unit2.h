@@ -14,6 +14,7 @@
 
 #include <QDialog>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,10 @@ public:
   virtual ~IPK3PickerHost() = default;
   // The game folder, ending with "/"; empty when none is set.
   virtual std::string GameDir() const = 0;
+  // The shown model's stored name in its archive ("models/players/head.md3"),
+  // or its file name when it came from a loose file; empty with no model.
+  // The skin picker puts what fits it first.
+  virtual std::string ModelEntry() const { return {}; }
 };
 
 // The picker's modes (its Tag).
@@ -61,6 +66,9 @@ public:
   int Tag = pmGameModel;    // set by the caller before showing
   std::string FMapArchive;  // the map archive chosen in pmMapModel; empty otherwise
   std::string FEntryFolder; // stored folder of the file node last clicked with the mouse
+  // pmMapModel: the archive to list without asking (a dropped file); the
+  // dialog forgets it once it has listed it.
+  std::string FGivenArchive;
 
   // Shows the dialog modally: FormShow, then the modal event loop. Raises
   // archive errors before the dialog appears. Returns Accepted or Rejected.
@@ -68,14 +76,26 @@ public:
 
   TPK3Node SelectedNode() const;
 
+  void accept() override;
+
 protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void FormShow();
   // The map archive the user picks in OpenDialogPK3; empty when cancelled.
   std::string ChooseMapArchive();
   void AddListedEntries(QTreeWidgetItem* root, const std::string& archive, const std::string& mask);
+  // The skin picker: the shown model's folder first, its part's skins on top.
+  void PutModelSkinsFirst(QTreeWidgetItem* root);
+  // Shows the file nodes whose full stored name holds text (any letter case),
+  // and the folders that hold one.
+  void FilterTree(const QString& text);
+  // Enter: a folder opens, a file is taken.
+  bool EnterPressed();
+  // The folder last taken from this archive, selected again.
+  void SelectLastFolder(QTreeWidgetItem* root);
   void tvPK3Click();
   void tvPK3DblClick();
   // Selecting a node expands it and collapses every node that is not on its path.
@@ -87,4 +107,7 @@ private:
   std::unique_ptr<Ui::TdlgPK3> ui;
   IPK3PickerHost& FHost;
   bool FListed = false;
+  std::string FArchive; // the archive listed now
+  // The folder of the entry last taken, per archive and mode.
+  std::map<std::string, std::string> FLastFolder;
 };
