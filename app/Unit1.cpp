@@ -457,11 +457,13 @@ void TForm1::ShowModelInTitle(const QString& fileName) {
   // "[*]" is where the toolkit shows "*" while the window is modified.
   setWindowTitle(fileName.isEmpty() ? QStringLiteral("Pelorim v1.00")
                                     : fileName + QStringLiteral("[*] — Pelorim"));
+  setWindowModified(FModified && !fileName.isEmpty());
 }
 
 void TForm1::SetModified(bool modified) {
   FModified = modified;
-  setWindowModified(modified);
+  // The title without a model has no place for the mark.
+  if (windowTitle().contains(QLatin1String("[*]"))) setWindowModified(modified);
 }
 
 void TForm1::ModelSaved(const std::string& path) {

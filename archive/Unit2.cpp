@@ -156,32 +156,32 @@ void TdlgPK3::FilterTree(const QString& text) {
   }
 }
 
-bool TdlgPK3::EnterPressed() {
+bool TdlgPK3::EnterPressed(bool inFilter) {
   QTreeWidgetItem* current = ui->tvPK3->currentItem();
-  if (current == nullptr || current->isHidden()) {
+  if (inFilter || current == nullptr || current->isHidden()) {
     // The first file the filter left.
-    for (QTreeWidgetItemIterator it(ui->tvPK3, QTreeWidgetItemIterator::NotHidden | QTreeWidgetItemIterator::NoChildren);
-         *it; ++it)
-      if ((*it)->parent() != nullptr) {
+    for (QTreeWidgetItemIterator it(ui->tvPK3, QTreeWidgetItemIterator::NotHidden); *it; ++it)
+      if ((*it)->parent() != nullptr && (*it)->childCount() == 0) {
         ui->tvPK3->setCurrentItem(*it);
         ui->tvPK3->setFocus();
         return true;
       }
-    return false;
+    return inFilter;
   }
-  if (current->childCount() > 0) {
-    current->setExpanded(true);
-    ui->tvPK3->setCurrentItem(current->child(0));
-    ui->tvPK3->setFocus();
-    return true;
-  }
-  return false; // a file node: the default button takes it
+  if (current->childCount() == 0) return false; // a file node: the default button takes it
+  current->setExpanded(true);
+  for (int i = 0; i < current->childCount(); ++i)
+    if (!current->child(i)->isHidden()) {
+      ui->tvPK3->setCurrentItem(current->child(i));
+      break;
+    }
+  return true;
 }
 
 bool TdlgPK3::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == ui->tvPK3 || watched == ui->eFilter) && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EnterPressed()) return true;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EnterPressed(watched == ui->eFilter)) return true;
     // Down from the filter box goes on into the tree.
     if (watched == ui->eFilter && key == Qt::Key_Down) {
       ui->tvPK3->setFocus();
@@ -257,15 +257,25 @@ void TdlgPK3::tvPK3DblClick() {
 
 void TdlgPK3::tvPK3AutoExpand(QTreeWidgetItem* selected) {
   if (selected == nullptr) return;
+  selected->setExpanded(true);
+  // The others collapse once the click that chose this node is over: folding
+  // a folder above it at once would move another node under the pointer
+  // before the button is released.
+  QMetaObject::invokeMethod(this, [this] { CollapseOffPath(); }, Qt::QueuedConnection);
+}
+
+void TdlgPK3::CollapseOffPath() {
+  const QTreeWidgetItem* selected = ui->tvPK3->currentItem();
+  if (selected == nullptr) return;
   for (QTreeWidgetItemIterator it(ui->tvPK3); *it; ++it) {
     QTreeWidgetItem* item = *it;
     if (!item->isExpanded()) continue;
     bool onPath = false;
     for (const QTreeWidgetItem* step = selected; step != nullptr && !onPath; step = step->parent())
       onPath = step == item;
-    if (!onPath) item->setExpanded(false);
+    // While filtering, every folder with a match stays open.
+    if (!onPath && ui->eFilter->text().trimmed().isEmpty()) item->setExpanded(false);
   }
-  selected->setExpanded(true);
 }
 
 void TdlgPK3::showEvent(QShowEvent* event) {

@@ -92,14 +92,16 @@ private:
   // Shows the file nodes whose full stored name holds text (any letter case),
   // and the folders that hold one.
   void FilterTree(const QString& text);
-  // Enter: a folder opens, a file is taken.
-  bool EnterPressed();
+  // Enter: a folder opens, a file is taken (false: the default button's);
+  // in the filter box, the first file the filter left is chosen.
+  bool EnterPressed(bool inFilter);
   // The folder last taken from this archive, selected again.
   void SelectLastFolder(QTreeWidgetItem* root);
   void tvPK3Click();
   void tvPK3DblClick();
   // Selecting a node expands it and collapses every node that is not on its path.
   void tvPK3AutoExpand(QTreeWidgetItem* selected);
+  void CollapseOffPath();
   // Stands in for the first paint: with nothing listed, close with Cancel
   // once the event loop runs.
   void CloseWhenNothingListed();

@@ -46,6 +46,10 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 std::unique_ptr<TForm1> OpenWindow(const TProgramFolder& program, const std::string& moreSettings) {
   program.WriteSettings("[Game]\nGameDir=" + program.Dir() + "\n" + moreSettings);
+  return ReopenWindow(program);
+}
+
+std::unique_ptr<TForm1> ReopenWindow(const TProgramFolder& program) {
   auto window = std::make_unique<TForm1>(program.ProgramFile());
   window->show();
   auto* loadFromGame = Child<QAction>(window.get(), "actionFileLoadfrompk3");

@@ -87,3 +87,6 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 // settings name an existing folder without the game (so no dialog opens and
 // the Game commands are enabled), followed by moreSettings.
 std::unique_ptr<TForm1> OpenWindow(const TProgramFolder& program, const std::string& moreSettings = "");
+// The window of a program folder with the settings file as it stands (as a
+// second run finds what the first one wrote).
+std::unique_ptr<TForm1> ReopenWindow(const TProgramFolder& program);

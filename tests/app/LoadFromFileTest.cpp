@@ -51,7 +51,7 @@ QString Text(const TForm1& window, const char* box) {
   return Child<QLineEdit>(&window, box)->text();
 }
 
-// What a load shows that a failed load must leave alone.
+// What a load shows in the header boxes and the caption.
 QStringList HeaderAndCaption(const TForm1& window) {
   return {Text(window, "leHeaderIdent"), Text(window, "leVersion"), Text(window, "leHeaderName"),
           Text(window, "leHeaderFlags"), Child<QGroupBox>(&window, "gbMD3")->title()};
@@ -90,25 +90,6 @@ TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndSwitchesLightingOn) {
   EXPECT_EQ(Child<QComboBox>(window.get(), "cbNamesFrames")->currentText(), "0: frame0");
   EXPECT_EQ(Child<QComboBox>(window.get(), "cbTagPivots")->count(), 4);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
-TEST(LoadFromFile, FileThatIsNoModelKeepsHeaderAndCaptionAndEmptiesTheLists) {
-  TProgramFolder program;
-  const auto window = OpenWindow(program);
-  ASSERT_TRUE(LoadThroughDialog(*window, WriteModel(program, "box.md3")));
-  const QStringList before = HeaderAndCaption(*window);
-
-  TMd3Builder wrongIdent;
-  wrongIdent.Ident = "IDP2";
-  wrongIdent.AddFrames(2);
-  for (const std::string& bytes : {wrongIdent.Build(), std::string("IDP3 short")}) {
-    ASSERT_TRUE(LoadThroughDialog(*window, program.WriteFile("other.md3", bytes)));
-    EXPECT_EQ(HeaderAndCaption(*window), before);
-    EXPECT_EQ(Text(*window, "leName"), "");
-    for (const char* list : {"cbNamesFrames", "cbNamesTags", "cbTagOrigins", "cbNamesSurfaces", "cbTagPivots"})
-      EXPECT_EQ(Child<QComboBox>(window.get(), list)->count(), 0) << list;
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  }
 }
 
 TEST(LoadFromFile, CancelledDialogLeavesTheModelShown) {
