@@ -1,5 +1,6 @@
 #include "tests/app/AppTestSupport.h"
 
+#include "tests/support/Md3Builder.h"
 #include "tests/support/Pk3Builder.h"
 
 #include <QAction>
@@ -24,6 +25,20 @@ std::string TProgramFolder::ReadSettings() const {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string WriteBoxModel(const TProgramFolder& program, const std::string& relative) {
+  TMd3Builder model;
+  model.Name = "caf\xE9 box";
+  model.Flags = 0x1A;
+  model.AddFrames(3).AddTag("tag_a").AddTag("tag_b").AddTag("tag_c");
+  model.AddSurface("body")
+      .AddShader("textures/box")
+      .AddVertex({0, 0, 0}, 0, 0)
+      .AddVertex({1, 0, 0}, 1, 0)
+      .AddVertex({0, 1, 0}, 0, 1)
+      .AddTriangle(0, 1, 2);
+  return program.WriteFile(relative, model.Build());
 }
 
 std::string MakeGameFolder(const TProgramFolder& program, const std::string& name) {

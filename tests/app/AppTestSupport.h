@@ -34,6 +34,11 @@ private:
   TTempDir FDir;
 };
 
+// A model file under the program folder: three frames (so that it plays),
+// three tags, one surface "body" with the shader name "textures/box"; its
+// name has a Latin-1 byte. Returns its path.
+std::string WriteBoxModel(const TProgramFolder& program, const std::string& relative);
+
 // A folder that holds the game: etmain/pak0.pk3, an archive without scripts.
 // Returned without the final "/".
 std::string MakeGameFolder(const TProgramFolder& program, const std::string& name);

@@ -19,19 +19,6 @@
 
 namespace {
 
-// Three frames (so that it plays), one tag, one surface with a shader name.
-std::string WriteModel(const TProgramFolder& program, const std::string& relative) {
-  TMd3Builder model;
-  model.AddFrames(3).AddTag("tag_a");
-  model.AddSurface("body")
-      .AddShader("textures/box")
-      .AddVertex({0, 0, 0}, 0, 0)
-      .AddVertex({1, 0, 0}, 1, 0)
-      .AddVertex({0, 1, 0}, 0, 1)
-      .AddTriangle(0, 1, 2);
-  return program.WriteFile(relative, model.Build());
-}
-
 void LoadFile(TForm1& window, const std::string& path) {
   TModalAnswer<QFileDialog> dialog([&path](QFileDialog* open) { Choose(open, path); });
   Child<QAction>(&window, "actionFileLoad")->trigger();
@@ -53,7 +40,7 @@ TEST(Feedback, AFailedLoadSaysWhyAndLeavesTheWindowAsAfterClear) {
   for (const std::string& bytes : {wrongIdent.Build(), std::string("IDP3 short"), cut}) {
     TProgramFolder program;
     const auto window = OpenWindow(program);
-    LoadFile(*window, WriteModel(program, "good.md3"));
+    LoadFile(*window, WriteBoxModel(program, "good.md3"));
     ASSERT_TRUE(window->AnimationTimer().Enabled());
     const std::string bad = program.WriteFile("bad.md3", bytes);
 
@@ -129,7 +116,7 @@ TEST(Feedback, SelectGamePathStartsAtTheGameAndRefusesAFolderWithoutIt) {
 TEST(Feedback, EditsShowInTheTitleAndAreNotLostWithoutAsking) {
   TProgramFolder program;
   const auto window = OpenWindow(program);
-  const std::string path = WriteModel(program, "models/box.md3");
+  const std::string path = WriteBoxModel(program, "models/box.md3");
   LoadFile(*window, path);
   EXPECT_EQ(window->windowTitle(), "box.md3[*] — Pelorim");
   EXPECT_FALSE(window->isWindowModified());

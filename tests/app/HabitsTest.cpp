@@ -3,7 +3,6 @@
 // window, and a rate box that takes numbers only.
 #include "archive/Unit2.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/support/Md3Builder.h"
 #include "tests/support/Pk3Builder.h"
 
 #include <QAction>
@@ -22,13 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string WriteModel(const TProgramFolder& program, const std::string& relative) {
-  TMd3Builder model;
-  model.AddFrames(1);
-  model.AddSurface("body").AddShader("textures/box").AddVertex({0, 0, 0}, 0, 0);
-  return program.WriteFile(relative, model.Build());
-}
 
 QString Text(const TForm1& window, const char* box) { return Child<QLineEdit>(&window, box)->text(); }
 
@@ -77,7 +69,7 @@ TEST(Habits, RecentFilesKeepTheLastEightAndReopenThem) {
   {
     const auto window = OpenWindow(program);
     for (int i = 0; i < 9; ++i) {
-      files.push_back(WriteModel(program, "m" + std::to_string(i) + ".md3"));
+      files.push_back(WriteBoxModel(program, "m" + std::to_string(i) + ".md3"));
       TModalAnswer<QFileDialog> dialog([&files](QFileDialog* open) { Choose(open, files.back()); });
       Child<QAction>(window.get(), "actionFileLoad")->trigger();
       ASSERT_TRUE(dialog.Answered());
@@ -119,7 +111,7 @@ TEST(Habits, TheWindowKeepsItsSizeAndPage) {
 TEST(Habits, DroppedModelsLoadAndADroppedArchiveOpensThePicker) {
   TProgramFolder program;
   const auto window = OpenWindow(program);
-  const std::string model = WriteModel(program, "dropped.MD3");
+  const std::string model = WriteBoxModel(program, "dropped.MD3");
   ASSERT_TRUE(Drop(*window, model));
   EXPECT_TRUE(WaitUntil([&] { return Text(*window, "leName").toStdString() == model; }));
 

@@ -201,24 +201,11 @@ TEST(View, PivotListTurnsTheModelAboutTheChosenTag) {
 }
 
 TEST(View, ModelsUprightStandOnZFacingTheViewerUnlessUnchecked) {
-  // A panel 20 wide and 80 high standing on the origin in the Y-Z plane,
-  // facing the game's forward (X), drawn from both sides.
-  TMd3Builder panelModel;
-  panelModel.AddFrames(1);
-  panelModel.AddSurface("panel")
-      .AddVertex({0, -10, 0}, 0, 0)
-      .AddVertex({0, 10, 0}, 1, 0)
-      .AddVertex({0, 10, 80}, 1, 1)
-      .AddVertex({0, -10, 80}, 0, 1)
-      .AddTriangle(0, 1, 2)
-      .AddTriangle(0, 2, 3)
-      .AddTriangle(2, 1, 0)
-      .AddTriangle(3, 2, 0);
   TProgramFolder program;
   auto window = OpenWindow(program); // upright unless the settings say otherwise
   auto* upright = Child<QAction>(window.get(), "actionViewUpright");
   ASSERT_TRUE(upright->isChecked());
-  LoadModel(*window, program, panelModel);
+  LoadModel(*window, program, StandingPanel());
   Child<QCheckBox>(window.get(), "cbLightingEnabled")->setChecked(false);
   ShowPage(*window, "tabView");
   QImage frame = Panel(*window)->Frame();

@@ -73,26 +73,9 @@ TEST(Shot, DrawsTheFittedModelWithTagsAndOrigin) {
   }
 }
 
-// A panel 20 wide and 80 high standing on the origin in the model's Y-Z
-// plane, facing the game's forward (X), drawn from both sides.
-std::string PanelModel(const TTempDir& dir) {
-  TMd3Builder builder;
-  builder.AddFrames(1);
-  builder.AddSurface("panel")
-      .AddVertex({0, -10, 0}, 0, 0)
-      .AddVertex({0, 10, 0}, 1, 0)
-      .AddVertex({0, 10, 80}, 1, 1)
-      .AddVertex({0, -10, 80}, 0, 1)
-      .AddTriangle(0, 1, 2)
-      .AddTriangle(0, 2, 3)
-      .AddTriangle(2, 1, 0)
-      .AddTriangle(3, 2, 0);
-  return builder.WriteTo(dir.Dir() + "panel.md3");
-}
-
 TEST(Shot, ModelsStandUprightFacingTheViewerUnlessTurnedOff) {
   TTempDir dir;
-  const QString model = QString::fromStdString(PanelModel(dir));
+  const QString model = QString::fromStdString(StandingPanel().WriteTo(dir.Dir() + "panel.md3"));
   const QString out = QString::fromStdString(dir.Dir() + "out.png");
   const QStringList plain{model, "-o", out, "--sky", "off", "--lighting", "off", "--tags", "off", "--size", "200x200"};
 
