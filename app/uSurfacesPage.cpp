@@ -14,6 +14,9 @@
 #include <QPixmap>
 #include <QPolygon>
 
+#include <QEvent>
+
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -65,6 +68,28 @@ TSurfacesPage::TSurfacesPage(Ui::TForm1& form, const TMD3& model, const TShaderF
   FMissingMark->hide();
   ui.img3DView->setAlignment(Qt::AlignCenter);
   ui.img3DView->setPixmap(PreviewIcon());
+
+  FDesignWidth = ui.lDivider->geometry().right() + 1;
+  using TWidgets = std::initializer_list<QWidget*>;
+  for (QWidget* widget : TWidgets{ui.cbNamesSurfaces, ui.cbNamesShaders, ui.lDivider, ui.gbSkinFile, ui.gbShaderList,
+                                  ui.gbShaderFile, ui.gbTextures, ui.leSkinFile, ui.leSkin, ui.cbShaderList,
+                                  ui.cbShaderFile, ui.cbShaderNameFound, ui.cbShaderTextures})
+    FStretched.push_back({widget, widget->geometry(), true});
+  for (QWidget* widget : TWidgets{ui.bSkinFromGame, ui.bSkinFromFile, ui.bSkinClear, ui.bShaderListAdd, FMissingMark,
+                                  ui.cbHasAlpha, ui.pShaderProps, ui.gbTexturePreview})
+    FStretched.push_back({widget, widget->geometry(), false});
+  ui.tabSurfaces->installEventFilter(this);
+}
+
+bool TSurfacesPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui.tabSurfaces && event->type() == QEvent::Resize) Stretch(ui.tabSurfaces->width());
+  return false;
+}
+
+void TSurfacesPage::Stretch(int width) {
+  const int extra = std::max(0, width - FDesignWidth);
+  for (const TStretched& s : FStretched)
+    s.Widget->setGeometry(s.Widen ? s.Design.adjusted(0, 0, extra, 0) : s.Design.translated(extra, 0));
 }
 
 void TSurfacesPage::ShowSurface(int i) {

@@ -8,8 +8,12 @@
 
 #include "model/uMD3.h"
 
+#include <QObject>
+#include <QRect>
+
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QLabel;
 class QWidget;
@@ -18,7 +22,7 @@ namespace Ui {
 class TForm1;
 }
 
-class TSurfacesPage {
+class TSurfacesPage : public QObject {
 public:
   // ogl: the view's OpenGL object, whose textures the preview reads; it may
   // be made later (SetOGL) and may not be ready.
@@ -46,6 +50,19 @@ private:
   TOGL* FOGL = nullptr;
   // "missing" beside the texture list while the chosen stage's image was not found.
   QLabel* FMissingMark = nullptr;
+
+  // The page keeps its marker lines at fixed places; what the window gains
+  // in width goes to the boxes and lists right of them, and the column at
+  // the right edge moves along.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void Stretch(int width);
+  struct TStretched {
+    QWidget* Widget;
+    QRect Design;
+    bool Widen; // false: moves right instead
+  };
+  std::vector<TStretched> FStretched;
+  int FDesignWidth = 0;
   // The markers ShowMaterialSource hides before showing those of a source:
   // all but shapeSurfaceShader, and the preview.
   std::array<QWidget*, 15> FPathMarkers;

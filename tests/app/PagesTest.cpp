@@ -175,3 +175,15 @@ TEST(Pages, HelpHoldsItsTextAndTakesTurnsWithTheModelPages) {
   EXPECT_EQ(visible(), modelPages);
   EXPECT_EQ(tabs->currentWidget()->objectName(), "tabGeneral");
 }
+
+TEST(Pages, SurfacesBoxesStretchWithTheWindowAndTheMarkersStay) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  Child<QTabWidget>(window.get(), "pcTabs")->setCurrentWidget(Child<QWidget>(window.get(), "tabSurfaces"));
+  const auto geometry = [&window](const char* name) { return Child<QWidget>(window.get(), name)->geometry(); };
+  const QRect file = geometry("cbShaderFile"), preview = geometry("gbTexturePreview"), marker = geometry("shapeShaderFile");
+  window->resize(window->width() + 200, window->height());
+  ASSERT_TRUE(WaitUntil([&] { return geometry("cbShaderFile").width() == file.width() + 200; }));
+  EXPECT_EQ(geometry("gbTexturePreview"), preview.translated(200, 0));
+  EXPECT_EQ(geometry("shapeShaderFile"), marker);
+}
