@@ -4,6 +4,7 @@
 #include "app/uFolders.h"
 #include "app/uSettings.h"
 #include "app/uSurfacesPage.h"
+#include "materials/uMaterialSummary.h"
 #include "materials/uTextRules.h"
 #include "model/NumberFormat.h"
 #include "model/uMD3.h"
@@ -445,11 +446,11 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
   SetModified(false);
   ShowModelInTitle(QString::fromStdString(fileName));
   const THeader& header = Model.Header;
-  Confirm(QStringLiteral("Loaded %1: %2 frames, %3 tags, %4 surfaces in %5 ms")
-              .arg(QString::fromStdString(displayPath))
-              .arg(header.NumFrames)
-              .arg(header.NumTags)
-              .arg(header.NumSurfaces)
+  Confirm(QStringLiteral("Loaded %1: %2, %3, %4 in %5 ms")
+              .arg(QString::fromStdString(displayPath),
+                   QString::fromStdString(Counted(header.NumFrames, "frame", "frames")),
+                   QString::fromStdString(Counted(header.NumTags, "tag", "tags")),
+                   QString::fromStdString(Counted(header.NumSurfaces, "surface", "surfaces")))
               .arg(clock.elapsed()));
 }
 

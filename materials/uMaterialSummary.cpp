@@ -1,12 +1,8 @@
 #include "materials/uMaterialSummary.h"
 
-namespace {
-
 std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
-
-} // namespace
 
 bool StageImageMissing(const TShaderTexture& stage) {
   return stage.TextureId == 0 && !stage.Name.empty() && stage.Name != "$lightmap" && stage.Name != "$whiteimage";

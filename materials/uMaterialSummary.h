@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <string>
 
+// "1 surface", "3 surfaces": n with the word that fits it.
+std::string Counted(std::size_t n, const char* one, const char* many);
+
 // A stage that names an image and got no texture ("$lightmap" and
 // "$whiteimage" name none).
 bool StageImageMissing(const TShaderTexture& stage);

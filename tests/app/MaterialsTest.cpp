@@ -174,7 +174,7 @@ TEST_F(Materials, AModelFromTheGameIsResolvedTexturedAndTracedOnTheSurfacesPage)
   EXPECT_FALSE(LightingTicked());
   EXPECT_FALSE(Action("actionViewLighting")->isChecked());
   // The load confirmed, with what the material update found.
-  EXPECT_TRUE(Status().startsWith("Loaded pak0.pk3/models/box/box.md3: 1 frames, 0 tags, 1 surfaces in ")) << Status().toStdString();
+  EXPECT_TRUE(Status().startsWith("Loaded pak0.pk3/models/box/box.md3: 1 frame, 0 tags, 1 surface in ")) << Status().toStdString();
   EXPECT_TRUE(Status().endsWith(" ms — 1 surface: every material found")) << Status().toStdString();
   EXPECT_FALSE(Shown("lTextureMissing"));
 
