@@ -4,11 +4,14 @@
 #include "app/uFolders.h"
 #include "app/uSettings.h"
 #include "app/uSurfacesPage.h"
+#include "materials/uMaterialSummary.h"
+#include "materials/uTextRules.h"
 #include "model/NumberFormat.h"
 #include "model/uMD3.h"
 #include "ui_Unit1.h"
 
 #include <QActionGroup>
+#include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +25,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -56,6 +60,7 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   AttachUpDown(ui->eFPS, ui->udFPS);
   ShowReadOnlyInWindowColour(this);
   ui->MemoHelp->viewport()->installEventFilter(this);
+  SetUpHabits();
   ConnectHandlers();
 
   const QRect screen = this->screen()->availableGeometry();
@@ -141,10 +146,13 @@ void TForm1::FormCreate(const std::string& programFile) {
   // 10.
   CurrentFrame = 0;
   FView = TViewState{}; // ZoomDistance 500, rotation, pan and pivot zero
-  // 11.
+  FView.Upright = actionViewUpright->isChecked();
+  // 11. The page the user left last time, when there is one.
   HideHelpTab();
   ui->gbCopyFrames->hide();
   ui->gbAddingTags->hide();
+  if (FRestorePage >= 0 && FRestorePage < ui->pcTabs->count() && ui->pcTabs->widget(FRestorePage) != ui->tabHelp)
+    SelectPage(ui->pcTabs->widget(FRestorePage));
   // 12. Every marker and the preview hidden.
   FSurfacesPage->ShowMaterialSource(0);
   // 13.
@@ -168,6 +176,16 @@ void TForm1::PrepareExtractionFolders() {
   // 6. "tmp" made (or taken, emptied) when it is the program's to use, else a
   //    folder of this run's own (uFolders.h).
   FTmpDir = FExtractionFolder.Acquire(FAppDir);
+  if (!FExtractionFolder.Taken()) {
+    // Named, so that the user knows which folder to mend.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Pelorim"),
+                    QStringLiteral("The program folder %1 cannot be written.\nModels and skins cannot be taken "
+                                   "out of archives, and the settings will not be kept.")
+                        .arg(QString::fromStdString(FAppDir)),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("FolderNotWritableBox"));
+    box.exec();
+  }
   // 7.
   std::error_code error;
   fs::create_directory(FTmpDir + "tmpmap", error);
@@ -231,8 +249,15 @@ void TForm1::FormShow() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Unsaved changes are given up only when the user says so.
+  bool mayClose = true;
+  RunGuarded(this, [this, &mayClose] { mayClose = MayDiscardChanges(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
   RunGuarded(this, [this] { FormCloseQuery(); });
-  event->accept(); // closing is always allowed
+  event->accept();
 }
 
 void TForm1::FormCloseQuery() {
@@ -267,6 +292,12 @@ void TForm1::ReadSettings() {
   // 5. Any other value leaves the initial check on "1.0 (default)".
   for (const auto& [entry, factor] : GammaEntries())
     if (FGamma == factor) entry->setChecked(true);
+  // The window as the user left it.
+  FRecentFiles.clear();
+  for (const std::string& file : stored.RecentFiles) FRecentFiles << QString::fromStdString(file);
+  FillRecentFilesMenu();
+  actionViewUpright->setChecked(stored.Upright);
+  RestoreWindowState(stored.WindowGeometry, stored.Page);
 }
 
 void TForm1::WriteSettings() {
@@ -285,6 +316,14 @@ void TForm1::WriteSettings() {
   }
   // 4.
   ini.SetValue("Texturing", "Gamma", FormatGeneral(FGamma).c_str());
+  // 5. The window as the user leaves it.
+  ini.Delete(kRecentSection, nullptr);
+  for (int i = 0; i < FRecentFiles.size(); ++i)
+    ini.SetValue(kRecentSection, ("File" + std::to_string(i)).c_str(), FRecentFiles[i].toStdString().c_str());
+  ini.SetValue("View", "Upright", actionViewUpright->isChecked() ? "1" : "0");
+  ini.SetValue("Window", "Geometry", saveGeometry().toBase64().toStdString().c_str());
+  if (ui->pcTabs->currentWidget() != ui->tabHelp)
+    ini.SetValue("Window", "Page", std::to_string(ui->pcTabs->currentIndex()).c_str());
   SaveSettingsFile(ini, FSettingsFile);
 }
 
@@ -292,29 +331,34 @@ void TForm1::WriteSettings() {
 // Commands
 
 void TForm1::actionFileLoadExecute() {
+  if (!MayDiscardChanges()) return;
   // 1.
-  FCatalogue.ClearMapShaders();
-  dlgPK3->FMapArchive.clear();
+  ForgetMapArchive();
   // 2.
   FModelDialogFileName.clear();
-  FModelDialogFileName = ExecuteModelOpenDialog();
-  if (FModelDialogFileName.empty()) return;
-  LoadChosenModelFile();
+  const std::string path = ExecuteModelOpenDialog();
+  if (path.empty()) return;
+  LoadModelFile(path);
 }
 
 void TForm1::OpenModelFile(const std::string& path) {
-  // 1, 2. The file as the dialog would have returned it.
-  FCatalogue.ClearMapShaders();
-  dlgPK3->FMapArchive.clear();
-  FModelDialogFileName = fs::absolute(path).lexically_normal().string();
-  FModelDialogFolder = QString::fromStdString(fs::path(FModelDialogFileName).parent_path().string());
-  LoadChosenModelFile();
+  if (!MayDiscardChanges()) return;
+  ForgetMapArchive();
+  // The file as the dialog would have returned it, and the dialog opens there next.
+  const std::string file = fs::absolute(path).lexically_normal().string();
+  FModelDialogFolder = QString::fromStdString(fs::path(file).parent_path().string());
+  LoadModelFile(file);
 }
 
-void TForm1::LoadChosenModelFile() {
-  const std::string path = FModelDialogFileName;
+void TForm1::ForgetMapArchive() {
+  FCatalogue.ClearMapShaders();
+  dlgPK3->FMapArchive.clear();
+}
+
+void TForm1::LoadModelFile(const std::string& path) {
+  FModelDialogFileName = path;
   // 3.
-  if (!LoadModelFile(path)) return;
+  if (!LoadModelRecords(path)) FailLoad(path);
   // 4.
   const TBusyCursor busy;
   repaint();
@@ -323,8 +367,41 @@ void TForm1::LoadChosenModelFile() {
   FFromGame = false;
   FFromMap = false;
   FModelDir = IncludeTrailingSlash(fs::path(path).parent_path().string());
+  FModelEntry = fs::path(path).filename().string();
   // 6.
   LoadTail(path, fs::path(path).filename().string());
+  AddRecentFile(path);
+}
+
+void TForm1::FailLoad(const std::string& shownName) {
+  ClearModelWindow();
+  const std::string reason = shownName + " is not a valid MD3 file";
+  SetStatusText(QString::fromStdString(reason));
+  throw std::runtime_error(reason);
+}
+
+void TForm1::ClearModelWindow() {
+  Model.Clear();
+  ui->actionFileSaveAs->setEnabled(false);
+  actionFileClearSkinExecute();
+  ResetAnimationControls();
+  // Nothing of the previous model stays in sight: header, caption, counts.
+  for (QLineEdit* box : {ui->leName, ui->leHeaderIdent, ui->leVersion, ui->leHeaderName, ui->leHeaderFlags,
+                         ui->leNumFrames, ui->leNumTags, ui->leNumSurfaces, ui->leNumShaders, ui->leNumVerts,
+                         ui->leNumTriangles, ui->leSurfaceFlags})
+    box->clear();
+  ui->gbMD3->setTitle(QString());
+  ui->gbAddingTags->hide();
+  FModelEntry.clear();
+  FSurfacesPage->ShowEmpty();
+  FMaterialSummary.clear();
+  SetModified(false);
+  ShowModelInTitle(QString());
+  DrawFrame();
+}
+
+void TForm1::Confirm(const QString& text) {
+  SetStatusText(FMaterialSummary.isEmpty() ? text : text + QStringLiteral(" — ") + FMaterialSummary);
 }
 
 std::string TForm1::ExecuteModelOpenDialog() {
@@ -345,6 +422,8 @@ std::string TForm1::ExecuteModelOpenDialog() {
 }
 
 void TForm1::LoadTail(const std::string& displayPath, const std::string& fileName) {
+  QElapsedTimer clock;
+  clock.start();
   // 1.
   SetBoxText(ui->leName, QString::fromStdString(displayPath));
   // 2.
@@ -370,6 +449,64 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
   // 10.
   if (ViewActive()) DrawFrame();
   // 11. The caller's busy cursor ends with the command.
+  // The model's own controls, now that there is a model to add tags to.
+  ui->gbAddingTags->setEnabled(true);
+  ui->gbAddingTags->show();
+  SetModified(false);
+  ShowModelInTitle(QString::fromStdString(fileName));
+  const THeader& header = Model.Header;
+  Confirm(QStringLiteral("Loaded %1: %2, %3, %4 in %5 ms")
+              .arg(QString::fromStdString(displayPath),
+                   QString::fromStdString(Counted(header.NumFrames, "frame", "frames")),
+                   QString::fromStdString(Counted(header.NumTags, "tag", "tags")),
+                   QString::fromStdString(Counted(header.NumSurfaces, "surface", "surfaces")))
+              .arg(clock.elapsed()));
+}
+
+void TForm1::ShowModelInTitle(const QString& fileName) {
+  // "[*]" is where the toolkit shows "*" while the window is modified.
+  setWindowTitle(fileName.isEmpty() ? QStringLiteral("Pelorim v1.00")
+                                    : fileName + QStringLiteral("[*] — Pelorim"));
+  setWindowModified(FModified && !fileName.isEmpty());
+}
+
+void TForm1::SetModified(bool modified) {
+  FModified = modified;
+  // The title without a model has no place for the mark.
+  if (windowTitle().contains(QLatin1String("[*]"))) setWindowModified(modified);
+}
+
+void TForm1::ModelSaved(const std::string& path) {
+  // The caption's "*" said the model held more than its file; now it does not.
+  QString caption = ui->gbMD3->title();
+  while (caption.endsWith(QLatin1Char('*'))) caption.chop(1);
+  ui->gbMD3->setTitle(caption);
+  SetModified(false);
+  ShowModelInTitle(QString::fromStdString(fs::path(path).filename().string()));
+  Confirm(QStringLiteral("Saved ") + QString::fromStdString(path));
+}
+
+bool TForm1::MayDiscardChanges() {
+  if (!FModified) return true;
+  // Save is offered only while there is a way to save.
+  const bool canSave = ui->actionFileSaveAs->isEnabled();
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Pelorim"),
+                  QStringLiteral("The model has changes that are not saved."),
+                  (canSave ? QMessageBox::Save : QMessageBox::NoButton) | QMessageBox::Discard | QMessageBox::Cancel,
+                  this);
+  box.setObjectName(QStringLiteral("UnsavedChangesBox"));
+  box.setInformativeText(canSave ? QStringLiteral("Save them before going on?")
+                                 : QStringLiteral("Discard them and go on?"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+  case QMessageBox::Save:
+    actionFileSaveAsExecute();
+    return !FModified; // a cancelled save keeps the changes and the model
+  case QMessageBox::Discard:
+    return true;
+  default:
+    return false;
+  }
 }
 
 void TForm1::ShowHeader() {
@@ -386,22 +523,41 @@ void TForm1::actionFileExitExecute() {
 }
 
 void TForm1::actionSettingsGamedirExecute() {
-  // 1.
+  // 1. Starting at the game folder itself, not inside it.
   QFileDialog picker(this, QStringLiteral("Select path to \"Wolfenstein - Enemy Territory\""));
   picker.setObjectName(QStringLiteral("SelectGamePathDialog"));
   picker.setOption(QFileDialog::DontUseNativeDialog);
   picker.setOption(QFileDialog::ShowDirsOnly);
   picker.setFileMode(QFileDialog::Directory);
+  picker.setDirectory(GamePathDialogStart());
   if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
-  // 2.
-  const std::string folder = IncludeTrailingSlash(picker.selectedFiles().first().toStdString());
-  // 3, 4. A folder without the game is ignored without a message.
-  if (!IsGameFolder(folder)) return;
+  // 2. The "etmain" folder itself stands for the game folder above it.
+  fs::path chosen = fs::path(picker.selectedFiles().first().toStdString());
+  if (!chosen.has_filename()) chosen = chosen.parent_path();
+  if (LowerCase(chosen.filename().string()) == "etmain" && !IsGameFolder(IncludeTrailingSlash(chosen.string())))
+    chosen = chosen.parent_path();
+  const std::string folder = IncludeTrailingSlash(chosen.string());
+  // 3, 4. A folder without the game is refused, saying so; the old one stays.
+  if (!IsGameFolder(folder)) {
+    const QString text = QString::fromStdString(folder) +
+                         QStringLiteral(" holds no etmain/pak0.pk3, so it is not the game's folder.\n"
+                                        "The game folder stays as it was.");
+    SetStatusText(text);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Pelorim"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("NoGameFolderBox"));
+    box.exec();
+    return;
+  }
   FGameDir = folder;
   SetBoxText(ui->leGameDir, QString::fromStdString(folder));
   const TBusyCursor busy;
   SetGameDir(FGameDir);
   EnableGameCommands();
+  Confirm(QStringLiteral("Game folder set to ") + QString::fromStdString(FGameDir));
+}
+
+QString TForm1::GamePathDialogStart() const {
+  return QString::fromStdString(FGameDir.empty() ? FAppDir : FGameDir);
 }
 
 void TForm1::SetGameDir(std::string path) {
@@ -427,11 +583,10 @@ void TForm1::EnableGameCommands() {
 }
 
 void TForm1::actionModelClearExecute() {
-  // The header boxes and the gbMD3 caption keep their text.
-  Model.Clear();
-  ui->actionFileSaveAs->setEnabled(false);
-  actionFileClearSkinExecute();
-  ResetAnimationControls();
+  if (!MayDiscardChanges()) return;
+  // Nothing of the cleared model stays in sight.
+  ClearModelWindow();
+  SetStatusText(QStringLiteral("Model cleared"));
 }
 
 void TForm1::cbConfirmChangesClick() {

@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,9 @@
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
 class TGLPanel;
 class TSurfacesPage;
 namespace Ui {
@@ -58,6 +62,7 @@ public:
   void SetStatusText(const QString& text);
   // The picker lists the game archive of this folder.
   std::string GameDir() const override;
+  std::string ModelEntry() const override { return FModelEntry; }
 
   // Each tick of TimerFPS; open so that a tick can be given without waiting
   // for the timer.
@@ -70,6 +75,10 @@ public:
   TOGL& OGL() { return *FOGL; }
   const TFrameTimer& AnimationTimer() const { return TimerFPS; }
   TSurfacesPage& SurfacesPage() { return *FSurfacesPage; }
+  // Whether the shown model holds changes that were not saved.
+  bool IsModified() const { return FModified; }
+  // Save As wrote the model to path: the changes are saved.
+  void ModelSaved(const std::string& path);
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -77,6 +86,8 @@ protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   // Window life.
@@ -112,14 +123,36 @@ private:
   // The model open dialog, empty of any file name: the chosen file, or empty
   // when cancelled. It opens where the last one was left.
   std::string ExecuteModelOpenDialog();
-  // The model file load from step 3 on, for FModelDialogFileName.
-  void LoadChosenModelFile();
-  // The model file load for a file named without the dialog.
+  // Steps 3 to 6 of the load from a file, for a file the user chose.
+  void LoadModelFile(const std::string& path);
+  // A model file named without the dialog (a recent file, a dropped one):
+  // the load from a file without its step 2.
   void OpenModelFile(const std::string& path);
+  // Step 1 of the load from a file: no map shaders, no map archive.
+  void ForgetMapArchive();
+  // The map-archive load; with archive given the picker lists it at once.
+  void LoadFromMapArchive(const std::string& archive = {});
+  // A load that failed on a file that is no model: the window as after Clear,
+  // the reason in the status bar and, raised to the error guard, in a box.
+  [[noreturn]] void FailLoad(const std::string& shownName);
+  // The window without a model: pages, header, caption, view and animation
+  // (stopped) empty.
+  void ClearModelWindow();
+  // A command's confirmation in the status bar, followed by what the last
+  // material update left.
+  void Confirm(const QString& text);
+  // The title names the shown model ("box.md3 — Pelorim"); "*" while unsaved.
+  void ShowModelInTitle(const QString& fileName);
+  void SetModified(bool modified);
+  // Unsaved changes may go: true when there are none, or the user saved them
+  // or chose to discard them; false when the user cancelled.
+  bool MayDiscardChanges();
   // The steps every successful load ends with, in order.
   void LoadTail(const std::string& displayPath, const std::string& fileName);
   // Checks the game folder again and takes it when it holds the game.
   void SetGameDir(std::string path);
+  // Where "Select Game Path..." starts: the game folder, else the program's.
+  QString GamePathDialogStart() const;
   // The two commands that need the game: enabled exactly when FGameDir is set.
   void EnableGameCommands();
 
@@ -179,6 +212,16 @@ private:
   template <class Sender, class Signal>
   void On(Sender* sender, Signal signal, void (TForm1::*handler)());
 
+  // The habits of a desktop program (Unit1Habits.cpp): shortcuts, recent
+  // files, the Help menu with About, the remembered window, the rate box's
+  // checks.
+  void SetUpHabits();
+  void AddRecentFile(const std::string& path);
+  void FillRecentFilesMenu();
+  void actionHelpAboutExecute();
+  void RestoreWindowState(const std::string& geometry, int page);
+  void eFPSEditingFinished();
+
   // The 3D view (Unit1View.cpp): the OpenGL object and its panel, the view's
   // navigation and the animation playback.
   void CreateView();
@@ -199,6 +242,8 @@ private:
   void FormMouseWheelUp();
   void ResetView();
   void FitView();
+  TViewFrame ViewFrame() const;
+  void actionViewUprightExecute();
   void cbTagPivotsChange();
   void ResetAnimationControls();
   void tbStartFrameChange();
@@ -211,12 +256,11 @@ private:
   void ConnectEditHandlers();
   // Model.LoadFromFile for the load commands; Save As is offered exactly
   // while a model is loaded.
-  bool LoadModelFile(const std::string& path);
+  bool LoadModelRecords(const std::string& path);
   void actionFileSaveAsExecute();
   void bTagFilenameClick();
   void bTagAddManuallyClick();
   void MarkModelEdited();
-  void MarkModelSaved();
   void cbNamesShadersKeyDown(); // Enter in the shader-name box
   void cbNamesShadersChange();  // the user changed its text
   void RenameSelectedShader();
@@ -231,6 +275,14 @@ private:
   std::vector<std::unique_ptr<TComboList>> FLists;
   bool FShown = false;
   std::string FStartFile; // see OpenAtStart
+  QString FMaterialSummary; // what the last material update left, for the status bar
+  bool FModified = false;   // the model holds changes not saved
+  QStringList FRecentFiles; // loaded model files, the latest first
+  QMenu* menuFileRecent = nullptr;
+  QAction* actionViewUpright = nullptr;
+  QAction* actionHelpAbout = nullptr;
+  int FRestorePage = -1;     // the page the settings name, selected once the window is made
+  std::string FModelEntry;  // the shown model's stored name (see IPK3PickerHost::ModelEntry)
 
   // Where the program and its files are ("/"-terminated folders).
   std::string FAppDir;

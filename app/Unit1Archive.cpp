@@ -21,9 +21,11 @@ namespace {
 // before. The full stored name of the node the user accepted, or nothing when
 // the picker was not closed with OK or the node is not a file (the root or a
 // folder node).
-std::optional<std::string> PickArchiveEntry(TdlgPK3& picker, TPK3PickerMode mode) {
+std::optional<std::string> PickArchiveEntry(TdlgPK3& picker, TPK3PickerMode mode,
+                                            const std::string& archive = {}) {
   picker.Tag = mode;
   picker.FMapArchive.clear();
+  picker.FGivenArchive = archive;
   if (picker.exec() != QDialog::Accepted) return std::nullopt;
   const TPK3Node node = picker.SelectedNode();
   if (!node.IsFileNode()) return std::nullopt;
@@ -37,6 +39,7 @@ std::string TForm1::GameDir() const {
 }
 
 void TForm1::actionFileLoadfrompk3Execute() {
+  if (!MayDiscardChanges()) return;
   // 1.
   FCatalogue.ClearMapShaders();
   // 2.
@@ -54,21 +57,27 @@ void TForm1::actionFileLoadfrompk3Execute() {
   FFromMap = false;
   FModelDir.clear();
   // 8.
-  ExtractFromArchive(GameArchivePath(FGameDir), FTmpDir, {*entry});
+  ExtractEntry(GameArchivePath(FGameDir), FTmpDir, *entry);
   // 9.
-  if (!LoadModelFile(FTmpDir + *entry)) return;
+  if (!LoadModelRecords(FTmpDir + *entry)) FailLoad("pak0.pk3/" + *entry);
   // 10.
+  FModelEntry = *entry;
   LoadTail("pak0.pk3/" + *entry, FileNamePart(*entry));
 }
 
 void TForm1::actionFileLoadfrommappk3Execute() {
+  LoadFromMapArchive();
+}
+
+void TForm1::LoadFromMapArchive(const std::string& archive) {
+  if (!MayDiscardChanges()) return;
   // 1.
   FCatalogue.ClearMapShaders();
   // 2. The map command needs the game folder too.
   if (FGameDir.empty()) return;
   // 3-5.
   FModelDialogFileName.clear();
-  const std::optional<std::string> entry = PickArchiveEntry(*dlgPK3, pmMapModel);
+  const std::optional<std::string> entry = PickArchiveEntry(*dlgPK3, pmMapModel, archive);
   if (!entry || dlgPK3->FMapArchive.empty()) return;
   // 6.
   const TBusyCursor busy;
@@ -80,12 +89,13 @@ void TForm1::actionFileLoadfrommappk3Execute() {
   FModelDir.clear();
   // 8. The map's shader scripts first, then the model.
   const std::string mapDir = FTmpDir + "tmpmap/";
-  ExtractFromArchive(dlgPK3->FMapArchive, mapDir, {"scripts/*.shader", *entry});
+  ExtractEntry(dlgPK3->FMapArchive, mapDir, *entry, {"scripts/*.shader"});
   // 9.
   FCatalogue.ScanMapShaders();
   // 10.
-  if (!LoadModelFile(mapDir + *entry)) return;
+  if (!LoadModelRecords(mapDir + *entry)) FailLoad("map.pk3/" + *entry);
   // 11.
+  FModelEntry = *entry;
   LoadTail("map.pk3/" + *entry, FileNamePart(*entry));
 }
 
@@ -98,7 +108,7 @@ void TForm1::actionFileSelectSkinfrompk3Execute() {
   // 4.
   const TBusyCursor busy;
   repaint();
-  ExtractFromArchive(GameArchivePath(FGameDir), FTmpDir, {*entry});
-  // 5. A failed extraction leaves no file, and LoadSkin stops at once.
+  ExtractEntry(GameArchivePath(FGameDir), FTmpDir, *entry);
+  // 5.
   LoadSkin(FTmpDir + *entry);
 }

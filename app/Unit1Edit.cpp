@@ -64,6 +64,8 @@ void TForm1::ConnectEditHandlers() {
   on(ui->bTagAddManually, &QPushButton::clicked, &TForm1::bTagAddManuallyClick);
   // The box applies exactly what the user typed: no completion from its lines.
   ui->cbNamesShaders->setCompleter(nullptr);
+  // The file's 64-byte field holds 63 bytes and its closing zero.
+  ui->cbNamesShaders->lineEdit()->setMaxLength(static_cast<int>(TMD3::MaxNameBytes));
   QLineEdit* shaderName = ui->cbNamesShaders->lineEdit();
   on(shaderName, &QLineEdit::returnPressed, &TForm1::cbNamesShadersKeyDown);
   // The user's changes only: typing, and stepping to another line with the
@@ -72,7 +74,7 @@ void TForm1::ConnectEditHandlers() {
   on(ui->cbNamesShaders, &QComboBox::activated, &TForm1::cbNamesShadersChange);
 }
 
-bool TForm1::LoadModelFile(const std::string& path) {
+bool TForm1::LoadModelRecords(const std::string& path) {
   // The loader empties the model before anything else, even when it fails.
   ui->actionFileSaveAs->setEnabled(false);
   const bool loaded = Model.LoadFromFile(path);
@@ -91,7 +93,7 @@ void TForm1::actionFileSaveAsExecute() {
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   Model.SaveToFile(dialog.selectedFiles().first().toStdString());
-  MarkModelSaved();
+  ModelSaved(dialog.selectedFiles().first().toStdString());
 }
 
 // ---------------------------------------------------------------------------
@@ -110,6 +112,7 @@ void TForm1::bTagFilenameClick() {
   Model.ImportTags(path.toStdString());
   // 4. Also when the file held no tags.
   MarkModelEdited();
+  SetStatusText(QStringLiteral("Tags added from ") + path);
 }
 
 void TForm1::bTagAddManuallyClick() {
@@ -136,18 +139,13 @@ void TForm1::bTagAddManuallyClick() {
 // than its file.
 void TForm1::MarkModelEdited() {
   ui->gbMD3->setTitle(ui->gbMD3->title() + QStringLiteral("*"));
-}
-
-void TForm1::MarkModelSaved() {
-  QString caption = ui->gbMD3->title();
-  while (caption.endsWith(QLatin1Char('*'))) caption.chop(1);
-  ui->gbMD3->setTitle(caption);
+  SetModified(true);
 }
 
 // ---------------------------------------------------------------------------
-// Renaming a surface's shader. Nothing else follows: no drawing, no material
-// resolution, no mark on the caption; the next resolution and the next save
-// use the new name.
+// Renaming a surface's shader. No drawing and no material resolution follow
+// (the next resolution and the next save use the new name); the status bar
+// confirms it and the title marks the model unsaved.
 
 void TForm1::cbNamesShadersKeyDown() {
   if (ui->cbConfirmChanges->isChecked()) RenameSelectedShader();
@@ -160,5 +158,9 @@ void TForm1::cbNamesShadersChange() {
 void TForm1::RenameSelectedShader() {
   const int surface = ui->cbNamesSurfaces->currentIndex();
   if (surface < 0) return;
-  Model.SetShaderName(surface, FieldBytes(ui->cbNamesShaders->currentText()));
+  const QString name = ui->cbNamesShaders->currentText();
+  Model.SetShaderName(surface, FieldBytes(name));
+  SetModified(true);
+  SetStatusText(QStringLiteral("Shader of surface %1 renamed to \"%2\"")
+                    .arg(ui->cbNamesSurfaces->currentText(), name));
 }

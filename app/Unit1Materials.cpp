@@ -6,11 +6,13 @@
 
 #include "app/uErrorGuard.h"
 #include "app/uSurfacesPage.h"
+#include "materials/uMaterialSummary.h"
 #include "materials/uSkin.h"
 #include "materials/uTextRules.h"
 #include "model/uMD3.h"
 #include "ui_Unit1.h"
 
+#include <QFile>
 #include <QFileDialog>
 
 #include <exception>
@@ -34,6 +36,10 @@ void TForm1::UpdateMaterials() {
   FResolver->Origin = FModelOrigin;
   FResolver->Gamma = FGamma;
   FResolver->UpdateMaterials();
+  // What the update left, told in the status bar after its progress lines.
+  FMaterialSummary = QString::fromStdString(
+      Latin1ToUtf8(MaterialSummary(CountMaterials(Materials, Model.Header.Surfaces.size()))));
+  if (!FMaterialSummary.isEmpty()) SetStatusText(FMaterialSummary);
 }
 
 // Where the model just loaded came from, kept for every later update of its
@@ -87,7 +93,8 @@ void TForm1::LoadSkin(const std::string& path) {
   std::error_code error;
   if (path.empty() || !fs::is_regular_file(path, error)) return;
   // 3.
-  SetBoxText(ui->leSkinFile, QString::fromStdString(Latin1ToUtf8(FileNamePart(path))));
+  // A file name as the file system holds it, not read as Latin-1 a second time.
+  SetBoxText(ui->leSkinFile, QFile::decodeName(QByteArray::fromStdString(FileNamePart(path))));
   ui->leSkin->clear();
   // 4, 5. The update runs also when reading fails part-way; the error is
   //       shown after it.
@@ -99,6 +106,7 @@ void TForm1::LoadSkin(const std::string& path) {
   }
   UpdateMaterials();
   if (failure) std::rethrow_exception(failure);
+  Confirm(QStringLiteral("Skin ") + ui->leSkinFile->text() + QStringLiteral(" applied"));
 }
 
 QString TForm1::ExecuteOpenDialog(const TOpenDialog& options) {
@@ -122,7 +130,7 @@ void TForm1::actionFileSelectSkinExecute() {
   // 2.
   const TBusyCursor busy;
   repaint();
-  LoadSkin(path.toStdString());
+  LoadSkin(QFile::encodeName(path).toStdString());
 }
 
 void TForm1::actionFileClearSkinExecute() {
@@ -132,6 +140,7 @@ void TForm1::actionFileClearSkinExecute() {
   ui->leSkinFile->clear();
   ui->leSkin->clear();
   UpdateMaterials();
+  Confirm(QStringLiteral("Skin cleared"));
 }
 
 void TForm1::actionFileAddtoshaderlistExecute() {
@@ -145,9 +154,11 @@ void TForm1::actionFileAddtoshaderlistExecute() {
   ui->cbShaderList->addItem(path);
   SelectLine(ui->cbShaderList, ui->cbShaderList->count() - 1);
   RebuildShaderList();
+  Confirm(QStringLiteral("Shader list: %1 added, %2 files").arg(path).arg(ui->cbShaderList->count()));
 }
 
 void TForm1::actionFileClearshaderlistExecute() {
   ui->cbShaderList->clear();
   RebuildShaderList();
+  Confirm(QStringLiteral("Shader list cleared"));
 }

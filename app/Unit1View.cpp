@@ -188,11 +188,23 @@ void TForm1::FormMouseWheelUp() {
 }
 
 void TForm1::ResetView() {
-  if (::ResetView(FView, *FOGL->FCamera, Model.Header)) DrawFrame();
+  if (::ResetView(FView, *FOGL->FCamera, Model.Header, ViewFrame())) DrawFrame();
 }
 
 void TForm1::FitView() {
-  if (::FitView(FView, *FOGL->FCamera, Model.Header)) DrawFrame();
+  if (::FitView(FView, *FOGL->FCamera, Model.Header, ViewFrame())) DrawFrame();
+}
+
+TViewFrame TForm1::ViewFrame() const {
+  const int width = FPanel->width();
+  const int height = FPanel->height();
+  return {.FieldOfViewDegrees = static_cast<double>(FOGL->FieldOfViewDegrees()),
+          .Aspect = width > 0 && height > 0 ? static_cast<double>(width) / height : 1.0};
+}
+
+void TForm1::actionViewUprightExecute() {
+  FView.Upright = actionViewUpright->isChecked();
+  ResetView();
 }
 
 void TForm1::cbTagPivotsChange() {
@@ -246,8 +258,12 @@ void TForm1::tbCurrentFrameChange() {
 }
 
 void TForm1::eFPSChange() {
-  // A text that is no integer raises, and the interval stays as it was.
-  TimerFPS.SetInterval(RateTextInterval(ui->eFPS->text().toStdString()));
+  // The box takes digits and a leading minus only: while the user is still
+  // typing a number ("" or "-") the interval stays as it was, and the box
+  // is checked when it is left (eFPSEditingFinished).
+  const QString text = ui->eFPS->text();
+  if (text.isEmpty() || text == QLatin1String("-")) return;
+  TimerFPS.SetInterval(RateTextInterval(text.toStdString()));
 }
 
 void TForm1::TimerFPSTimer() {

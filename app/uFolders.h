@@ -71,6 +71,8 @@ public:
   // Empties the folder taken and, when that succeeds, removes it with its
   // marker; a folder not taken is left alone. Harmless when repeated.
   void Release();
+  // Whether Acquire took a folder (false when the program folder cannot be written).
+  bool Taken() const { return FLock >= 0; }
 
 private:
   bool Take(const std::string& folder, bool made);

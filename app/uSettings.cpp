@@ -48,6 +48,17 @@ TStoredSettings ReadStoredSettings(const CSimpleIniA& ini) {
     }
   }
   settings.Gamma = ParseGamma(ini.GetValue("Texturing", "Gamma", ""));
+  for (int i = 0; i < kMaxRecentFiles; ++i) {
+    const std::string key = "File" + std::to_string(i);
+    const std::string value = ini.GetValue(kRecentSection, key.c_str(), "");
+    if (!value.empty()) settings.RecentFiles.push_back(value);
+  }
+  settings.Upright = std::string_view(ini.GetValue("View", "Upright", "1")) != "0";
+  settings.WindowGeometry = ini.GetValue("Window", "Geometry", "");
+  const std::string_view page = ini.GetValue("Window", "Page", "");
+  int number = -1;
+  const auto [stop, error] = std::from_chars(page.data(), page.data() + page.size(), number);
+  if (error == std::errc() && stop == page.data() + page.size() && number >= 0) settings.Page = number;
   return settings;
 }
 

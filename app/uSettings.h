@@ -9,6 +9,9 @@
 #include <vector>
 
 inline constexpr const char* kShaderListSection = "ShaderList";
+inline constexpr const char* kRecentSection = "Recent";
+// How many model files File > Recent Files keeps.
+inline constexpr int kMaxRecentFiles = 8;
 
 // The file's text into ini (which the caller has set up for UTF-8).
 void LoadSettingsText(CSimpleIniA& ini, const std::string& text);
@@ -26,6 +29,10 @@ struct TStoredSettings {
   std::string GameDir;                 // [Game] GameDir, empty when missing
   std::vector<std::string> ShaderList; // every non-empty value of [ShaderList], in file order
   float Gamma = 1.0f;                  // [Texturing] Gamma, see ParseGamma
+  std::vector<std::string> RecentFiles; // [Recent] File0, File1, ...: non-empty, at most kMaxRecentFiles
+  bool Upright = true;                 // [View] Upright: "0" turns it off
+  std::string WindowGeometry;          // [Window] Geometry: the toolkit's geometry in base64
+  int Page = -1;                       // [Window] Page: the page last shown; -1 when missing or no number
 };
 TStoredSettings ReadStoredSettings(const CSimpleIniA& ini);
 

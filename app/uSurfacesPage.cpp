@@ -2,14 +2,21 @@
 
 #include "app/uControls.h"
 #include "gfx/uOpenGL.h"
+#include "materials/uMaterialSummary.h"
 #include "materials/uSkin.h"
 #include "materials/uTextRules.h"
 #include "model/NumberFormat.h"
 #include "ui_Unit1.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QPolygon>
 
+#include <QEvent>
+
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -24,6 +31,23 @@ bool Has(uint32_t bits, uint32_t bit) {
   return (bits & bit) != 0;
 }
 
+// The preview's picture before any texture was read: a small framed
+// landscape, drawn here so that the program ships no image of anyone else.
+QPixmap PreviewIcon() {
+  QPixmap icon(32, 32);
+  icon.fill(Qt::transparent);
+  QPainter painter(&icon);
+  painter.setPen(QColor(96, 96, 96));
+  painter.setBrush(QColor(200, 224, 248));
+  painter.drawRect(2, 4, 27, 23);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(96, 160, 96));
+  painter.drawPolygon(QPolygon({QPoint(3, 27), QPoint(12, 14), QPoint(19, 21), QPoint(23, 17), QPoint(29, 27)}));
+  painter.setBrush(QColor(240, 200, 64));
+  painter.drawEllipse(QPoint(22, 10), 3, 3);
+  return icon;
+}
+
 } // namespace
 
 TSurfacesPage::TSurfacesPage(Ui::TForm1& form, const TMD3& model, const TShaderFileObj& materials, const TSkin& skin)
@@ -32,7 +56,41 @@ TSurfacesPage::TSurfacesPage(Ui::TForm1& form, const TMD3& model, const TShaderF
                    ui.shapeSkinFile,         ui.shapeSkinShader,        ui.shapeSkinShaderlist,
                    ui.shapeSkinTexture,      ui.shapeShaderlistIn,      ui.shapeShaderlistOut,
                    ui.shapeShaderlistShader, ui.shapeShaderlistTexture, ui.shapeShaderFileIn,
-                   ui.shapeShaderFileOut,    ui.shapeShaderTexture,     ui.img3DView} {}
+                   ui.shapeShaderFileOut,    ui.shapeShaderTexture,     ui.img3DView} {
+  // Room beside the texture list for the mark of a missing image.
+  const QRect list = ui.cbShaderTextures->geometry();
+  ui.cbShaderTextures->setGeometry(list.x(), list.y(), list.width() - 70, list.height());
+  FMissingMark = new QLabel(QStringLiteral("missing"), ui.gbTextures);
+  FMissingMark->setObjectName(QStringLiteral("lTextureMissing"));
+  FMissingMark->setGeometry(list.right() - 62, list.y(), 64, list.height());
+  FMissingMark->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
+  FMissingMark->setToolTip(QStringLiteral("No image of this name was found"));
+  FMissingMark->hide();
+  ui.img3DView->setAlignment(Qt::AlignCenter);
+  ui.img3DView->setPixmap(PreviewIcon());
+
+  FDesignWidth = ui.lDivider->geometry().right() + 1;
+  using TWidgets = std::initializer_list<QWidget*>;
+  for (QWidget* widget : TWidgets{ui.cbNamesSurfaces, ui.cbNamesShaders, ui.lDivider, ui.gbSkinFile, ui.gbShaderList,
+                                  ui.gbShaderFile, ui.gbTextures, ui.leSkinFile, ui.leSkin, ui.cbShaderList,
+                                  ui.cbShaderFile, ui.cbShaderNameFound, ui.cbShaderTextures})
+    FStretched.push_back({widget, widget->geometry(), true});
+  for (QWidget* widget : TWidgets{ui.bSkinFromGame, ui.bSkinFromFile, ui.bSkinClear, ui.bShaderListAdd, FMissingMark,
+                                  ui.cbHasAlpha, ui.pShaderProps, ui.gbTexturePreview})
+    FStretched.push_back({widget, widget->geometry(), false});
+  ui.tabSurfaces->installEventFilter(this);
+}
+
+bool TSurfacesPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui.tabSurfaces && event->type() == QEvent::Resize) Stretch(ui.tabSurfaces->width());
+  return false;
+}
+
+void TSurfacesPage::Stretch(int width) {
+  const int extra = std::max(0, width - FDesignWidth);
+  for (const TStretched& s : FStretched)
+    s.Widget->setGeometry(s.Widen ? s.Design.adjusted(0, 0, extra, 0) : s.Design.translated(extra, 0));
+}
 
 void TSurfacesPage::ShowSurface(int i) {
   // 1.
@@ -81,6 +139,7 @@ void TSurfacesPage::ShowStageProperties(int i, int j) {
   // 1.
   bool alphaVisible = false;
   bool propertiesVisible = false;
+  bool missing = false;
   // 2.
   if (i >= 0 && static_cast<std::size_t>(i) < FMaterials.size()) {
     const TShaderObj& material = FMaterials[static_cast<std::size_t>(i)];
@@ -89,6 +148,7 @@ void TSurfacesPage::ShowStageProperties(int i, int j) {
       ui.cbHasAlpha->setChecked(material.Textures[static_cast<std::size_t>(j)].HasAlpha);
       ShowTexturePreview(i, j);
       alphaVisible = true;
+      missing = StageImageMissing(material.Textures[static_cast<std::size_t>(j)]);
     }
     if (Has(material.Source, sfShader)) {
       propertiesVisible = true;
@@ -111,6 +171,7 @@ void TSurfacesPage::ShowStageProperties(int i, int j) {
   // 3.
   ui.cbHasAlpha->setVisible(alphaVisible);
   ui.pShaderProps->setVisible(propertiesVisible);
+  FMissingMark->setVisible(missing);
 }
 
 void TSurfacesPage::ShowMaterialSource(uint32_t bits) {
@@ -162,9 +223,13 @@ void TSurfacesPage::ShowMaterialSource(uint32_t bits) {
 }
 
 void TSurfacesPage::ShowTexturePreview(int i, int j) {
-  // 1. No texture: the picture keeps what it showed.
+  // 1. No texture: a blank picture, not the previous stage's.
   const uint32_t texture = FMaterials[static_cast<std::size_t>(i)].Textures[static_cast<std::size_t>(j)].TextureId;
-  if (texture == 0 || FOGL == nullptr || !FOGL->IsReady()) return;
+  if (texture == 0) {
+    ui.img3DView->setPixmap(QPixmap());
+    return;
+  }
+  if (FOGL == nullptr || !FOGL->IsReady()) return;
   FOGL->MakeCurrent();
   // 2.
   glEnable(GL_TEXTURE_2D);
@@ -192,6 +257,19 @@ void TSurfacesPage::ShowTexturePreview(int i, int j) {
   }
   // 5.
   glDisable(GL_TEXTURE_2D);
+}
+
+void TSurfacesPage::ShowEmpty() {
+  for (QComboBox* list : std::initializer_list<QComboBox*>{ui.cbNamesShaders, ui.cbShaderTextures, ui.cbShaderFile,
+                                                          ui.cbShaderNameFound})
+    list->clear();
+  ui.leSkin->clear();
+  ui.lNumTextures->setText(QStringLiteral("0"));
+  ShowMaterialSource(0);
+  ui.cbHasAlpha->hide();
+  ui.pShaderProps->hide();
+  FMissingMark->hide();
+  ui.img3DView->setPixmap(PreviewIcon());
 }
 
 void TSurfacesPage::cbNamesSurfacesChange() {

@@ -8,16 +8,21 @@
 
 #include "model/uMD3.h"
 
+#include <QObject>
+#include <QRect>
+
 #include <array>
 #include <cstdint>
+#include <vector>
 
+class QLabel;
 class QWidget;
 class TOGL;
 namespace Ui {
 class TForm1;
 }
 
-class TSurfacesPage {
+class TSurfacesPage : public QObject {
 public:
   // ogl: the view's OpenGL object, whose textures the preview reads; it may
   // be made later (SetOGL) and may not be ready.
@@ -29,6 +34,9 @@ public:
   void ShowStageProperties(int surface, int stage);
   void ShowMaterialSource(uint32_t bits);
   void ShowTexturePreview(int surface, int stage);
+  // No model: the lists, the report lines, the markers, the preview (back to
+  // its icon) and the missing mark all empty.
+  void ShowEmpty();
 
   // The user's choices in the surface list and in the texture list.
   void cbNamesSurfacesChange();
@@ -40,6 +48,21 @@ private:
   const TShaderFileObj& FMaterials;
   const TSkin& FSkin;
   TOGL* FOGL = nullptr;
+  // "missing" beside the texture list while the chosen stage's image was not found.
+  QLabel* FMissingMark = nullptr;
+
+  // The page keeps its marker lines at fixed places; what the window gains
+  // in width goes to the boxes and lists right of them, and the column at
+  // the right edge moves along.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void Stretch(int width);
+  struct TStretched {
+    QWidget* Widget;
+    QRect Design;
+    bool Widen; // false: moves right instead
+  };
+  std::vector<TStretched> FStretched;
+  int FDesignWidth = 0;
   // The markers ShowMaterialSource hides before showing those of a source:
   // all but shapeSurfaceShader, and the preview.
   std::array<QWidget*, 15> FPathMarkers;

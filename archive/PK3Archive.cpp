@@ -105,6 +105,17 @@ void ExtractFromArchive(const std::string& archive, const std::string& baseDir,
   for (const std::string& mask : masks) zip.ExtractFiles(mask);
 }
 
+void ExtractEntry(const std::string& archive, const std::string& baseDir, const std::string& entry,
+                  std::initializer_list<std::string> before) {
+  TPK3Archive zip(archive, baseDir);
+  zip.OpenArchive();
+  TPK3Entry found;
+  if (!zip.FindFirst(entry, found))
+    throw std::runtime_error(entry + " is not in " + std::filesystem::path(archive).filename().string());
+  for (const std::string& mask : before) zip.ExtractFiles(mask);
+  zip.ExtractFiles(entry);
+}
+
 // --- TPK3Archive ----------------------------------------------------------------
 
 void TPK3Archive::TZipCloser::operator()(zip* archive) const {

@@ -108,3 +108,8 @@ private:
 // closes (also when an error is raised).
 void ExtractFromArchive(const std::string& archive, const std::string& baseDir,
                         std::initializer_list<std::string> masks);
+// The extraction of an entry the user picked or named: the masks in before
+// (a map's scripts), then entry. Raises "<entry> is not in <archive's file
+// name>" when the archive holds no such entry, before anything is extracted.
+void ExtractEntry(const std::string& archive, const std::string& baseDir, const std::string& entry,
+                  std::initializer_list<std::string> before = {});

@@ -6,17 +6,16 @@
 #include <vector>
 
 // A folder node: an entry's stored folder ("/" separators, final "/", empty at
-// the archive's root) and the file names under it, in archive order.
+// the archive's root) and the file names under it.
 struct TPK3FolderNode {
   std::string Folder;
   std::vector<std::string> Files;
 };
 
-// Opens archive, walks the entries matching mask in directory order and closes
-// it again (also on error). A folder node is opened for the first entry and
-// whenever the stored folder differs from the previous entry's (exact
-// comparison), so entries of one folder that are not next to each other give
-// several nodes with the same text. Archive errors are raised as from
+// Opens archive, walks the entries matching mask and closes it again (also on
+// error). Each stored folder is one node holding all its files, wherever they
+// stand in the archive; folders and the files in each are sorted as folder
+// listings are (ListedBefore). Archive errors are raised as from
 // TPK3Archive::OpenArchive.
 std::vector<TPK3FolderNode> ListArchiveTree(const std::string& archive, const std::string& mask);
 // The same walk for the entries matching any of masks.

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,7 +22,13 @@ std::string PathFromQt(const QString& path) { return QFile::encodeName(path).toS
 TdlgPK3::TdlgPK3(IPK3PickerHost& host, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TdlgPK3>()), FHost(host) {
   ui->setupUi(this);
-  setFixedSize(733, 481);
+  // The buttons in the order of the platform's dialogs.
+  ui->bbButtons->addButton(ui->OKBtn, QDialogButtonBox::AcceptRole);
+  ui->bbButtons->addButton(ui->CancelBtn, QDialogButtonBox::RejectRole);
+  resize(733, 481);
+  connect(ui->eFilter, &QLineEdit::textChanged, this, [this](const QString& text) { FilterTree(text); });
+  ui->tvPK3->installEventFilter(this);
+  ui->eFilter->installEventFilter(this);
 
   connect(ui->tvPK3, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current) { tvPK3AutoExpand(current); });
@@ -40,6 +49,9 @@ void TdlgPK3::FormShow() {
   ui->tvPK3->clear();
   FMapArchive.clear();
   FEntryFolder.clear();
+  ui->eFilter->clear();
+  const std::string givenArchive = std::move(FGivenArchive);
+  FGivenArchive.clear();
 
   // 2. The listing only finds entries and writes nothing, so it needs no
   //    extraction folder.
@@ -64,7 +76,7 @@ void TdlgPK3::FormShow() {
   case pmMapModel:
     masks = kModelMasks;
     setWindowTitle("Select a .PK3");
-    archive = ChooseMapArchive();
+    archive = givenArchive.empty() ? ChooseMapArchive() : givenArchive;
     if (archive.empty()) {
       FListed = false;
       return;
@@ -84,7 +96,105 @@ void TdlgPK3::FormShow() {
 
   // 5. and 6. The listing closes the archive on every way out, errors
   //    included; the tree view repaints itself whenever its items change.
+  FArchive = archive + '\n' + std::to_string(Tag);
   AddListedEntries(root, archive, masks);
+  SelectLastFolder(root);
+  if (Tag == pmGameSkin) PutModelSkinsFirst(root);
+  ui->eFilter->setFocus();
+}
+
+void TdlgPK3::PutModelSkinsFirst(QTreeWidgetItem* root) {
+  const std::string model = FHost.ModelEntry();
+  const std::size_t slash = model.rfind('/');
+  const QString folder = QString::fromStdString(slash == std::string::npos ? std::string() : model.substr(0, slash + 1));
+  QString part = QString::fromStdString(model.substr(slash == std::string::npos ? 0 : slash + 1));
+  part = part.left(part.lastIndexOf('.')).toLower();
+  if (model.empty()) return;
+  for (int f = 0; f < root->childCount(); ++f) {
+    QTreeWidgetItem* node = root->child(f);
+    if (node->text(0).compare(folder, Qt::CaseInsensitive) != 0) continue;
+    root->insertChild(0, root->takeChild(f));
+    // The part's own skins ("head.skin", "head_red.skin") on top, in their order.
+    QList<QTreeWidgetItem*> files = node->takeChildren();
+    std::stable_partition(files.begin(), files.end(),
+                          [&part](const QTreeWidgetItem* file) { return file->text(0).toLower().startsWith(part); });
+    node->addChildren(files);
+    node->setExpanded(true);
+    ui->tvPK3->setCurrentItem(node->childCount() > 0 ? node->child(0) : node);
+    return;
+  }
+}
+
+void TdlgPK3::SelectLastFolder(QTreeWidgetItem* root) {
+  const auto last = FLastFolder.find(FArchive);
+  if (last == FLastFolder.end()) return;
+  for (int f = 0; f < root->childCount(); ++f)
+    if (root->child(f)->text(0).toStdString() == last->second) {
+      ui->tvPK3->setCurrentItem(root->child(f));
+      ui->tvPK3->scrollToItem(root->child(f));
+      return;
+    }
+}
+
+void TdlgPK3::FilterTree(const QString& text) {
+  const QString wanted = text.trimmed();
+  for (int r = 0; r < ui->tvPK3->topLevelItemCount(); ++r) {
+    QTreeWidgetItem* root = ui->tvPK3->topLevelItem(r);
+    for (int f = 0; f < root->childCount(); ++f) {
+      QTreeWidgetItem* folder = root->child(f);
+      bool any = false;
+      for (int i = 0; i < folder->childCount(); ++i) {
+        QTreeWidgetItem* file = folder->child(i);
+        const bool shown = (folder->text(0) + file->text(0)).contains(wanted, Qt::CaseInsensitive);
+        file->setHidden(!shown);
+        any = any || shown;
+      }
+      folder->setHidden(!any);
+      // While filtering, every folder that holds a match shows it.
+      if (!wanted.isEmpty() && any) folder->setExpanded(true);
+    }
+  }
+}
+
+bool TdlgPK3::EnterPressed(bool inFilter) {
+  QTreeWidgetItem* current = ui->tvPK3->currentItem();
+  if (inFilter || current == nullptr || current->isHidden()) {
+    // The first file the filter left.
+    for (QTreeWidgetItemIterator it(ui->tvPK3, QTreeWidgetItemIterator::NotHidden); *it; ++it)
+      if ((*it)->parent() != nullptr && (*it)->childCount() == 0) {
+        ui->tvPK3->setCurrentItem(*it);
+        ui->tvPK3->setFocus();
+        return true;
+      }
+    return inFilter;
+  }
+  if (current->childCount() == 0) return false; // a file node: the default button takes it
+  current->setExpanded(true);
+  for (int i = 0; i < current->childCount(); ++i)
+    if (!current->child(i)->isHidden()) {
+      ui->tvPK3->setCurrentItem(current->child(i));
+      break;
+    }
+  return true;
+}
+
+bool TdlgPK3::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == ui->tvPK3 || watched == ui->eFilter) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EnterPressed(watched == ui->eFilter)) return true;
+    // Down from the filter box goes on into the tree.
+    if (watched == ui->eFilter && key == Qt::Key_Down) {
+      ui->tvPK3->setFocus();
+      return false;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TdlgPK3::accept() {
+  const TPK3Node node = SelectedNode();
+  if (node.IsFileNode()) FLastFolder[FArchive] = node.ParentText;
+  QDialog::accept();
 }
 
 std::string TdlgPK3::ChooseMapArchive() {
@@ -147,15 +257,25 @@ void TdlgPK3::tvPK3DblClick() {
 
 void TdlgPK3::tvPK3AutoExpand(QTreeWidgetItem* selected) {
   if (selected == nullptr) return;
+  selected->setExpanded(true);
+  // The others collapse once the click that chose this node is over: folding
+  // a folder above it at once would move another node under the pointer
+  // before the button is released.
+  QMetaObject::invokeMethod(this, [this] { CollapseOffPath(); }, Qt::QueuedConnection);
+}
+
+void TdlgPK3::CollapseOffPath() {
+  const QTreeWidgetItem* selected = ui->tvPK3->currentItem();
+  if (selected == nullptr) return;
   for (QTreeWidgetItemIterator it(ui->tvPK3); *it; ++it) {
     QTreeWidgetItem* item = *it;
     if (!item->isExpanded()) continue;
     bool onPath = false;
     for (const QTreeWidgetItem* step = selected; step != nullptr && !onPath; step = step->parent())
       onPath = step == item;
-    if (!onPath) item->setExpanded(false);
+    // While filtering, every folder with a match stays open.
+    if (!onPath && ui->eFilter->text().trimmed().isEmpty()) item->setExpanded(false);
   }
-  selected->setExpanded(true);
 }
 
 void TdlgPK3::showEvent(QShowEvent* event) {

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ public:
   virtual ~IPK3PickerHost() = default;
   // The game folder, ending with "/"; empty when none is set.
   virtual std::string GameDir() const = 0;
+  // The shown model's stored name in its archive ("models/players/head.md3"),
+  // or its file name when it came from a loose file; empty with no model.
+  // The skin picker puts what fits it first.
+  virtual std::string ModelEntry() const { return {}; }
 };
 
 // The picker's modes (its Tag).
@@ -62,6 +67,9 @@ public:
   int Tag = pmGameModel;    // set by the caller before showing
   std::string FMapArchive;  // the map archive chosen in pmMapModel; empty otherwise
   std::string FEntryFolder; // stored folder of the file node last clicked with the mouse
+  // pmMapModel: the archive to list without asking (a dropped file); the
+  // dialog forgets it once it has listed it.
+  std::string FGivenArchive;
 
   // Shows the dialog modally: FormShow, then the modal event loop. Raises
   // archive errors before the dialog appears. Returns Accepted or Rejected.
@@ -69,18 +77,32 @@ public:
 
   TPK3Node SelectedNode() const;
 
+  void accept() override;
+
 protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void FormShow();
   // The map archive the user picks in OpenDialogPK3; empty when cancelled.
   std::string ChooseMapArchive();
   void AddListedEntries(QTreeWidgetItem* root, const std::string& archive, const std::vector<std::string>& masks);
+  // The skin picker: the shown model's folder first, its part's skins on top.
+  void PutModelSkinsFirst(QTreeWidgetItem* root);
+  // Shows the file nodes whose full stored name holds text (any letter case),
+  // and the folders that hold one.
+  void FilterTree(const QString& text);
+  // Enter: a folder opens, a file is taken (false: the default button's);
+  // in the filter box, the first file the filter left is chosen.
+  bool EnterPressed(bool inFilter);
+  // The folder last taken from this archive, selected again.
+  void SelectLastFolder(QTreeWidgetItem* root);
   void tvPK3Click();
   void tvPK3DblClick();
   // Selecting a node expands it and collapses every node that is not on its path.
   void tvPK3AutoExpand(QTreeWidgetItem* selected);
+  void CollapseOffPath();
   // Stands in for the first paint: with nothing listed, close with Cancel
   // once the event loop runs.
   void CloseWhenNothingListed();
@@ -88,4 +110,7 @@ private:
   std::unique_ptr<Ui::TdlgPK3> ui;
   IPK3PickerHost& FHost;
   bool FListed = false;
+  std::string FArchive; // the archive listed now
+  // The folder of the entry last taken, per archive and mode.
+  std::map<std::string, std::string> FLastFolder;
 };

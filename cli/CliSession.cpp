@@ -135,14 +135,14 @@ bool TCliSession::Load(const TModelSource& source) {
     DisplayPath = source.File;
     break;
   case TModelSource::FromGame:
-    ExtractFromArchive(GameArchivePath(FCatalogue.GameDir), FTmpDir, {source.File});
+    ExtractEntry(GameArchivePath(FCatalogue.GameDir), FTmpDir, source.File);
     if (!Model.LoadFromFile(FTmpDir + source.File)) return false;
     origin.FromGame = true;
     origin.EntryFolder = FolderPart(source.File);
     DisplayPath = "pak0.pk3/" + source.File;
     break;
   case TModelSource::FromMap:
-    ExtractFromArchive(source.MapArchive, FTmpDir + "tmpmap/", {"scripts/*.shader", source.File});
+    ExtractEntry(source.MapArchive, FTmpDir + "tmpmap/", source.File, {"scripts/*.shader"});
     FCatalogue.ScanMapShaders();
     if (!Model.LoadFromFile(FTmpDir + "tmpmap/" + source.File)) return false;
     origin.FromMap = true;

@@ -116,6 +116,10 @@ void Apply(TMD3& model, const TRenameShader& rename) {
   const int index = FindSurface(model.Header, rename.Surface);
   if (model.Header.Surfaces[static_cast<std::size_t>(index)].Shaders.empty())
     throw TEditError("surface \"" + rename.Surface + "\" has no shader entry");
+  // A longer name would fill the field without its closing zero, or be cut.
+  if (rename.Name.size() > TMD3::MaxNameBytes)
+    throw TEditError("shader name \"" + rename.Name + "\" is " + std::to_string(rename.Name.size()) +
+                     " bytes long; a shader name holds at most " + std::to_string(TMD3::MaxNameBytes));
   model.SetShaderName(index, rename.Name);
 }
 

@@ -6,6 +6,7 @@
 #include "cli/CliJson.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
+#include "materials/uMaterialSummary.h"
 #include "materials/uShaderEffects.h"
 #include "materials/uSkin.h"
 #include "materials/uTextRules.h"
@@ -84,11 +85,6 @@ std::vector<TSurfaceReport> Reports(TCliSession& session) {
 
 std::string ImageOf(const TSurfaceReport& r, std::size_t stage) {
   return stage < r.Images->size() ? (*r.Images)[stage] : std::string();
-}
-
-// A stage that names an image and got no texture.
-bool Missing(const TShaderTexture& t) {
-  return t.TextureId == 0 && !t.Name.empty() && t.Name != "$lightmap" && t.Name != "$whiteimage";
 }
 
 std::vector<std::string> Shown(const std::vector<std::string>& names) {
@@ -292,7 +288,7 @@ void PrintText(const std::string& model, const std::vector<TSurfaceReport>& repo
       std::cout << "  stage " << j << "     " << (t.Name.empty() ? std::string("(no map)") : ShownName(t.Name));
       if (t.TextureId != 0)
         std::cout << "  <- " << ShownName(ImageOf(r, j));
-      else if (Missing(t))
+      else if (StageImageMissing(t))
         std::cout << "  MISSING: no image found";
       std::cout << "\n";
     }
@@ -335,10 +331,10 @@ int RunMaterials(const std::vector<std::string>& args) {
     PrintJson(session.DisplayPath, reports);
   else
     PrintText(session.DisplayPath, reports);
+  const TMaterialCount count = CountMaterials(Materials, Model.Header.Surfaces.size());
+  if (!parsed->Json && count.Surfaces != 0) std::cout << "\n" << MaterialSummary(count) << "\n";
   if (!std::cout.flush()) return 2;
-  if (parsed->Strict)
-    for (const TShaderObj& material : Materials)
-      for (const TShaderTexture& stage : material.Textures)
-        if (Missing(stage)) return 3;
+  // Strict: a surface drawn white fails as much as a stage without its image.
+  if (parsed->Strict && !count.AllFound()) return 3;
   return 0;
 }

@@ -37,6 +37,7 @@ struct TShotArgs {
   bool Tags = true;
   bool Sky = true;
   TVec3 Rotation{0, 0, 0}; // degrees about X, Y, Z, as a drag over the view turns it
+  bool Upright = true;     // as the window's View > "Models Upright" starts
 };
 
 template <class T>
@@ -100,6 +101,8 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
       ok = hasValue && ParseRotation(value, parsed.Rotation);
     } else if (arg == "--sky") {
       ok = hasValue && ParseSwitch(value, parsed.Sky);
+    } else if (arg == "--upright") {
+      ok = hasValue && ParseSwitch(value, parsed.Upright);
     } else {
       const int taken = TakeMaterialOption(args, i, parsed.Model, error);
       if (taken < 0) return std::nullopt;
@@ -131,7 +134,7 @@ int RunShot(const std::vector<std::string>& args) {
   const std::optional<TShotArgs> parsed = ParseShotArgs(args, error);
   if (!parsed) {
     return Fail(error + "\nusage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS] [--lighting on|off]\n"
-                        "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] " + kMaterialOptionsUsage,
+                        "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off] " + kMaterialOptionsUsage,
                 2);
   }
   // Without a display the toolkit would abort; say what is needed instead.
@@ -167,8 +170,11 @@ int RunShot(const std::vector<std::string>& args) {
   // What a load does to the view.
   int32_t currentFrame = 0;
   ResetAnimation(model, currentFrame);
-  ResetView(view, *ogl->FCamera, model);
-  FitView(view, *ogl->FCamera, model);
+  view.Upright = parsed->Upright;
+  const TViewFrame frame{.FieldOfViewDegrees = static_cast<double>(ogl->FieldOfViewDegrees()),
+                         .Aspect = static_cast<double>(parsed->Width) / parsed->Height};
+  ResetView(view, *ogl->FCamera, model, frame);
+  FitView(view, *ogl->FCamera, model, frame);
   currentFrame = parsed->Frame;
   view.ModelRotation = parsed->Rotation;
 

@@ -110,10 +110,7 @@ std::vector<std::string> ListFilesSorted(const std::string& folder, std::string_
     std::error_code typeError;
     if (EndsWithIgnoringCase(name, extension) && it->is_regular_file(typeError)) names.push_back(std::move(name));
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string lowerA = LowerCase(a), lowerB = LowerCase(b);
-    return lowerA != lowerB ? lowerA < lowerB : a < b;
-  });
+  std::sort(names.begin(), names.end(), ListedBefore);
   return names;
 }
 

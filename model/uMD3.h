@@ -232,6 +232,8 @@ public:
 
   // Editing. The records must match their counts, as after a load.
 
+  // The longest name a 64-byte field holds with its closing zero byte.
+  static constexpr std::size_t MaxNameBytes = 63;
   // Copies the first min(length, 64) bytes of text into destination and
   // fills the rest of the field with zero bytes.
   static void CopyToName64(const std::string& text, char (&destination)[64]);

@@ -149,8 +149,9 @@ int main(int argc, char** argv) {
   fs::remove_all(program);
   fs::create_directories(program);
   fs::create_directory_symlink(build / "textures", program / "textures");
+  // Seen down the Z axis: the pictures stand the models up by dragging.
   std::ofstream(program / "pelorim.ini") << "[Game]\nGameDir=" << sample << "game/\n\n[ShaderList]\nShaderList0="
-                                         << sample << "shaderlist/sample_list.shader\n";
+                                         << sample << "shaderlist/sample_list.shader\n[View]\nUpright=0\n";
   int code = 0;
   try {
     TForm1 window((program / "pelorim").string());

@@ -56,12 +56,12 @@ bool ZoomIn(TViewState& view, TCamera& camera, bool viewActive) {
   return true;
 }
 
-bool ResetView(TViewState& view, TCamera& camera, const THeader& model) {
+bool ResetView(TViewState& view, TCamera& camera, const THeader& model, const TViewFrame& frame) {
   view.ModelRotation = VectorZero();
   view.ModelPan = VectorZero();
   view.Pivot = VectorZero();
   camera.Target = VectorZero();
-  return FitView(view, camera, model);
+  return FitView(view, camera, model, frame);
 }
 
 int32_t FitDistance(float m) {
@@ -75,7 +75,19 @@ int32_t FitDistance(float m) {
   return distance > 0 ? static_cast<int32_t>(distance) : kZoomNearest;
 }
 
-bool FitView(TViewState& view, TCamera& camera, const THeader& model) {
+int32_t UprightFitDistance(const float extent[3], const TViewFrame& frame) {
+  const long double pi = 3.14159265358979323846L;
+  const long double slope = std::tan(static_cast<long double>(frame.FieldOfViewDegrees) * pi / 360.0L) * kUprightFill;
+  const long double aspect = frame.Aspect > 0 ? static_cast<long double>(frame.Aspect) : 1.0L;
+  // The front face, half the depth nearer than the centre, is the largest on
+  // the screen: its half height and half width each fit their share.
+  const long double toFront = std::max(extent[2] / 2.0L / slope, extent[1] / 2.0L / (slope * aspect));
+  const long double distance = std::nearbyint(extent[0] / 2.0L + toFront);
+  if (!(distance > kZoomNearest)) return kZoomNearest;
+  return distance < kZoomFarthest ? static_cast<int32_t>(distance) : kZoomFarthest;
+}
+
+bool FitView(TViewState& view, TCamera& camera, const THeader& model, const TViewFrame& frame) {
   if (model.NumFrames == 0) return false;
 
   // Steps 1 and 2: the box of every surface's first-frame vertices, grown
@@ -108,7 +120,8 @@ bool FitView(TViewState& view, TCamera& camera, const THeader& model) {
   view.ModelPan = VectorZero();
 
   // Steps 5 and 6.
-  view.ZoomDistance = FitDistance(std::max({extent[0], extent[1], extent[2]}));
+  view.ZoomDistance = view.Upright ? UprightFitDistance(extent, frame)
+                                   : FitDistance(std::max({extent[0], extent[1], extent[2]}));
   PlaceCameraOnAxis(view, camera);
   return true;
 }

@@ -17,7 +17,20 @@ struct TViewState {
   int32_t ZoomDistance = 500;
   int32_t LastMouseX = 0;
   int32_t LastMouseY = 0;
+  // Models upright: inside the rotation the model is turned so that its Z
+  // axis is up and its X axis (the game's forward) faces the viewer; drags
+  // then turn it about the screen's axes as before.
+  bool Upright = false;
 };
+
+// The picture the upright fit sizes the model into: the projection's vertical
+// field of view and the view's width over its height.
+struct TViewFrame {
+  double FieldOfViewDegrees = 53.130102354156;
+  double Aspect = 1.0;
+};
+// The share of the view's height or width the upright fit gives the model.
+inline constexpr double kUprightFill = 0.8;
 
 // The pointer as one movement event over the view reports it.
 struct TPointer {
@@ -43,15 +56,20 @@ bool ZoomOut(TViewState& view, TCamera& camera, bool viewActive);
 bool ZoomIn(TViewState& view, TCamera& camera, bool viewActive);
 
 // Rotation, pan, pivot and target back to zero, then FitView.
-bool ResetView(TViewState& view, TCamera& camera, const THeader& model);
+bool ResetView(TViewState& view, TCamera& camera, const THeader& model, const TViewFrame& frame = {});
 
 // Centres the first frame's bounding box (always holding the origin) and
-// places the camera at a distance that shows it. False (nothing changed)
-// when the model has no frames.
-bool FitView(TViewState& view, TCamera& camera, const THeader& model);
+// places the camera at a distance that shows it: upright, the box's front
+// face fills kUprightFill of frame's height or width, whichever it reaches
+// first; otherwise FitDistance of its largest extent. False (nothing
+// changed) when the model has no frames.
+bool FitView(TViewState& view, TCamera& camera, const THeader& model, const TViewFrame& frame = {});
 
 // The distance FitView chooses for a largest extent m.
 int32_t FitDistance(float m);
+// The upright distance for a box of these extents along the model's X
+// (depth), Y (width) and Z (height) axes, kept within the wheel's range.
+int32_t UprightFitDistance(const float extent[3], const TViewFrame& frame);
 
 // The pivot list's selection changed to index (-1: none; NumTags or more:
 // "origin").

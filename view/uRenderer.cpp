@@ -345,6 +345,10 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
   glRotatef(view.ModelRotation.x, 1.0f, 0.0f, 0.0f);
   glRotatef(view.ModelRotation.y, 0.0f, 1.0f, 0.0f);
   glRotatef(view.ModelRotation.z, 0.0f, 0.0f, 1.0f);
+  if (view.Upright) { // Z up, X towards the viewer
+    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
+  }
   glTranslatef(view.Pivot.x, view.Pivot.y, view.Pivot.z);
 
   TFrameRenderer renderer(in, arrays, order);

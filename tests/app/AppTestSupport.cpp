@@ -1,5 +1,6 @@
 #include "tests/app/AppTestSupport.h"
 
+#include "tests/support/Md3Builder.h"
 #include "tests/support/Pk3Builder.h"
 
 #include <QAction>
@@ -26,6 +27,20 @@ std::string TProgramFolder::ReadSettings() const {
   return text.str();
 }
 
+std::string WriteBoxModel(const TProgramFolder& program, const std::string& relative) {
+  TMd3Builder model;
+  model.Name = "caf\xE9 box";
+  model.Flags = 0x1A;
+  model.AddFrames(3).AddTag("tag_a").AddTag("tag_b").AddTag("tag_c");
+  model.AddSurface("body")
+      .AddShader("textures/box")
+      .AddVertex({0, 0, 0}, 0, 0)
+      .AddVertex({1, 0, 0}, 1, 0)
+      .AddVertex({0, 1, 0}, 0, 1)
+      .AddTriangle(0, 1, 2);
+  return program.WriteFile(relative, model.Build());
+}
+
 std::string MakeGameFolder(const TProgramFolder& program, const std::string& name) {
   // A real archive: taking the folder indexes the archive's scripts.
   TPk3Builder().Add("readme.txt", "no scripts here\n").Write(program.Dir() + name + "/etmain/pak0.pk3");
@@ -46,6 +61,10 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 std::unique_ptr<TForm1> OpenWindow(const TProgramFolder& program, const std::string& moreSettings) {
   program.WriteSettings("[Game]\nGameDir=" + program.Dir() + "\n" + moreSettings);
+  return ReopenWindow(program);
+}
+
+std::unique_ptr<TForm1> ReopenWindow(const TProgramFolder& program) {
   auto window = std::make_unique<TForm1>(program.ProgramFile());
   window->show();
   auto* loadFromGame = Child<QAction>(window.get(), "actionFileLoadfrompk3");

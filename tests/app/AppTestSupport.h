@@ -34,6 +34,11 @@ private:
   TTempDir FDir;
 };
 
+// A model file under the program folder: three frames (so that it plays),
+// three tags, one surface "body" with the shader name "textures/box"; its
+// name has a Latin-1 byte. Returns its path.
+std::string WriteBoxModel(const TProgramFolder& program, const std::string& relative);
+
 // A folder that holds the game: etmain/pak0.pk3, an archive without scripts.
 // Returned without the final "/".
 std::string MakeGameFolder(const TProgramFolder& program, const std::string& name);
@@ -87,3 +92,6 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 // settings name an existing folder without the game (so no dialog opens and
 // the Game commands are enabled), followed by moreSettings.
 std::unique_ptr<TForm1> OpenWindow(const TProgramFolder& program, const std::string& moreSettings = "");
+// The window of a program folder with the settings file as it stands (as a
+// second run finds what the first one wrote).
+std::unique_ptr<TForm1> ReopenWindow(const TProgramFolder& program);

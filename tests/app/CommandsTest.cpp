@@ -54,6 +54,7 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "  Load MD3 From &Game... [disabled]",
                        "  Load MD3 From &PK3...",
                        "  &Load MD3 From File...",
+                       "  &Recent Files [disabled]",
                        "  &Save As... [disabled]",
                        "  -",
                        "  Skin",
@@ -85,6 +86,7 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "  Animate Shaders [checked]",
                        "  Interpolate Frames [checked]",
                        "  -",
+                       "  Models &Upright [checked]",
                        "  Gamma",
                        "    1.0 (default) [checked]",
                        "    1.5",
@@ -100,6 +102,8 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "  -",
                        "  &Confirm Changes [checked]",
                        "&Help",
+                       "  &Help",
+                       "  &About Pelorim",
                    }));
 }
 
@@ -120,7 +124,7 @@ TEST(Commands, ButtonsShareTheirCommandsEnabledState) {
   EXPECT_FALSE(skinFromGame->isEnabled());
 }
 
-TEST(Commands, ClearEmptiesTheListsButKeepsHeaderAndCaption) {
+TEST(Commands, ClearEmptiesTheListsTheHeaderAndTheCaption) {
   TProgramFolder program;
   const auto window = OpenWindow(program);
   TMd3Builder model;
@@ -131,10 +135,9 @@ TEST(Commands, ClearEmptiesTheListsButKeepsHeaderAndCaption) {
   Child<QGroupBox>(window.get(), "gbMD3")->setTitle("crate.md3");
 
   Child<QAction>(window.get(), "actionModelClear")->trigger();
-  EXPECT_EQ(Child<QLineEdit>(window.get(), "leHeaderIdent")->text(), "IDP3");
-  EXPECT_EQ(Child<QLineEdit>(window.get(), "leHeaderName")->text(), "crate");
-  EXPECT_EQ(Child<QGroupBox>(window.get(), "gbMD3")->title(), "crate.md3");
-  EXPECT_EQ(Child<QLineEdit>(window.get(), "leNumFrames")->text(), "0");
+  for (const char* box : {"leHeaderIdent", "leHeaderName", "leNumFrames"})
+    EXPECT_EQ(Child<QLineEdit>(window.get(), box)->text(), "") << box;
+  EXPECT_EQ(Child<QGroupBox>(window.get(), "gbMD3")->title(), "");
   for (const char* list : {"cbNamesFrames", "cbRadiusFrames", "cbNamesTags", "cbTagAxis", "cbTagPivots"}) {
     EXPECT_EQ(Child<QComboBox>(window.get(), list)->count(), 0) << list;
     EXPECT_EQ(Child<QComboBox>(window.get(), list)->currentText(), "") << list;

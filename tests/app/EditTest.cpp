@@ -138,10 +138,12 @@ TEST_F(EditTest, WithoutConfirmChangesEveryKeystrokeIsApplied) {
   EXPECT_EQ(Caption()->title(), "box.md3");
 }
 
-TEST_F(EditTest, AddingGroupStaysHiddenAndAddReadsTheOriginBoxes) {
+TEST_F(EditTest, AddingGroupWaitsForALoadAndAddReadsTheOriginBoxes) {
+  // The model came in behind the window's back: the group shows only after
+  // a load command (see the Feedback tests).
   auto* group = Child<QGroupBox>(window.get(), "gbAddingTags");
   EXPECT_TRUE(group->isHidden());
-  group->setEnabled(true); // reached here as the program never lets a user reach it
+  group->setEnabled(true);
   auto* add = Child<QPushButton>(window.get(), "bTagAddManually");
 
   const struct {
@@ -175,6 +177,7 @@ TEST_F(EditTest, AddingGroupStaysHiddenAndAddReadsTheOriginBoxes) {
     }
     caption += "*";
     EXPECT_EQ(Status(), "New tag added");
+    EXPECT_TRUE(window->IsModified());
     ASSERT_EQ(Model.Header.NumTags, ++tags);
     ASSERT_EQ(Model.Header.Tags.size(), 2u * tags); // two frames
     for (const std::size_t record : {tags - 1, 2 * tags - 1}) {

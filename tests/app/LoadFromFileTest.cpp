@@ -19,21 +19,6 @@
 
 namespace {
 
-// Three frames, three tags, one surface; a name with a Latin-1 byte.
-std::string WriteModel(const TProgramFolder& program, const std::string& relative) {
-  TMd3Builder model;
-  model.Name = "caf\xE9 box";
-  model.Flags = 0x1A;
-  model.AddFrames(3).AddTag("tag_a").AddTag("tag_b").AddTag("tag_c");
-  model.AddSurface("body")
-      .AddShader("textures/box")
-      .AddVertex({0, 0, 0}, 0, 0)
-      .AddVertex({1, 0, 0}, 1, 0)
-      .AddVertex({0, 1, 0}, 0, 1)
-      .AddTriangle(0, 1, 2);
-  return program.WriteFile(relative, model.Build());
-}
-
 // Runs the command; the open dialog that appears is given to answer.
 bool LoadThroughDialog(TForm1& window, const std::function<void(QFileDialog*)>& answer) {
   TModalAnswer<QFileDialog> dialog(answer);
@@ -51,7 +36,7 @@ QString Text(const TForm1& window, const char* box) {
   return Child<QLineEdit>(&window, box)->text();
 }
 
-// What a load shows that a failed load must leave alone.
+// What a load shows in the header boxes and the caption.
 QStringList HeaderAndCaption(const TForm1& window) {
   return {Text(window, "leHeaderIdent"), Text(window, "leVersion"), Text(window, "leHeaderName"),
           Text(window, "leHeaderFlags"), Child<QGroupBox>(&window, "gbMD3")->title()};
@@ -62,7 +47,7 @@ QStringList HeaderAndCaption(const TForm1& window) {
 TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndSwitchesLightingOn) {
   TProgramFolder program;
   const auto window = OpenWindow(program);
-  const std::string path = WriteModel(program, "models/box.md3");
+  const std::string path = WriteBoxModel(program, "models/box.md3");
   Child<QLineEdit>(window.get(), "leSkinFile")->setText("old.skin");
   Child<QLineEdit>(window.get(), "leSkin")->setText("old/shader");
   Child<QCheckBox>(window.get(), "cbLightingEnabled")->setChecked(false);
@@ -92,29 +77,10 @@ TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndSwitchesLightingOn) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST(LoadFromFile, FileThatIsNoModelKeepsHeaderAndCaptionAndEmptiesTheLists) {
-  TProgramFolder program;
-  const auto window = OpenWindow(program);
-  ASSERT_TRUE(LoadThroughDialog(*window, WriteModel(program, "box.md3")));
-  const QStringList before = HeaderAndCaption(*window);
-
-  TMd3Builder wrongIdent;
-  wrongIdent.Ident = "IDP2";
-  wrongIdent.AddFrames(2);
-  for (const std::string& bytes : {wrongIdent.Build(), std::string("IDP3 short")}) {
-    ASSERT_TRUE(LoadThroughDialog(*window, program.WriteFile("other.md3", bytes)));
-    EXPECT_EQ(HeaderAndCaption(*window), before);
-    EXPECT_EQ(Text(*window, "leName"), "");
-    for (const char* list : {"cbNamesFrames", "cbNamesTags", "cbTagOrigins", "cbNamesSurfaces", "cbTagPivots"})
-      EXPECT_EQ(Child<QComboBox>(window.get(), list)->count(), 0) << list;
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  }
-}
-
 TEST(LoadFromFile, CancelledDialogLeavesTheModelShown) {
   TProgramFolder program;
   const auto window = OpenWindow(program);
-  const std::string path = WriteModel(program, "models/box.md3");
+  const std::string path = WriteBoxModel(program, "models/box.md3");
   ASSERT_TRUE(LoadThroughDialog(*window, path));
   ASSERT_TRUE(LoadThroughDialog(*window, [&program](QFileDialog* dialog) {
     EXPECT_EQ(Child<QLineEdit>(dialog, "fileNameEdit")->text(), ""); // the last choice is not offered again
@@ -128,7 +94,7 @@ TEST(LoadFromFile, CancelledDialogLeavesTheModelShown) {
 TEST(LoadFromFile, FileThatCannotBeOpenedShowsTheErrorAndTheWindowGoesOn) {
   TProgramFolder program;
   const auto window = OpenWindow(program);
-  const std::string path = WriteModel(program, "gone.md3");
+  const std::string path = WriteBoxModel(program, "gone.md3");
   QString text;
   TModalAnswer<QMessageBox> box([&text](QMessageBox* message) {
     text = message->text();
@@ -144,6 +110,6 @@ TEST(LoadFromFile, FileThatCannotBeOpenedShowsTheErrorAndTheWindowGoesOn) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // The window goes on: the next load works.
-  ASSERT_TRUE(LoadThroughDialog(*window, WriteModel(program, "box.md3")));
+  ASSERT_TRUE(LoadThroughDialog(*window, WriteBoxModel(program, "box.md3")));
   EXPECT_EQ(Child<QGroupBox>(window.get(), "gbMD3")->title(), "box.md3");
 }

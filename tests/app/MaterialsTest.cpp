@@ -73,7 +73,8 @@ protected:
         .Add("models/box/box.md3", BoxModel("models/box/body"))
         .Add("models/box/box_red.skin", "hull,models/box/red\n")
         .Write(Program.Dir() + "game/etmain/pak0.pk3");
-    Program.WriteSettings("[Game]\nGameDir=" + Program.Dir() + "game/\n");
+    // Seen down the Z axis, where the flat box faces the camera.
+    Program.WriteSettings("[Game]\nGameDir=" + Program.Dir() + "game/\n[View]\nUpright=0\n");
     Window = std::make_unique<TForm1>(Program.ProgramFile());
     QObject::connect(Window->statusBar(), &QStatusBar::messageChanged,
                      [this](const QString& text) { StatusLines << text; });
@@ -136,11 +137,12 @@ std::set<std::string> ShownMarkers(const TForm1& window) {
 } // namespace
 
 TEST_F(Materials, GameScriptsAreIndexedWhenTheGameFolderIsTaken) {
-  // The count line, then the material update clears the line.
+  // The count line, then the material update clears the line (and sums up
+  // the model, when there is one).
   EXPECT_TRUE(StatusLines.contains("Checking for shader-files in game-directory..."));
   EXPECT_TRUE(StatusLines.contains("Checking for shader-files in pak0.pk3..."));
   EXPECT_TRUE(StatusLines.contains("Total shaderfiles/shaders found: 1 / 2"));
-  EXPECT_EQ(Status(), "");
+  EXPECT_TRUE(StatusLines.contains(""));
   ASSERT_EQ(GameShaders.size(), 1u);
   EXPECT_TRUE(GameShaders[0].InArchive);
   EXPECT_TRUE(fs::is_regular_file(Program.Dir() + "tmp/scripts/box.shader"));
@@ -171,13 +173,44 @@ TEST_F(Materials, AModelFromTheGameIsResolvedTexturedAndTracedOnTheSurfacesPage)
   // The view is drawn without lighting after every full update.
   EXPECT_FALSE(LightingTicked());
   EXPECT_FALSE(Action("actionViewLighting")->isChecked());
-  EXPECT_EQ(Status(), "");
+  // The load confirmed, with what the material update found.
+  EXPECT_TRUE(Status().startsWith("Loaded pak0.pk3/models/box/box.md3: 1 frame, 0 tags, 1 surface in ")) << Status().toStdString();
+  EXPECT_TRUE(Status().endsWith(" ms — 1 surface: every material found")) << Status().toStdString();
+  EXPECT_FALSE(Shown("lTextureMissing"));
 
-  // Choosing the $lightmap stage: alpha box unchecked, the picture stays.
+  // Choosing the $lightmap stage: alpha box unchecked, no picture (it has no
+  // texture of its own), and not missing either.
   SelectLine(List("cbShaderTextures"), 1);
   emit List("cbShaderTextures")->activated(1);
   EXPECT_FALSE(Child<QCheckBox>(Window.get(), "cbHasAlpha")->isChecked());
-  EXPECT_EQ(PreviewPixel(), QColor(100, 150, 200));
+  EXPECT_TRUE(Child<QLabel>(Window.get(), "img3DView")->pixmap().isNull());
+  EXPECT_FALSE(Shown("lTextureMissing"));
+}
+
+TEST_F(Materials, AMissingImageIsMarkedAndSummedUpAndItsPreviewIsBlank) {
+  // Before any texture was read the preview holds the program's icon.
+  EXPECT_FALSE(Child<QLabel>(Window.get(), "img3DView")->pixmap().isNull());
+  LoadBoxFromGame();
+  ASSERT_EQ(PreviewPixel(), QColor(100, 150, 200));
+
+  const std::string list = Program.WriteFile("mine/lost.shader", "models/box/lost\n{\n{\nmap models/box/lost.tga\n}\n}\n");
+  ChooseFile("actionFileAddtoshaderlist", list);
+  LoadLooseModel(Program.WriteFile("loose/lost.md3", BoxModel("models/box/lost")));
+  ASSERT_EQ(::Materials.size(), 1u);
+  EXPECT_TRUE(Shown("lTextureMissing"));
+  EXPECT_TRUE(Child<QLabel>(Window.get(), "img3DView")->pixmap().isNull()); // not the box's picture
+  EXPECT_TRUE(Status().endsWith(" — 1 surface: 1 image missing")) << Status().toStdString();
+
+  // A surface for which nothing at all is found.
+  LoadLooseModel(Program.WriteFile("loose/white.md3", BoxModel("models/box/nothing")));
+  EXPECT_TRUE(Status().endsWith(" — 1 surface: 1 shader not found")) << Status().toStdString();
+  EXPECT_FALSE(Shown("lTextureMissing"));
+
+  // A skin's file name shows as the file system holds it.
+  const std::string skin = Program.WriteFile("skins/peau_\xC3\xA9t\xC3\xA9.skin", "hull,models/box/red\n");
+  ChooseFile("actionFileSelectSkin", skin);
+  EXPECT_EQ(Text("leSkinFile"), QString::fromUtf8("peau_été.skin"));
+  EXPECT_EQ(Status().toStdString(), "Skin peau_été.skin applied — 1 surface: every material found");
 }
 
 TEST_F(Materials, GammaRunsTheWholeResolutionAgainWithTheBrighterImages) {

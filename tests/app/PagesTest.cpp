@@ -176,3 +176,35 @@ TEST(Pages, HelpHoldsItsTextAndTakesTurnsWithTheModelPages) {
   EXPECT_EQ(visible(), modelPages);
   EXPECT_EQ(tabs->currentWidget()->objectName(), "tabGeneral");
 }
+
+TEST(Pages, SurfacesBoxesStretchWithTheWindowAndTheMarkersStay) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  Child<QTabWidget>(window.get(), "pcTabs")->setCurrentWidget(Child<QWidget>(window.get(), "tabSurfaces"));
+  const auto geometry = [&window](const char* name) { return Child<QWidget>(window.get(), name)->geometry(); };
+  const QRect file = geometry("cbShaderFile"), preview = geometry("gbTexturePreview"), marker = geometry("shapeShaderFile");
+  window->resize(window->width() + 200, window->height());
+  ASSERT_TRUE(WaitUntil([&] { return geometry("cbShaderFile").width() == file.width() + 200; }));
+  EXPECT_EQ(geometry("gbTexturePreview"), preview.translated(200, 0));
+  EXPECT_EQ(geometry("shapeShaderFile"), marker);
+}
+
+TEST(Pages, SurfacesMarkersStandWhereTheyLeadIntoTheirGroups) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  const struct {
+    const char* Name;
+    int X, Top;
+  } markers[] = {
+      {"shapeSurfaceShader", 147, 41}, {"shapeShaderFile", 147, 89},    {"shapeSkinFile", 148, 187},
+      {"shapeSkinShader", 147, 199},   {"shapeShaderlistIn", 148, 254}, {"shapeShaderlistOut", 148, 265},
+      {"shapeShaderlistShader", 147, 277}, {"shapeShaderFileIn", 148, 305}, {"shapeShaderFileOut", 148, 316},
+      {"shapeShaderTexture", 147, 328}, {"shapeMD3Shader", 96, 41},     {"shapeMD3Texture", 96, 138},
+      {"shapeMD3TextureIn", 108, 393}, {"lDivider", 0, 152},            {"lDividerMD3", 16, 168},
+      {"lDividerExternal", 16, 179},
+  };
+  for (const auto& m : markers) {
+    const QRect at = Child<QWidget>(window.get(), m.Name)->geometry();
+    EXPECT_EQ(at.topLeft(), QPoint(m.X, m.Top)) << m.Name;
+  }
+}

@@ -50,8 +50,9 @@ std::function<void(TdlgPK3*)> PickNode(const char* text) {
 class SampleGameWindow : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Seen down the Z axis: the pictures turn the models up by dragging.
     Program.WriteSettings("[Game]\nGameDir=" + kGame + "\n\n[ShaderList]\nShaderList0=" + kSample +
-                          "shaderlist/sample_list.shader\n");
+                          "shaderlist/sample_list.shader\n[View]\nUpright=0\n");
     Window = std::make_unique<TForm1>(Program.ProgramFile());
     Window->show();
     ASSERT_TRUE(WaitUntil([this] { return Action("actionFileLoadfrompk3")->isEnabled(); }));

@@ -89,8 +89,11 @@ TEST(Startup, GameFolderChosenAtFirstStartIsTakenOnlyWhenItHoldsTheGame) {
     TModalAnswer<QFileDialog> picker([&folder](QFileDialog* dialog) {
       Choose(dialog, folder);
     });
+    // A folder without the game is refused with a message.
+    TModalAnswer<QMessageBox> refusal([](QMessageBox* box) { box->accept(); });
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return picker.Answered() && VisiblePages(window) == QStringList({"Help"}); }));
+    EXPECT_EQ(refusal.Answered(), !c.holdsGame);
     EXPECT_EQ(GameCommandsEnabled(window), c.holdsGame);
     EXPECT_EQ(Child<QLineEdit>(&window, "leGameDir")->text().toStdString(), c.holdsGame ? folder + "/" : "");
     window.close();

@@ -21,6 +21,9 @@ namespace {
 
 bool IsZero(const TVec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
+// Models seen down their Z axis, as with View > "Models Upright" unchecked.
+const char* const kDownTheZAxis = "[View]\nUpright=0\n";
+
 // The pixel that shows the model point (x, y, 0) while the camera stands at
 // distance on the Z axis looking at the origin: the view shows distance / 2
 // units above and below the centre (a vertical field of view of 53.13
@@ -33,7 +36,7 @@ QPoint ModelPoint(const QImage& frame, int distance, float x, float y) {
 
 // The shown window with the model loaded, on the View page, lighting off.
 std::unique_ptr<TForm1> ViewOf(const TProgramFolder& program, const TMd3Builder& model) {
-  auto window = OpenWindow(program);
+  auto window = OpenWindow(program, kDownTheZAxis);
   LoadModel(*window, program, model);
   Child<QCheckBox>(window.get(), "cbLightingEnabled")->setChecked(false);
   ShowPage(*window, "tabView");
@@ -53,7 +56,7 @@ void CopyShippedSky(const TProgramFolder& program) {
 
 TEST(View, LoadedModelIsWhiteOnBlackWithoutTheSkyAndDrawnAtOnceOnTheViewPage) {
   TProgramFolder program; // no sky images
-  const auto window = OpenWindow(program);
+  const auto window = OpenWindow(program, kDownTheZAxis);
   EXPECT_FALSE(window->OGL().FSkyBox->IsShown());
   TGLPanel* panel = Panel(*window);
   ShowPage(*window, "tabView");
@@ -279,4 +282,28 @@ TEST(View, PlaybackDrawsBetweenFramesUnlessInterpolateFramesIsUnchecked) {
 
   Child<QAction>(window.get(), "actionViewInterpolateFrames")->trigger();
   EXPECT_FALSE(WaitUntil(middleCovered, 1500));
+}
+
+TEST(View, ModelsUprightStandOnZFacingTheViewerUnlessUnchecked) {
+  TProgramFolder program;
+  auto window = OpenWindow(program); // upright unless the settings say otherwise
+  auto* upright = Child<QAction>(window.get(), "actionViewUpright");
+  ASSERT_TRUE(upright->isChecked());
+  LoadModel(*window, program, StandingPanel());
+  Child<QCheckBox>(window.get(), "cbLightingEnabled")->setChecked(false);
+  ShowPage(*window, "tabView");
+  QImage frame = Panel(*window)->Frame();
+  const int cx = frame.width() / 2, cy = frame.height() / 2, half = frame.height() / 2;
+  // The 80 units of its height fill about 80 % of the view's height.
+  for (const QPoint at : {QPoint(cx, cy), QPoint(cx, cy - half * 3 / 4), QPoint(cx, cy + half * 3 / 4)})
+    EXPECT_TRUE(PixelIs(frame, at, kWhite));
+  for (const QPoint at : {QPoint(cx, cy - half * 9 / 10), QPoint(cx, cy + half * 9 / 10), QPoint(cx + half / 2, cy)})
+    EXPECT_TRUE(PixelIs(frame, at, kBlack));
+
+  // Unchecked: the view as before, down the Z axis, where the panel is an edge.
+  upright->trigger();
+  frame = Panel(*window)->Frame();
+  for (const QPoint at : {QPoint(cx, cy - half / 2), QPoint(cx, cy + half / 2)}) EXPECT_TRUE(PixelIs(frame, at, kBlack));
+  window->close();
+  EXPECT_NE(program.ReadSettings().find("[View]\nUpright=0\n"), std::string::npos) << program.ReadSettings();
 }

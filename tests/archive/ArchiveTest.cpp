@@ -376,17 +376,15 @@ TEST(ArchiveOpenTest, OpenClosesThePreviousArchiveAndCloseIsHarmless) {
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-TEST_F(ArchiveTest, TreeOpensAFolderNodeWhenTheFolderChanges) {
+TEST_F(ArchiveTest, TreeHoldsEachFolderOnceWithAllItsFilesSorted) {
   const std::vector<TPK3FolderNode> tree = ListArchiveTree(Archive, "*.MD3");
-  ASSERT_EQ(tree.size(), 5u);
+  ASSERT_EQ(tree.size(), 4u);
   EXPECT_EQ(tree[0].Folder, "");
   EXPECT_EQ(tree[0].Files, std::vector<std::string>{"root.md3"});
-  EXPECT_EQ(tree[1].Folder, "models/a/");
-  EXPECT_EQ(tree[1].Files, std::vector<std::string>{"x.MD3"});
-  EXPECT_EQ(tree[2].Folder, "models/b/");
-  EXPECT_EQ(tree[3].Folder, "models/a/");
-  EXPECT_EQ(tree[3].Files, std::vector<std::string>{"z.md3"});
-  EXPECT_EQ(tree[4].Folder, "maps/old/");
+  EXPECT_EQ(tree[1].Folder, "maps/old/");
+  EXPECT_EQ(tree[2].Folder, "models/a/");
+  EXPECT_EQ(tree[2].Files, (std::vector<std::string>{"x.MD3", "z.md3"})); // not next to each other in the archive
+  EXPECT_EQ(tree[3].Folder, "models/b/");
 
   const std::vector<TPK3FolderNode> both = ListArchiveTree(Archive, "models/a/*");
   ASSERT_EQ(both.size(), 1u);

@@ -60,12 +60,11 @@ TEST_F(ListCommandTest, PrintsThePickerTree) {
             "\n"
             "  root.md3\n"
             "models/a/\n"
-            "  x.MD3\n"
             "  w.md3\n"
+            "  x.MD3\n"
+            "  z.md3\n"
             "models/b/\n"
-            "  y.md3\n"
-            "models/a/\n"
-            "  z.md3\n");
+            "  y.md3\n");
 }
 
 TEST_F(ListCommandTest, TakesAMask) {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,9 @@ namespace {
 class TTestHost : public IPK3PickerHost {
 public:
   std::string FGameDir;
+  std::string FModelEntry;
   std::string GameDir() const override { return FGameDir; }
+  std::string ModelEntry() const override { return FModelEntry; }
 };
 
 // Answers modal dialogs: When<T> runs answer on the next visible modal widget
@@ -67,6 +70,7 @@ private:
 };
 
 QTreeWidget* Tree(TdlgPK3* dialog) { return dialog->findChild<QTreeWidget*>("tvPK3"); }
+QLineEdit* Child(TdlgPK3* dialog, const char* name) { return dialog->findChild<QLineEdit*>(name); }
 
 // The tree as lines: the root, each folder node indented by two spaces
 // (quoted, so that the root folder shows), each file node by four.
@@ -94,6 +98,7 @@ void Click(TdlgPK3* dialog, QTreeWidgetItem* item) {
   QTreeWidget* tree = Tree(dialog);
   tree->scrollToItem(item);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+  QCoreApplication::processEvents(); // what the click set off once it is over
 }
 
 void DoubleClick(TdlgPK3* dialog, QTreeWidgetItem* item) {
@@ -156,7 +161,6 @@ TEST_F(PickerDialogTest, GameModelsAsATreeAndADoubleClickPicks) {
   Driver.When<TdlgPK3>([this](TdlgPK3* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Select an MD3-model from the game (pak0.PK3)");
     EXPECT_EQ(dialog->size(), QSize(733, 481));
-    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     // Centred over the main window; without a window manager the toolkit
     // allows for a guessed frame of a few tens of pixels.
     EXPECT_LE((dialog->frameGeometry().center() - MainWindow.frameGeometry().center()).manhattanLength(), 60);
@@ -189,7 +193,7 @@ TEST_F(PickerDialogTest, SkinModeListsSkinsAndForgetsTheMapArchive) {
   EXPECT_EQ(Dialog->FMapArchive, "");
 }
 
-TEST_F(PickerDialogTest, MapModeAsksForTheArchiveAndKeepsItsOrder) {
+TEST_F(PickerDialogTest, MapModeAsksForTheArchiveAndListsEachFolderOnceSorted) {
   const auto check = [this](QFileDialog* open) {
     EXPECT_EQ(open->windowTitle(), "Select a map.pk3");
     // The toolkit folds the two spaces of the description into one.
@@ -214,11 +218,11 @@ TEST_F(PickerDialogTest, MapModeAsksForTheArchiveAndKeepsItsOrder) {
   });
   ASSERT_EQ(RunMapMode(MapArchive, check), QDialog::Accepted);
 
-  // The folder of one archive folder's entries that are not next to each
-  // other gets one node per run; the entry at the root an empty folder node.
+  // A folder whose entries are not next to each other in the archive is one
+  // node all the same; the entry at the root gets an empty folder node.
   EXPECT_EQ(TreeLines(*Dialog),
             (std::vector<std::string>{"mymap.pk3", "  \"\"", "    root.md3", "  \"models/a/\"", "    x.MD3",
-                                      "  \"models/b/\"", "    y.md3", "  \"models/a/\"", "    z.md3"}));
+                                      "    z.md3", "  \"models/b/\"", "    y.md3"}));
   EXPECT_EQ(Dialog->FMapArchive, MapArchive);
   EXPECT_EQ(Dialog->FEntryFolder, "models/b/");
   EXPECT_EQ(Dialog->SelectedNode().Entry(), "models/b/y.md3");
@@ -247,6 +251,94 @@ TEST_F(PickerDialogTest, KeyboardChoiceClosesWithOkAndLeavesTheFolderEmpty) {
   EXPECT_EQ(Dialog->SelectedNode().Entry(), "models/mapobjects/crate.md3");
   EXPECT_TRUE(Dialog->SelectedNode().IsFileNode());
   EXPECT_EQ(Dialog->FEntryFolder, "");
+}
+
+TEST_F(PickerDialogTest, FoldersAndFilesAreSortedIgnoringCaseAndAFilterNarrowsThem) {
+  TPk3Builder()
+      .Add("models/Zed/b.md3", "1")
+      .Add("models/apple/B.md3", "2")
+      .Add("models/Zed/A.md3", "3")
+      .Add("models/apple/a.md3", "4")
+      .Add("models/powerups/ammo.md3", "5")
+      .Add("models/apple/c.md3", "6")
+      .Add("models/powerups/health.md3", "7")
+      .Write(Host.FGameDir + "etmain/pak0.pk3");
+  Dialog->Tag = pmGameModel;
+  const auto shown = [](TdlgPK3* dialog) {
+    std::vector<std::string> lines;
+    for (QTreeWidgetItemIterator it(Tree(dialog), QTreeWidgetItemIterator::NotHidden); *it; ++it)
+      if ((*it)->parent() != nullptr) lines.push_back((*it)->text(0).toStdString());
+    return lines;
+  };
+  const struct {
+    const char* Filter;
+    std::vector<std::string> Shown;
+  } cases[] = {
+      {"", {"models/apple/", "a.md3", "B.md3", "c.md3", "models/powerups/", "ammo.md3", "health.md3", "models/Zed/",
+            "A.md3", "b.md3"}},
+      {"B.MD3", {"models/apple/", "B.md3", "models/Zed/", "b.md3"}}, // any letter case
+      {"ups/he", {"models/powerups/", "health.md3"}},                 // anywhere in the path
+      {"zed/a", {"models/Zed/", "A.md3"}},
+      {"nothing", {}},
+  };
+  Driver.When<TdlgPK3>([&](TdlgPK3* dialog) {
+    auto* filter = Child(dialog, "eFilter");
+    for (const auto& c : cases) {
+      filter->setText(QString::fromLatin1(c.Filter));
+      EXPECT_EQ(shown(dialog), c.Shown) << c.Filter;
+    }
+    // Enter in the filter box takes the first file left, Enter again picks it.
+    filter->setText("health");
+    QTest::keyClick(filter, Qt::Key_Return);
+    QTest::keyClick(Tree(dialog), Qt::Key_Return);
+  });
+  ASSERT_EQ(Dialog->exec(), QDialog::Accepted);
+  EXPECT_EQ(Dialog->SelectedNode().Entry(), "models/powerups/health.md3");
+}
+
+TEST_F(PickerDialogTest, EnterOpensAFolderAndTheLastFolderIsSelectedAgain) {
+  Dialog->Tag = pmGameModel;
+  Driver.When<TdlgPK3>([](TdlgPK3* dialog) {
+    QTreeWidget* tree = Tree(dialog);
+    tree->setFocus();
+    tree->setCurrentItem(Node(dialog, 1)); // models/players/
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible()); // a folder opens, the dialog stays
+    EXPECT_TRUE(Node(dialog, 1)->isExpanded());
+    EXPECT_EQ(tree->currentItem(), Node(dialog, 1, 0));
+    QTest::keyClick(tree, Qt::Key_Return);
+  });
+  ASSERT_EQ(Dialog->exec(), QDialog::Accepted);
+  EXPECT_EQ(Dialog->SelectedNode().Entry(), "models/players/body.MD3");
+
+  // Shown again for the same archive: that folder is selected and open.
+  Driver.When<TdlgPK3>([](TdlgPK3* dialog) {
+    EXPECT_EQ(Tree(dialog)->currentItem(), Node(dialog, 1));
+    EXPECT_TRUE(Node(dialog, 1)->isExpanded());
+    dialog->reject();
+  });
+  EXPECT_EQ(Dialog->exec(), QDialog::Rejected);
+}
+
+TEST_F(PickerDialogTest, SkinPickerPutsTheLoadedModelsSkinsFirstItsPartOnTop) {
+  TPk3Builder()
+      .Add("models/a/x.skin", "1")
+      .Add("models/players/body.skin", "2")
+      .Add("models/players/head_red.skin", "3")
+      .Add("models/players/head.skin", "4")
+      .Add("models/players/legs.skin", "5")
+      .Write(Host.FGameDir + "etmain/pak0.pk3");
+  Host.FModelEntry = "models/players/head.md3";
+  Dialog->Tag = pmGameSkin;
+  Driver.When<TdlgPK3>([](TdlgPK3* dialog) {
+    EXPECT_TRUE(Node(dialog, 0)->isExpanded());
+    EXPECT_EQ(Tree(dialog)->currentItem(), Node(dialog, 0, 0));
+    dialog->reject();
+  });
+  EXPECT_EQ(Dialog->exec(), QDialog::Rejected);
+  EXPECT_EQ(TreeLines(*Dialog),
+            (std::vector<std::string>{"pak0.pk3", "  \"models/players/\"", "    head.skin", "    head_red.skin",
+                                      "    body.skin", "    legs.skin", "  \"models/a/\"", "    x.skin"}));
 }
 
 TEST_F(PickerDialogTest, OkOnAFolderNodeGivesNoFileNode) {

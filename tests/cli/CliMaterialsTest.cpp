@@ -194,6 +194,49 @@ TEST_F(CliMaterials, MaterialsTellsWhereEachStageImageWasFound) {
   EXPECT_EQ(map.Out.find("pelorim-cli-"), std::string::npos) << "the private folder shows";
 }
 
+TEST_F(CliMaterials, MaterialsSumsUpAndStrictFailsForWhatWasNotFound) {
+  Dir.WriteFile("loose/white.md3", Box("plate", "textures/none/nothing"));
+  const struct {
+    QStringList Args;
+    int StrictExitCode;
+    std::string Marked, LastLine;
+  } cases[] = {
+      {{"--game", Path("game"), "--from-map", Path("game/etmain/mymap.pk3"), "models/lamp/lamp.md3"},
+       0, "", "1 surface: every material found"},
+      {{"--game", Path("game"), "--from-game", "models/box/box.md3"}, 3, "MISSING: no image found",
+       "1 surface: 1 image missing"},
+      // Neither a shader nor an image: drawn white, which strict refuses too.
+      {{"--game", Path("game"), Path("loose/white.md3")}, 3, "nothing found (drawn white)",
+       "1 surface: 1 shader not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.LastLine);
+    const TRun plain = RunCli(QStringList{"materials"} + c.Args);
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Errors;
+    EXPECT_NE(plain.Out.find(c.Marked), std::string::npos) << plain.Out;
+    EXPECT_EQ(plain.Out.substr(plain.Out.rfind('\n', plain.Out.size() - 2) + 1), c.LastLine + "\n");
+    EXPECT_EQ(RunCli(QStringList{"materials", "--strict"} + c.Args).ExitCode, c.StrictExitCode);
+  }
+}
+
+TEST_F(CliMaterials, AnEntryNotInTheArchiveIsNamedAsGiven) {
+  const struct {
+    QStringList Args;
+    std::string Error;
+  } cases[] = {
+      {{"--from-game", "models/nothere.md3"}, "models/nothere.md3 is not in pak0.pk3"},
+      {{"--from-map", Path("game/etmain/mymap.pk3"), "models/nothere.md3"}, "models/nothere.md3 is not in mymap.pk3"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunCli(QStringList{"materials", "--game", Path("game")} + c.Args);
+    EXPECT_EQ(run.ExitCode, 2);
+    // The last line: the toolkit may warn before it about the environment.
+    EXPECT_TRUE(run.Errors.ends_with("\npelorim-cli materials: " + c.Error + "\n") ||
+                run.Errors == "pelorim-cli materials: " + c.Error + "\n")
+        << run.Errors;
+  }
+}
+
 TEST_F(CliMaterials, MaterialsExitCodes) {
   Dir.WriteFile("bad.md3", "not a model");
   EXPECT_EQ(RunCli({"materials", Path("bad.md3")}).ExitCode, 1);
@@ -204,7 +247,7 @@ TEST_F(CliMaterials, MaterialsExitCodes) {
 
 TEST_F(CliMaterials, ShotDrawsTheModelTexturedWithGamma) {
   const QString out = Path("shot.png");
-  const TRun run = RunCli({"shot", "-o", out, "--sky", "off", "--tags", "off", "--size", "64x64", "--gamma", "2",
+  const TRun run = RunCli({"shot", "-o", out, "--sky", "off", "--tags", "off", "--upright", "off", "--size", "64x64", "--gamma", "2",
                         "--game", Path("game"), "--from-game", "models/box/crate.md3"});
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   const QImage image(out);

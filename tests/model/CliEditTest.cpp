@@ -100,6 +100,8 @@ TEST(CliEdit, MistakesEndTheCommandWithNothingWritten) {
       {{in, "-o", out, "--rename-shader", "arms=x"}, 2, "no surface \"arms\"\n"},
       {{in, "-o", out, "--rename-shader", "3=x"}, 2, "no surface \"3\"\n"},
       {{in, "-o", out, "--rename-shader", "bare=x"}, 2, "surface \"bare\" has no shader entry\n"},
+      {{in, "-o", out, "--rename-shader", "body=" + std::string(64, 'n')},
+       2, "shader name \"" + std::string(64, 'n') + "\" is 64 bytes long; a shader name holds at most 63\n"},
       {{in, "-o", out, "--add-tags", in}, 2, "not a tag file: " + in + "\n"},
       {{in, "-o", out, "--add-tags", dir.Dir() + "none.tag"},
        2, "Cannot open file \"" + dir.Dir() + "none.tag\". No such file or directory\n"},

@@ -261,3 +261,18 @@ void TMd3Builder::PatchU32(std::string& bytes, uint64_t position, uint32_t value
   if (position + sizeof value > bytes.size()) throw std::out_of_range("PatchU32 past the end");
   std::memcpy(bytes.data() + position, &value, sizeof value);
 }
+
+TMd3Builder StandingPanel() {
+  TMd3Builder panel;
+  panel.AddFrames(1);
+  panel.AddSurface("panel")
+      .AddVertex({0, -10, 0}, 0, 0)
+      .AddVertex({0, 10, 0}, 1, 0)
+      .AddVertex({0, 10, 80}, 1, 1)
+      .AddVertex({0, -10, 80}, 0, 1)
+      .AddTriangle(0, 1, 2)
+      .AddTriangle(0, 2, 3)
+      .AddTriangle(2, 1, 0)
+      .AddTriangle(3, 2, 0);
+  return panel;
+}

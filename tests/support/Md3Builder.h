@@ -125,3 +125,7 @@ public:
   // offsetof(TMD3FileHeader, NumFrames), or a surface's Start + offsetof(...)).
   static void PatchU32(std::string& bytes, uint64_t position, uint32_t value);
 };
+
+// A model that stands: a panel 20 units wide and 80 high on the origin in
+// the Y-Z plane, facing the game's forward (X), drawn from both sides.
+TMd3Builder StandingPanel();

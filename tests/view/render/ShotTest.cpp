@@ -57,7 +57,7 @@ TEST(Shot, DrawsTheFittedModelWithTagsAndOrigin) {
     int Width, Height;
     QRgb Centre;
   };
-  const QStringList plain{"--sky", "off", "--lighting", "off"};
+  const QStringList plain{"--sky", "off", "--lighting", "off", "--upright", "off"};
   const TCase cases[] = {
       {plain + QStringList{"--tags", "off"}, 640, 480, 0xffffff},
       {plain + QStringList{"--size", "101x101", "--tags", "off"}, 101, 101, 0xffffff},
@@ -74,6 +74,31 @@ TEST(Shot, DrawsTheFittedModelWithTagsAndOrigin) {
     EXPECT_TRUE(IsColour(picture, c.Width / 2 + 5, c.Height / 2 + 5, 0xffffff));
     EXPECT_TRUE(IsColour(picture, 2, 2, 0x000000));
   }
+}
+
+TEST(Shot, ModelsStandUprightFacingTheViewerUnlessTurnedOff) {
+  TTempDir dir;
+  const QString model = QString::fromStdString(StandingPanel().WriteTo(dir.Dir() + "panel.md3"));
+  const QString out = QString::fromStdString(dir.Dir() + "out.png");
+  const QStringList plain{model, "-o", out, "--sky", "off", "--lighting", "off", "--tags", "off", "--size", "200x200"};
+
+  // Upright (the default): a tall bar whose height is about 80 % of the picture.
+  TRun run = RunShot(plain);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  QImage picture(out);
+  EXPECT_TRUE(IsColour(picture, 100, 100, 0xffffff));
+  EXPECT_TRUE(IsColour(picture, 100, 100 - 70, 0xffffff)); // 75 % of the half height up
+  EXPECT_TRUE(IsColour(picture, 100, 100 + 70, 0xffffff));
+  EXPECT_TRUE(IsColour(picture, 100, 100 - 90, 0x000000)); // the top stays inside the picture
+  EXPECT_TRUE(IsColour(picture, 100, 100 + 90, 0x000000));
+  EXPECT_TRUE(IsColour(picture, 100 + 40, 100, 0x000000)); // narrow: 20 of 80
+
+  // Off: seen down the Z axis, the panel is an edge through the centre.
+  run = RunShot(plain + QStringList{"--upright", "off"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  picture = QImage(out);
+  EXPECT_TRUE(IsColour(picture, 100, 100 - 30, 0x000000));
+  EXPECT_TRUE(IsColour(picture, 100, 100 + 30, 0x000000));
 }
 
 TEST(Shot, ShowsTheProgramsSkyByDefault) {
@@ -132,6 +157,7 @@ TEST(Shot, ExitCodes) {
       {{model}, 2},
       {{model, "-o", out, "--size", "10by10"}, 2},
       {{model, "-o", out, "--lighting", "maybe"}, 2},
+      {{model, "-o", out, "--upright", "yes"}, 2},
       {{model, "-o", out, "--frame", "2"}, 2},
       {{model, "-o", out, "--time", "soon"}, 2},
       {{model, "-o", out, "--time", "-1"}, 2},

@@ -1,0 +1,31 @@
+#pragma once
+// What a material update left the user with, counted the same way wherever it
+// is told: in the window's status bar and by pelorim-cli materials.
+
+#include "model/uMD3.h"
+
+#include <cstddef>
+#include <string>
+
+// "1 surface", "3 surfaces": n with the word that fits it.
+std::string Counted(std::size_t n, const char* one, const char* many);
+
+// A stage that names an image and got no texture ("$lightmap" and
+// "$whiteimage" name none).
+bool StageImageMissing(const TShaderTexture& stage);
+// A surface drawn white because nothing was found for it: neither a shader
+// nor an image without one.
+bool NothingFound(const TShaderObj& material);
+
+struct TMaterialCount {
+  std::size_t Surfaces = 0;
+  std::size_t NothingFound = 0;  // surfaces drawn white
+  std::size_t ImagesMissing = 0; // stages whose image was not found
+  bool AllFound() const { return NothingFound == 0 && ImagesMissing == 0; }
+};
+// surfaces: the model's surface count; a surface without a material entry
+// (resolution stopped before it) counts as nothing found.
+TMaterialCount CountMaterials(const TShaderFileObj& materials, std::size_t surfaces);
+// "3 surfaces: 1 shader not found, 2 images missing", or "3 surfaces: every
+// material found"; empty for a model without surfaces.
+std::string MaterialSummary(const TMaterialCount& count);
