@@ -375,7 +375,7 @@ void TForm1::LoadModelFile(const std::string& path) {
 
 void TForm1::FailLoad(const std::string& shownName) {
   ClearModelWindow();
-  const std::string reason = shownName + " is not a valid MD3 file";
+  const std::string reason = shownName + " is not a valid MD3 file: " + Model.LoadError();
   SetStatusText(QString::fromStdString(reason));
   throw std::runtime_error(reason);
 }

@@ -206,7 +206,7 @@ int TCliSession::Open(const TMaterialArgs& args, std::string& error) {
   SetShaderList(args.ShaderList);
   Gamma = args.Gamma;
   if (!Load(args.Source)) {
-    error = "\"" + args.Source.File + "\" is not a valid MD3 file";
+    error = "\"" + args.Source.File + "\" is not a valid MD3 file: " + Model.LoadError();
     return 1;
   }
   if (!args.Skin.empty()) LoadSkin(args.Skin);

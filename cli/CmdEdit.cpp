@@ -146,7 +146,7 @@ int RunEdit(const std::vector<std::string>& args) {
   TMD3 model(materials, skin);
   try {
     if (!model.LoadFromFile(parsed.In)) {
-      std::cerr << "not a valid MD3 file: " << parsed.In << "\n";
+      std::cerr << "not a valid MD3 file: " << parsed.In << ": " << model.LoadError() << "\n";
       return 1;
     }
     for (const TEditOperation& operation : parsed.Operations)

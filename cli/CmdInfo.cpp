@@ -154,7 +154,7 @@ int RunInfo(const std::vector<std::string>& args) {
   const TBoundControls bound(lists);
   try {
     if (!Model.LoadFromFile(parsed->File)) {
-      std::cerr << "not a valid MD3 file: " << parsed->File << "\n";
+      std::cerr << "not a valid MD3 file: " << parsed->File << ": " << Model.LoadError() << "\n";
       return 1;
     }
   } catch (const std::runtime_error& e) {

@@ -187,30 +187,50 @@ bool TMD3::LoadFromFile(const std::string& path) {
   Clear();
   FSkin.clear();
   // 2. Open the file; an open error goes to the caller.
+  FLoadError.clear();
   TMD3Reader file(path);
   bool loaded = false;
   try {
     loaded = ReadModel(file);
   } catch (const std::bad_alloc&) {
-    loaded = false;
+    loaded = Refuse("there is not enough memory to hold it");
   } catch (const std::length_error&) {
-    loaded = false;
+    loaded = Refuse("there is not enough memory to hold it");
   }
   if (!loaded) Clear();
   return loaded; // 12. the file closes as it goes out of scope
 }
 
+namespace {
+const char* const kNotAModel = "it does not start with \"IDP3\" (nor \"IDPC\", a compressed model)";
+} // namespace
+
+bool TMD3::Refuse(const std::string& reason) {
+  if (FLoadError.empty()) FLoadError = reason;
+  return false;
+}
+
+bool TMD3::RefuseSection(const std::string& what) {
+  return Refuse(what + " do not fit in the file");
+}
+
+std::string TMD3::SurfaceName(const TSurface& surface) const {
+  return "surface " + std::to_string(&surface - Header.Surfaces.data());
+}
+
 bool TMD3::ReadModel(TMD3Reader& file) {
   char ident[sizeof kMD3Ident] = {};
-  if (!file.ReadAt(0, ident, sizeof ident)) return false;
+  if (!file.ReadAt(0, ident, sizeof ident)) return Refuse("the file is too short to be a model");
   if (std::equal(ident, ident + sizeof ident, kMDCIdent)) return ReadCompressedModel(file);
+  // A file of another kind says so, however short it is.
+  if (!std::equal(ident, ident + sizeof ident, kMD3Ident)) return Refuse(kNotAModel);
   if (!ReadHeader(file)) return false; // 3, 4
   ShowHeaderCounts();                  // 5
-  if (!ReadFrames(file)) return false; // 6
+  if (!ReadFrames(file)) return RefuseSection("the frames"); // 6
   ListFrames();                        // 7
-  if (!ReadTags(file)) return false;   // 8
+  if (!ReadTags(file)) return RefuseSection("the tags");     // 8
   AddOriginPivot();                    // 9
-  if (!ReadSurfaces(file)) return false; // 10
+  if (!ReadSurfaces(file)) return RefuseSection("the surfaces"); // 10
   ListSurfaces();                      // 11
   return true;
 }
@@ -218,8 +238,9 @@ bool TMD3::ReadModel(TMD3Reader& file) {
 // 3, 4. The 108-byte header, and its ident; the version is not checked.
 bool TMD3::ReadHeader(TMD3Reader& file) {
   TMD3FileHeader& header = Header;
-  if (!file.Claim(0, 1, sizeof header)) return false;
-  if (!file.ReadAt(0, &header, sizeof header) || !IsMD3()) return false;
+  if (!file.Claim(0, 1, sizeof header) || !file.ReadAt(0, &header, sizeof header))
+    return Refuse("the file is shorter than a model header");
+  if (!IsMD3()) return Refuse(kNotAModel);
   std::copy_n(header.Ident, sizeof header.Ident, FileIdent);
   FileVersion = header.Version;
   return true;
@@ -331,18 +352,23 @@ bool TMD3::ReadSurface(TMD3Reader& file, TSurface& surface, uint64_t start) {
   if (!ReadSurfaceElements(file, surface, start)) return false;
   // 10.7 vertices of every frame of this surface
   const uint64_t vertices = uint64_t{surface.NumFrames} * surface.NumVerts;
-  return file.ReadBlock(start + surface.OfsVertices, vertices, surface.Vertices);
+  if (!file.ReadBlock(start + surface.OfsVertices, vertices, surface.Vertices))
+    return RefuseSection("the vertices of " + SurfaceName(surface));
+  return true;
 }
 
 bool TMD3::ReadSurfaceElements(TMD3Reader& file, TSurface& surface, uint64_t start) {
   // 10.2 shader entries
-  if (!file.ReadBlock(start + surface.OfsShaders, surface.NumShaders, surface.Shaders)) return false;
+  if (!file.ReadBlock(start + surface.OfsShaders, surface.NumShaders, surface.Shaders))
+    return RefuseSection("the shaders of " + SurfaceName(surface));
   // 10.3
   SetText(FControls.leNumTriangles, std::to_string(surface.NumTriangles));
   // 10.4 triangles
-  if (!file.ReadBlock(start + surface.OfsTriangles, surface.NumTriangles, surface.Triangles)) return false;
+  if (!file.ReadBlock(start + surface.OfsTriangles, surface.NumTriangles, surface.Triangles))
+    return RefuseSection("the triangles of " + SurfaceName(surface));
   // 10.5 texture coordinates, t held flipped
-  if (!file.ReadBlock(start + surface.OfsTexCoords, surface.NumVerts, surface.TexCoords)) return false;
+  if (!file.ReadBlock(start + surface.OfsTexCoords, surface.NumVerts, surface.TexCoords))
+    return RefuseSection("the texture coordinates of " + SurfaceName(surface));
   surface.TexCoordFileT.resize(surface.TexCoords.size());
   for (std::size_t i = 0; i < surface.TexCoords.size(); ++i) {
     TMD3TexCoord& tc = surface.TexCoords[i];

@@ -225,6 +225,9 @@ public:
   // holds, so loading an MD3 never allocates more than the file could fill
   // (decoding a compressed one, at most kMDCMaxExpansion times as much).
   bool LoadFromFile(const std::string& path);
+  // Why the last load returned false, in words for the user ("the surfaces do
+  // not fit in the file"); empty after a load that succeeded.
+  const std::string& LoadError() const { return FLoadError; }
   static TMD3Normal DecodeNormal(uint16_t packed);
   // The packed normal nearest to a unit vector: the inverse of DecodeNormal,
   // each angle taken to the nearest of its 255 steps per turn.
@@ -315,8 +318,14 @@ private:
   bool ReadCompressedSurface(TMD3Reader& file, TSurface& surface, uint64_t start, uint64_t& decodedLeft,
                              uint64_t& next);
   void AppendTagsToEveryFrame(const std::vector<TMD3Tag>& added);
+  // Keeps the first reason a load gives for failing; returns false.
+  bool Refuse(const std::string& reason);
+  // The reason a section of the file gives: what it holds does not fit.
+  bool RefuseSection(const std::string& what);
+  std::string SurfaceName(const TSurface& surface) const;
 
   TControls FControls;
+  std::string FLoadError;
   TShaderFileObj& FMaterials;
   TSkin& FSkin;
 };

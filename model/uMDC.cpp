@@ -134,16 +134,16 @@ TMD3Tag DecodeMDCTag(const TMDCTag& stored, const char (&name)[64]) {
 
 bool TMD3::ReadCompressedModel(TMD3Reader& file) {
   TMDCFileHeader header{};
-  if (!ReadCompressedHeader(file, header)) return false;
+  if (!ReadCompressedHeader(file, header)) return Refuse("the file is shorter than a compressed model header");
   ShowHeaderCounts();
-  if (!ReadFrames(file)) return false;
+  if (!ReadFrames(file)) return RefuseSection("the frames");
   ListFrames();
   const uint64_t size = file.Size();
   uint64_t decodedLeft = size > UINT64_MAX / kMDCMaxExpansion ? UINT64_MAX : size * kMDCMaxExpansion;
-  if (!ReadCompressedTags(file, header, decodedLeft)) return false;
+  if (!ReadCompressedTags(file, header, decodedLeft)) return RefuseSection("the tags");
   ListTags();
   AddOriginPivot();
-  if (!ReadCompressedSurfaces(file, header.OfsSurfaces, decodedLeft)) return false;
+  if (!ReadCompressedSurfaces(file, header.OfsSurfaces, decodedLeft)) return RefuseSection("the surfaces");
   ListSurfaces();
   // The offsets of the MD3 the model is now, as a save would write it.
   UpdateOffsets();
@@ -174,7 +174,8 @@ bool TMD3::ReadCompressedTags(TMD3Reader& file, const TMDCFileHeader& header, ui
   std::vector<TMDCTag> tags;
   if (!file.ReadBlock(header.OfsTagNames, Header.NumTags, names)) return false;
   if (!file.ReadBlock(header.OfsTags, uint64_t{Header.NumFrames} * Header.NumTags, tags)) return false;
-  if (!TakeDecoded(decodedLeft, tags.size(), sizeof(TMD3Tag))) return false;
+  if (!TakeDecoded(decodedLeft, tags.size(), sizeof(TMD3Tag)))
+    return Refuse("it would decode to more than " + std::to_string(kMDCMaxExpansion) + " times its size");
   Header.Tags.resize(tags.size());
   for (std::size_t i = 0; i < tags.size(); ++i) Header.Tags[i] = DecodeMDCTag(tags[i], names[i % names.size()].Name);
   return true;
@@ -221,18 +222,21 @@ bool TMD3::ReadCompressedSurface(TMD3Reader& file, TSurface& surface, uint64_t s
       !file.ReadBlock(start + header.OfsXyzCompressed, verts * header.NumCompFrames, compressed) ||
       !file.ReadBlock(start + header.OfsFrameBaseFrames, Header.NumFrames, baseOfFrame) ||
       !file.ReadBlock(start + header.OfsFrameCompFrames, Header.NumFrames, compOfFrame))
-    return false;
+    return RefuseSection("the vertices of " + SurfaceName(surface));
 
   // Every frame starts from a stored base frame and takes its offsets from a
   // stored compressed block, or none.
   for (uint64_t f = 0; f < Header.NumFrames; ++f) {
     const int baseFrame = baseOfFrame[f], compFrame = compOfFrame[f];
-    if (baseFrame < 0 || static_cast<uint64_t>(baseFrame) >= header.NumBaseFrames) return false;
+    if (baseFrame < 0 || static_cast<uint64_t>(baseFrame) >= header.NumBaseFrames)
+      return Refuse("frame " + std::to_string(f) + " of " + SurfaceName(surface) + " names a base frame it does not hold");
     if (compFrame != kMDCNoCompFrame && (compFrame < 0 || static_cast<uint64_t>(compFrame) >= header.NumCompFrames))
-      return false;
+      return Refuse("frame " + std::to_string(f) + " of " + SurfaceName(surface) +
+                    " names a compressed frame it does not hold");
   }
 
-  if (!TakeDecoded(decodedLeft, Header.NumFrames * verts, sizeof(TMD3Vertex))) return false;
+  if (!TakeDecoded(decodedLeft, Header.NumFrames * verts, sizeof(TMD3Vertex)))
+    return Refuse("it would decode to more than " + std::to_string(kMDCMaxExpansion) + " times its size");
   surface.Vertices.resize(static_cast<std::size_t>(Header.NumFrames * verts));
   const TVertexDecoder decode;
   for (uint64_t f = 0; f < Header.NumFrames; ++f) {

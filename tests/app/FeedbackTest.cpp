@@ -37,7 +37,15 @@ TEST(Feedback, AFailedLoadSaysWhyAndLeavesTheWindowAsAfterClear) {
   pastTheEnd.AddFrames(1);
   std::string cut = pastTheEnd.Build();
   cut.resize(cut.size() - 20);
-  for (const std::string& bytes : {wrongIdent.Build(), std::string("IDP3 short"), cut}) {
+  const struct {
+    std::string Bytes;
+    const char* Why;
+  } cases[] = {
+      {wrongIdent.Build(), "it does not start with \"IDP3\" (nor \"IDPC\", a compressed model)"},
+      {"IDP3 short", "the file is shorter than a model header"},
+      {cut, "the frames do not fit in the file"},
+  };
+  for (const auto& [bytes, why] : cases) {
     TProgramFolder program;
     const auto window = OpenWindow(program);
     LoadFile(*window, WriteBoxModel(program, "good.md3"));
@@ -51,7 +59,7 @@ TEST(Feedback, AFailedLoadSaysWhyAndLeavesTheWindowAsAfterClear) {
     });
     LoadFile(*window, bad);
     ASSERT_TRUE(box.Answered());
-    const QString reason = QString::fromStdString(bad) + " is not a valid MD3 file";
+    const QString reason = QString::fromStdString(bad) + " is not a valid MD3 file: " + why;
     EXPECT_EQ(shown, reason);
     EXPECT_EQ(window->statusBar()->currentMessage(), reason);
     for (const char* name : {"leName", "leHeaderIdent", "leVersion", "leHeaderName", "leHeaderFlags", "leNumFrames",
@@ -131,9 +139,11 @@ TEST(Feedback, EditsShowInTheTitleAndAreNotLostWithoutAsking) {
   EXPECT_TRUE(window->IsModified());
   EXPECT_TRUE(window->isWindowModified());
 
-  // Save As is disabled: the question offers Discard and Cancel only.
+  // Save As is offered while a model is loaded; without it the question
+  // offers Discard and Cancel only.
   auto* saveAs = Child<QAction>(window.get(), "actionFileSaveAs");
-  ASSERT_FALSE(saveAs->isEnabled());
+  ASSERT_TRUE(saveAs->isEnabled());
+  saveAs->setEnabled(false);
   QMessageBox::StandardButtons offered;
   TModalAnswer<QMessageBox> cancel([&offered](QMessageBox* box) {
     offered = box->standardButtons();

@@ -165,7 +165,14 @@ TEST_F(CompressedInWindow, SaveAsIsOfferedWhileAModelIsLoaded) {
       {"cancelled load", [&] { ASSERT_TRUE(LoadFromArchive("actionFileLoadfrompk3", "no such node")); }, true},
       {"clear", [&] { Action("actionModelClear")->trigger(); }, false},
       {"compressed load", [&] { ASSERT_TRUE(LoadFromArchive("actionFileLoadfrompk3", "gun.mdc")); }, true},
-      {"damaged file", [&] { ASSERT_TRUE(LoadFromFile(bad)); }, false},
+      {"damaged file",
+       [&] {
+         // The failed load says why in a box.
+         TModalAnswer<QMessageBox> box([](QMessageBox* message) { message->accept(); });
+         ASSERT_TRUE(LoadFromFile(bad));
+         ASSERT_TRUE(box.Answered());
+       },
+       false},
   };
   for (const auto& step : steps) {
     step.Run();

@@ -212,7 +212,7 @@ std::unique_ptr<TForm1> ShaderView(const TProgramFolder& program, const std::str
                                    const std::string& script) {
   TPk3Builder().Add("scripts/view.shader", script).Write(program.Dir() + "game/etmain/pak0.pk3");
   program.WriteFile("models/pulse.tga", UncompressedTga(1, 1, {{255, 255, 255, 255}}));
-  program.WriteSettings("[Game]\nGameDir=" + program.Dir() + "game/\n");
+  program.WriteSettings("[Game]\nGameDir=" + program.Dir() + "game/\n" + kDownTheZAxis);
   auto window = std::make_unique<TForm1>(program.ProgramFile());
   window->show();
   auto* loadFromGame = Child<QAction>(window.get(), "actionFileLoadfrompk3");

@@ -74,6 +74,7 @@ protected:
         .Add("models/box/box.mdc", CompressedBox("body", "models/box/body.tga"))
         .Add("models/box/crate.tga", SolidTga(2, 2, {100, 150, 200, 255}))
         .Add("models/box/crate.md3", Box("side", "models/box/crate.tga"))
+        .Add("models/box/crate.mdc", CompressedBox("side", "models/box/crate.tga"))
         .Add("textures/plain/stone.jpg", "not a jpeg at all")
         .Write(Dir.Dir() + "game/etmain/pak0.pk3");
     TPk3Builder()
@@ -276,8 +277,8 @@ TEST_F(CliMaterials, CompressedModelsGetTheMaterialsOfTheirMd3) {
   QImage shots[2];
   for (const int i : {0, 1}) {
     const QString out = Path("shot" + std::to_string(i) + ".png");
-    const TRun run = RunCli({"shot", "-o", out, "--sky", "off", "--tags", "off", "--size", "64x64", "--game",
-                             Path("game"), "--from-game", i == 0 ? "models/box/box.md3" : "models/box/box.mdc"});
+    const TRun run = RunCli({"shot", "-o", out, "--sky", "off", "--tags", "off", "--upright", "off", "--size", "64x64",
+                             "--game", Path("game"), "--from-game", i == 0 ? "models/box/crate.md3" : "models/box/crate.mdc"});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     shots[i] = QImage(out);
   }

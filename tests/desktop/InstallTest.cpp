@@ -56,17 +56,19 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// A lit square facing the camera, seen from both sides; its shader names the
-// image "crate.tga" beside it.
+// A lit square standing on Z and facing along X, as the upright view looks at
+// a model, seen from both sides; its shader names the image "crate.tga"
+// beside it.
 std::string WriteCrate(const TTempDir& dir, const std::string& relative) {
+  constexpr uint16_t kFacingX = 64; // latitude 0, longitude a quarter turn: +X
   TMd3Builder model;
   model.AddFrames(1);
   model.AddSurface("crate")
       .AddShader("models/crate/crate.tga")
-      .AddVertex({-20, -20, 0}, 0, 0, 0)
-      .AddVertex({20, -20, 0}, 1, 0, 0)
-      .AddVertex({20, 20, 0}, 1, 1, 0)
-      .AddVertex({-20, 20, 0}, 0, 1, 0)
+      .AddVertex({0, -20, -20}, 0, 0, kFacingX)
+      .AddVertex({0, 20, -20}, 1, 0, kFacingX)
+      .AddVertex({0, 20, 20}, 1, 1, kFacingX)
+      .AddVertex({0, -20, 20}, 0, 1, kFacingX)
       .AddTriangle(0, 1, 2)
       .AddTriangle(0, 2, 3)
       .AddTriangle(0, 2, 1)

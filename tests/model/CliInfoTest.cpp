@@ -103,7 +103,8 @@ TEST(CliInfo, ExitCodesTellInvalidFromUnopenable) {
   const std::string invalid = dir.WriteFile("bad.md3", "IDP2 and some bytes that are not a model");
   const TCliRun bad = RunCli(dir, {"--json", invalid});
   EXPECT_EQ(bad.ExitCode, 1);
-  EXPECT_EQ(bad.Err, "not a valid MD3 file: " + invalid + "\n");
+  EXPECT_EQ(bad.Err, "not a valid MD3 file: " + invalid +
+                         ": it does not start with \"IDP3\" (nor \"IDPC\", a compressed model)\n");
   EXPECT_EQ(bad.Out, "");
 
   const std::string missing = dir.Dir() + "missing.md3";

@@ -5,6 +5,8 @@
 #include "tests/model/LoaderFixture.h"
 #include "tests/support/MdcBuilder.h"
 
+#include <gmock/gmock.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -199,11 +201,16 @@ TEST_F(LoaderTest, DamagedFileFailsEmptyWithoutAllocatingItsCounts) {
   for (const TDamageCase& c : kDamageCases) {
     SCOPED_TRACE(c.What);
     ASSERT_TRUE(model.LoadFromFile(goodPath));
+    EXPECT_EQ(model.LoadError(), "");
     const std::string path = WriteBytes(c.Damage(good));
     gLargestAllocation = 0;
     EXPECT_FALSE(model.LoadFromFile(path));
     EXPECT_LT(gLargestAllocation.load(), 64u * 1024u);
     ExpectEmpty();
+    // The user is told why: a section that does not fit, or a header that is not one.
+    EXPECT_THAT(model.LoadError(), testing::AnyOf(testing::HasSubstr("do not fit in the file"),
+                                                  testing::HasSubstr("header"), testing::HasSubstr("IDP3"),
+                                                  testing::HasSubstr("too short to be a model")));
   }
 }
 
@@ -220,6 +227,14 @@ TEST_F(LoaderTest, DamagedCompressedFileFailsEmptyWithoutAllocatingItsCounts) {
     EXPECT_FALSE(model.LoadFromFile(path));
     EXPECT_LT(gLargestAllocation.load(), 64u * 1024u);
     ExpectEmpty();
+    // A bad index into the stored frames names the frame; anything else is a section or the header.
+    if (std::string(c.What).find(" index ") != std::string::npos)
+      EXPECT_THAT(model.LoadError(), testing::MatchesRegex("frame [0-9]+ of surface [0-9]+ names a (base|compressed) "
+                                                           "frame it does not hold"));
+    else
+      EXPECT_THAT(model.LoadError(),
+                  testing::AnyOf(testing::HasSubstr("do not fit in the file"), testing::HasSubstr("header"),
+                                 testing::HasSubstr("times its size"), testing::HasSubstr("names a base frame")));
   }
 }
 
