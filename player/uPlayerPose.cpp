@@ -1,6 +1,8 @@
 #include "player/uPlayerPose.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -118,4 +120,65 @@ std::vector<TPartPose> PosePlayer(const TPlayerModels& models, const TAnimFrame&
   if (models.Head) onTag(TPlayerPart::Head, *models.Head, carrier, *carrierModel, headTag, still);
   if (models.Weapon) onTag(TPlayerPart::Weapon, *models.Weapon, carrier, *carrierModel, weaponTag, still);
   return poses;
+}
+
+std::array<float, 16> PlacementMatrix(const TPlacement& placement) {
+  const std::array<TVec3, 3>& a = placement.Axis;
+  const TVec3& o = placement.Origin;
+  return {a[0].x, a[0].y, a[0].z, 0, a[1].x, a[1].y, a[1].z, 0, a[2].x, a[2].y, a[2].z, 0, o.x, o.y, o.z, 1};
+}
+
+const THeader* PartModel(const TPlayerModels& models, TPlayerPart part) {
+  switch (part) {
+  case TPlayerPart::Lower: return models.Lower;
+  case TPlayerPart::Upper: return models.Upper;
+  case TPlayerPart::Head: return models.Head;
+  case TPlayerPart::Weapon: return models.Weapon;
+  }
+  return nullptr;
+}
+
+THeader PlayerFitModel(const TPlayerModels& models, const std::vector<TPartPose>& poses) {
+  TSurface outline{};
+  for (const TPartPose& pose : poses) {
+    const THeader* model = PartModel(models, pose.Part);
+    if (model == nullptr) continue;
+    TVec3 lo{}, hi{};
+    bool any = false;
+    for (const TSurface& surface : model->Surfaces) {
+      if (surface.NumFrames == 0) continue;
+      const uint64_t frame = static_cast<uint64_t>(ClampFrame(pose.Frame.Frame, surface.NumFrames));
+      const uint64_t first = frame * surface.NumVerts;
+      for (uint64_t v = first; v < first + surface.NumVerts && v < surface.Vertices.size(); ++v) {
+        const TMD3Vertex& vertex = surface.Vertices[v];
+        const TVec3 p{vertex.x * kMD3VertexScale, vertex.y * kMD3VertexScale, vertex.z * kMD3VertexScale};
+        lo = any ? TVec3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)} : p;
+        hi = any ? TVec3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)} : p;
+        any = true;
+      }
+    }
+    if (!any) continue;
+    for (int corner = 0; corner < 8; ++corner) {
+      const TVec3 local{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+      TVec3 placed = pose.Placement.Origin;
+      placed = VectorAdd(placed, VectorScale(pose.Placement.Axis[0], local.x));
+      placed = VectorAdd(placed, VectorScale(pose.Placement.Axis[1], local.y));
+      placed = VectorAdd(placed, VectorScale(pose.Placement.Axis[2], local.z));
+      // Stored as the file stores positions, in 1/64 steps, within their range.
+      const auto stored = [](float value) {
+        constexpr float kLimit = std::numeric_limits<int16_t>::max();
+        if (!std::isfinite(value)) return int16_t{0};
+        return static_cast<int16_t>(std::clamp(value / kMD3VertexScale, -kLimit, kLimit));
+      };
+      outline.Vertices.push_back({stored(placed.x), stored(placed.y), stored(placed.z), 0});
+    }
+  }
+  outline.NumFrames = 1;
+  outline.NumVerts = static_cast<uint32_t>(outline.Vertices.size());
+  THeader fit{};
+  fit.NumFrames = 1;
+  fit.Frames.resize(1);
+  fit.NumSurfaces = 1;
+  fit.Surfaces.push_back(std::move(outline));
+  return fit;
 }

@@ -48,6 +48,10 @@ TPlacement PlaceOnTag(const TPlacement& parent, const TPlacement& tag);
 enum class TPlayerPart { Lower, Upper, Head, Weapon };
 std::string_view PlayerPartName(TPlayerPart part); // "lower", "upper", "head", "weapon"
 
+// The placement as a 4x4 matrix that takes a part's points into its
+// parent's space, given column by column (OpenGL's order).
+std::array<float, 16> PlacementMatrix(const TPlacement& placement);
+
 // The models of a player; any but the lower part may be absent.
 struct TPlayerModels {
   const THeader* Lower = nullptr;
@@ -68,3 +72,11 @@ struct TPartPose {
 // tag_head and the weapon (frame 0) on the upper's tag_weapon at the torso
 // frame. Without an upper part the head and weapon stand where it would.
 std::vector<TPartPose> PosePlayer(const TPlayerModels& models, const TAnimFrame& legs, const TAnimFrame& torso);
+
+// The model of a part; null when the player has none.
+const THeader* PartModel(const TPlayerModels& models, TPlayerPart part);
+
+// A one-frame model whose single surface holds the corners of every posed
+// part's vertex box at its frame, in the lower part's space: what the view
+// fits to show the whole player.
+THeader PlayerFitModel(const TPlayerModels& models, const std::vector<TPartPose>& poses);

@@ -131,7 +131,7 @@ TEST(Shot, TimeSetsTheShaderClock) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Time.join(' ').toStdString());
     const TRun run = RunShot(QStringList{model, "-o", out, "--size", "101x101", "--sky", "off", "--tags", "off",
-                                        "--lighting", "off", "--game", QString::fromStdString(dir.Dir() + "game")} +
+                                        "--lighting", "off", "--upright", "off", "--game", QString::fromStdString(dir.Dir() + "game")} +
                              c.Time);
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     const QColor centre = QImage(out).pixelColor(50, 50);
