@@ -3,6 +3,7 @@
 // whole figure drawn.
 
 #include "model/uMD3.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/Md3Builder.h"
 #include "tests/support/Pk3Builder.h"
 #include "tests/support/TempDir.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -27,13 +27,11 @@ struct TRun {
 };
 
 TRun RunPlayer(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(PELORIM_CLI), QStringList{"player"} + args);
-  process.waitForFinished(60000);
-  TRun run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {},
-           process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
-  run.Json = QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).object();
-  return run;
+  const TTempDir dir;
+  std::vector<std::string> words{"player"};
+  for (const QString& arg : args) words.push_back(arg.toStdString());
+  const TCliRun run = RunProgram(PELORIM_CLI, dir, words);
+  return {run.ExitCode, QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).object(), run.Out, run.Err};
 }
 
 // Axes turned by 90 degrees about Z, and pitched down by 90 degrees about Y.
