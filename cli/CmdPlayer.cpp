@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,12 @@ std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args,
       parsed.Folder = arg;
       continue;
     }
+    static const std::vector<std::string> kOptions = {"--game", "--skin",  "--torso",    "--legs",  "--time", "--weapon",
+                                                      "-o",     "--size", "--rotation", "--sky", "--from-game"};
+    if (std::find(kOptions.begin(), kOptions.end(), arg) == kOptions.end()) {
+      error = "unexpected argument \"" + arg + "\"";
+      return std::nullopt;
+    }
     if (i + 1 >= args.size()) {
       error = "missing value for " + arg;
       return std::nullopt;
@@ -100,11 +107,9 @@ std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args,
     } else if (arg == "--sky") {
       ok = ParseSwitch(value, parsed.Sky);
     } else if (arg == "--from-game") {
-      ok = ok && parsed.Folder.empty() && parsed.FromGame.empty();
+      // A folder of the archive: never one outside the extraction folder.
+      ok = ok && parsed.Folder.empty() && parsed.FromGame.empty() && IsSafeEntryName(value);
       parsed.FromGame = value;
-    }    else {
-      error = "unexpected argument \"" + arg + "\"";
-      return std::nullopt;
     }
     if (!ok) {
       error = "invalid value for " + arg + " \"" + value + "\"";

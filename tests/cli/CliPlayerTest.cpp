@@ -220,6 +220,8 @@ TEST(CliPlayer, BadPlayersAndOptionsAreClearErrors) {
       {"a damaged part", {path("damaged")}, 1, "lower.md3\" is not a valid MD3 file"},
       {"negative time", {"--time", "-1", path("good")}, 2, "invalid value for --time"},
       {"no player", {"--json"}, 2, "no player given"},
+      {"an unknown option", {"--colour", path("good")}, 2, "unexpected argument \"--colour\""},
+      {"a player outside the archive", {"--game", kSampleGame, "--from-game", "../players"}, 2, "invalid value for --from-game"},
       {"from the game without one", {"--from-game", "models/players/sample"}, 2, "needs the game folder"},
       {"no such player in the game", {"--game", kSampleGame, "--from-game", "models/players/nobody"}, 2, "no lower.md3 in"},
       {"no such weapon", {"--game", kSampleGame, "--weapon", "bazooka", path("good")}, 2, "no weapon \"bazooka\""},
