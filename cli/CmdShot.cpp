@@ -3,6 +3,7 @@
 // through TOGL's default state and DrawFrame into an offscreen frame of the
 // asked size, and writes it as PNG.
 
+#include "cli/CliArgs.h"
 #include "cli/CliGL.h"
 #include "cli/Commands.h"
 #include "gfx/uSkyBox.h"
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +23,6 @@
 #include <stdexcept>
 
 namespace {
-
-constexpr int kLargestSide = 16384;
 
 struct TShotArgs {
   TMaterialArgs Model;
@@ -39,40 +37,6 @@ struct TShotArgs {
   TVec3 Rotation{0, 0, 0}; // degrees about X, Y, Z, as a drag over the view turns it
   bool Upright = true;     // as the window's View > "Models Upright" starts
 };
-
-template <class T>
-bool ParseNumber(std::string_view text, T& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
-bool ParseSize(const std::string& text, int& width, int& height) {
-  const std::size_t x = text.find('x');
-  if (x == std::string::npos) return false;
-  return ParseNumber(std::string_view(text).substr(0, x), width) &&
-         ParseNumber(std::string_view(text).substr(x + 1), height) && width > 0 && height > 0 &&
-         width <= kLargestSide && height <= kLargestSide;
-}
-
-// "X,Y,Z": three finite numbers.
-bool ParseRotation(const std::string& text, TVec3& rotation) {
-  float values[3];
-  std::string_view rest = text;
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t comma = i < 2 ? rest.find(',') : rest.size();
-    if (comma == std::string_view::npos || !ParseNumber(rest.substr(0, comma), values[i]) || !std::isfinite(values[i]))
-      return false;
-    rest = i < 2 ? rest.substr(comma + 1) : std::string_view();
-  }
-  rotation = Vector(values[0], values[1], values[2]);
-  return true;
-}
-
-bool ParseSwitch(const std::string& text, bool& value) {
-  if (text != "on" && text != "off") return false;
-  value = text == "on";
-  return true;
-}
 
 // The arguments, or a message saying what is wrong with them.
 std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std::string& error) {

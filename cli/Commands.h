@@ -13,3 +13,4 @@ int RunMaterials(const std::vector<std::string>& args);
 int RunEdit(const std::vector<std::string>& args);
 int RunThumbnail(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
+int RunPlayer(const std::vector<std::string>& args);

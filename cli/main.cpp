@@ -19,6 +19,9 @@ void PrintUsage(std::ostream& out) {
          "                   [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
          "  pelorim-cli thumbnail [-s SIZE] INPUT OUTPUT.png\n"
          "  pelorim-cli export [--fps N] -o OUT.glb|OUT.gltf MODEL-OPTIONS\n"
+         "  pelorim-cli player [--json] [--game DIR] [--skin NAME] [--torso ANIM] [--legs ANIM] [--time SECONDS]\n"
+         "                   [--weapon NAME] [-o OUT.png [--size WxH] [--rotation X,Y,Z] [--sky on|off]]\n"
+         "                   (FOLDER | --from-game models/players/NAME)\n"
          "MODEL-OPTIONS: [--game DIR] [--shader-list FILE]... [--skin FILE] [--gamma G]\n"
          "               (FILE.md3|FILE.mdc | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)\n";
 }
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
   if (command == "edit") return RunEdit(args);
   if (command == "thumbnail") return RunThumbnail(args);
   if (command == "export") return RunExport(args);
+  if (command == "player") return RunPlayer(args);
   if (command == "--help" || command == "-h") {
     PrintUsage(std::cout);
     return 0;

@@ -212,6 +212,17 @@ void WriteSkinSeeds(const fs::path& root) {
                          "//comment, kept\nno comma\nl_legs,a,b\n");
 }
 
+// ---------------------------------------------------------------- players
+
+void WriteAnimationCfgSeeds(const fs::path& root) {
+  const TSeedFolder seeds(root, "animcfg");
+  std::string game = "// seed\nsex m\nfootsteps boot\nheadoffset 0 0 -2\nfixedlegs\n";
+  for (int i = 0; i < 25; ++i) game += std::to_string(i * 10) + "\t" + (i == 16 ? "-8" : "8") + "\t4\t" + (i == 3 ? "0" : "15") + "\t// a\n";
+  seeds.Write("game", game);
+  seeds.Write("optional", game + "250 5 0 20.5\n260 5 5 20\n");
+  seeds.Write("short", "0 1 0 10\n10 2 x 10\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -228,6 +239,7 @@ int main(int argc, char** argv) {
   WriteSettingsSeeds(root);
   WriteTagsSeeds(root);
   WriteShaderSeeds(root);
+  WriteAnimationCfgSeeds(root);
   WriteSkinSeeds(root);
   return 0;
 }

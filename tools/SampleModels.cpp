@@ -178,16 +178,25 @@ std::vector<TAnimation> ReadAnimationConfig(const std::string& text) {
   std::string line;
   while (std::getline(lines, line)) {
     const std::size_t comment = line.find("//");
+    if (comment == std::string::npos) continue;
     const std::string numbers = line.substr(0, comment);
     int first = 0, count = 0, looping = 0, fps = 0;
     if (std::sscanf(numbers.c_str(), "%d %d %d %d", &first, &count, &looping, &fps) != 4) continue;
-    std::string name;
-    if (comment != std::string::npos) std::istringstream(line.substr(comment + 2)) >> name;
+    // "GAME_NAME movement: description": the line that defines a movement.
+    std::string gameName, name;
+    std::istringstream(line.substr(comment + 2)) >> gameName >> name;
+    if (name.size() < 2 || name.back() != ':') continue;
+    name.pop_back();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    const int expected = animations.empty() ? 0 : animations.back().First + animations.back().Count;
-    if (first != expected || count <= 0 || name.empty())
-      throw std::runtime_error("animation.cfg: frames must follow each other from 0, each line named");
     animations.push_back({name, first, count});
+  }
+  std::sort(animations.begin(), animations.end(),
+            [](const TAnimation& a, const TAnimation& b) { return a.First < b.First; });
+  int expected = 0;
+  for (const TAnimation& animation : animations) {
+    if (animation.First != expected || animation.Count <= 0)
+      throw std::runtime_error("animation.cfg: the movements' frames must follow each other from 0");
+    expected += animation.Count;
   }
   if (animations.empty()) throw std::runtime_error("animation.cfg: no animation");
   return animations;

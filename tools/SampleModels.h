@@ -19,14 +19,14 @@ TSampleModel Tree();
 // models/mapobjects/sample/flag/flag.md3: a flag waving over 40 frames.
 TSampleModel Flag();
 
-// One animation of the figure, as a line of its animation.cfg gives it:
-// "first count looping fps // NAME".
+// One movement of the figure, as the line of its animation.cfg that defines
+// it gives it: "first count looping fps // GAME_NAME movement: description".
 struct TAnimation {
   std::string Name; // lower case
   int First = 0, Count = 0;
 };
-// The animation lines of an animation.cfg; std::runtime_error when there is
-// none or the frames do not follow each other from 0.
+// The movements an animation.cfg defines, by first frame; std::runtime_error
+// when there is none or their frames do not follow each other from 0.
 std::vector<TAnimation> ReadAnimationConfig(const std::string& text);
 
 // models/players/sample/: lower.md3 (legs, tag_torso), upper.md3 (torso and

@@ -355,6 +355,26 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
   renderer.ResetTextureUnits();
   renderer.DrawSurfaces();
   renderer.ResetTextureUnits();
+  for (const TPlacedModel& placed : in.Placed) {
+    if (placed.Model == nullptr || placed.Materials == nullptr || placed.Effects == nullptr) continue;
+    glPushMatrix();
+    glMultMatrixf(placed.Matrix.data());
+    const TFrameInputs part{.Model = *placed.Model,
+                            .Materials = *placed.Materials,
+                            .Effects = *placed.Effects,
+                            .View = in.View,
+                            .CurrentFrame = placed.Pose.Frame,
+                            .NextFrame = placed.Pose.NextFrame,
+                            .FrameFraction = placed.Pose.Fraction,
+                            .ShaderTime = in.ShaderTime,
+                            .Lighting = in.Lighting,
+                            .TextureUnitCount = in.TextureUnitCount,
+                            .ViewActive = true};
+    TFrameRenderer partRenderer(part, arrays, order);
+    partRenderer.DrawSurfaces();
+    partRenderer.ResetTextureUnits();
+    glPopMatrix();
+  }
 
   // Tags and origin show through the model; with "Lighting" on they take the
   // lit material's colour.

@@ -8,12 +8,27 @@
 #include "gfx/uOpenGL.h"
 #include "materials/uShaderEffects.h"
 #include "model/uMD3.h"
+#include "view/uFramePose.h"
 #include "view/uNavigation.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 // The effects table of a frame drawn without shader effects.
 inline const TMaterialEffects kNoMaterialEffects;
+
+// A further model drawn in the same frame, placed in the main model's space
+// (a player's upper part on its lower part's tag): its own materials, effects
+// and moment. Matrix takes its points into the main model's space, given
+// column by column as OpenGL takes it.
+struct TPlacedModel {
+  const THeader* Model = nullptr;
+  const TShaderFileObj* Materials = nullptr;
+  const TMaterialEffects* Effects = &kNoMaterialEffects;
+  TFramePose Pose;
+  std::array<float, 16> Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
 
 // Everything one frame depends on, handed in by the window (or by
 // pelorim-cli shot) at each call.
@@ -34,6 +49,9 @@ struct TFrameInputs {
   bool ShowTags = false;           // "Show Tags"
   int32_t TextureUnitCount = 0;    // GL_MAX_TEXTURE_UNITS_ARB as read at the first show
   bool ViewActive = false;         // the "View" page is the active page
+  // Drawn after the model's own surfaces, in order; tags and the origin
+  // remain the model's own.
+  std::span<const TPlacedModel> Placed = {};
 };
 
 // Draws and presents one frame; nothing unless the view is active and the

@@ -56,19 +56,18 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// A lit square standing on Z and facing along X, as the upright view looks at
-// a model, seen from both sides; its shader names the image "crate.tga"
-// beside it.
+// A lit square standing in the Y-Z plane, facing the camera of the upright
+// view, seen from both sides; its shader names the image "crate.tga" beside it.
 std::string WriteCrate(const TTempDir& dir, const std::string& relative) {
-  constexpr uint16_t kFacingX = 64; // latitude 0, longitude a quarter turn: +X
+  const uint16_t kFacingForward = TMD3::EncodeNormal({1, 0, 0});
   TMd3Builder model;
   model.AddFrames(1);
   model.AddSurface("crate")
       .AddShader("models/crate/crate.tga")
-      .AddVertex({0, -20, -20}, 0, 0, kFacingX)
-      .AddVertex({0, 20, -20}, 1, 0, kFacingX)
-      .AddVertex({0, 20, 20}, 1, 1, kFacingX)
-      .AddVertex({0, -20, 20}, 0, 1, kFacingX)
+      .AddVertex({0, -20, -20}, 0, 0, kFacingForward)
+      .AddVertex({0, 20, -20}, 1, 0, kFacingForward)
+      .AddVertex({0, 20, 20}, 1, 1, kFacingForward)
+      .AddVertex({0, -20, 20}, 0, 1, kFacingForward)
       .AddTriangle(0, 1, 2)
       .AddTriangle(0, 2, 3)
       .AddTriangle(0, 2, 1)

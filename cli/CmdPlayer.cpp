@@ -1,0 +1,419 @@
+// pelorim-cli player: a player's three parts (and a weapon) loaded, skinned,
+// animated by its animation.cfg and placed on each other's tags as the game
+// does; the pose reported, and with -o drawn as pelorim-cli shot draws a
+// model.
+
+#include "archive/PK3Archive.h"
+#include "cli/CliArgs.h"
+#include "cli/CliGL.h"
+#include "cli/CliJson.h"
+#include "cli/Commands.h"
+#include "common/FileLookup.h"
+#include "gfx/uSkyBox.h"
+#include "materials/uSkin.h"
+#include "materials/uTextRules.h"
+#include "player/uAnimationCfg.h"
+#include "player/uPlayerPose.h"
+#include "view/uNavigation.h"
+#include "view/uRenderer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TPlayerArgs {
+  bool Json = false;
+  std::string Game;
+  std::string Skin = "default";
+  bool SkinGiven = false;
+  std::string Torso = "TORSO_STAND";
+  std::string Legs = "LEGS_IDLE";
+  double Time = 0;
+  std::string Weapon;
+  std::string Out;
+  int Width = 640;
+  int Height = 480;
+  TVec3 Rotation{0, 0, 0};
+  bool Sky = true;
+  std::string Folder;   // a player folder on disk
+  std::string FromGame; // or models/players/NAME in the game archive
+};
+
+const char* const kUsage =
+    "usage: pelorim-cli player [--json] [--game DIR] [--skin NAME] [--torso ANIM] [--legs ANIM] [--time SECONDS]\n"
+    "                          [--weapon NAME] [-o OUT.png [--size WxH] [--rotation X,Y,Z] [--sky on|off]]\n"
+    "                          (FOLDER | --from-game models/players/NAME)";
+
+std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args, std::string& error) {
+  TPlayerArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--json") {
+      parsed.Json = true;
+      continue;
+    }
+    if (arg.empty() || arg[0] != '-') {
+      if (!parsed.Folder.empty() || !parsed.FromGame.empty()) {
+        error = "unexpected argument \"" + arg + "\"";
+        return std::nullopt;
+      }
+      parsed.Folder = arg;
+      continue;
+    }
+    static const std::vector<std::string> kOptions = {"--game", "--skin",  "--torso",    "--legs",  "--time", "--weapon",
+                                                      "-o",     "--size", "--rotation", "--sky", "--from-game"};
+    if (std::find(kOptions.begin(), kOptions.end(), arg) == kOptions.end()) {
+      error = "unexpected argument \"" + arg + "\"";
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      error = "missing value for " + arg;
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    bool ok = !value.empty();
+    if (arg == "--game") {
+      parsed.Game = value;
+    } else if (arg == "--skin") {
+      parsed.Skin = value;
+      parsed.SkinGiven = true;
+    } else if (arg == "--torso") {
+      parsed.Torso = value;
+    } else if (arg == "--legs") {
+      parsed.Legs = value;
+    } else if (arg == "--time") {
+      ok = ParseNumber(value, parsed.Time) && std::isfinite(parsed.Time) && parsed.Time >= 0;
+    } else if (arg == "--weapon") {
+      parsed.Weapon = value;
+    } else if (arg == "-o") {
+      parsed.Out = value;
+    } else if (arg == "--size") {
+      ok = ParseSize(value, parsed.Width, parsed.Height);
+    } else if (arg == "--rotation") {
+      ok = ParseRotation(value, parsed.Rotation);
+    } else if (arg == "--sky") {
+      ok = ParseSwitch(value, parsed.Sky);
+    } else if (arg == "--from-game") {
+      // A folder of the archive: never one outside the extraction folder.
+      ok = ok && parsed.Folder.empty() && parsed.FromGame.empty() && IsSafeEntryName(value);
+      parsed.FromGame = value;
+    }
+    if (!ok) {
+      error = "invalid value for " + arg + " \"" + value + "\"";
+      return std::nullopt;
+    }
+  }
+  if (parsed.Folder.empty() && parsed.FromGame.empty()) error = "no player given (FOLDER or --from-game models/players/NAME)";
+  else if (!parsed.FromGame.empty() && parsed.Game.empty()) error = "--from-game needs the game folder (--game DIR)";
+  else if (!parsed.Weapon.empty() && parsed.Game.empty()) error = "--weapon needs the game folder (--game DIR)";
+  if (!error.empty()) return std::nullopt;
+  return parsed;
+}
+
+// An error that ends the command with exit code 2.
+struct TPlayerError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// A part that is no MD3 file: exit code 1, as for the other commands.
+struct TInvalidModel : std::runtime_error {
+  explicit TInvalidModel(const std::string& shown) : std::runtime_error("\"" + shown + "\" is not a valid MD3 file") {}
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw TPlayerError("cannot read \"" + path + "\"");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One part: its model with tables of its own, its skin, and (when drawn) its
+// materials resolved as a load resolves a model's.
+struct TPart {
+  TPlayerPart Part = TPlayerPart::Lower;
+  TShaderFileObj Materials;
+  TSkin Skin;
+  TMaterialEffects Effects;
+  TMD3 Model{Materials, Skin};
+  TModelOrigin Origin;
+  std::string DisplayPath;
+  std::string SkinFile; // as shown; "" when none
+  std::unique_ptr<TMaterialResolver> Resolver;
+
+  ~TPart() {
+    // The textures go while the context that holds them still exists.
+    if (Resolver) Resolver->FreeMaterialTextures();
+  }
+};
+
+// Where the player's files are: a folder on disk, or the player's folder of
+// the game archive extracted into the session's folder.
+struct TPlayerFolder {
+  std::string Files;   // the folder that holds them, ending with "/"
+  std::string Shown;   // how paths in it are shown, ending with "/"
+  TModelOrigin Origin; // the origin each part's materials are resolved from
+};
+
+TPlayerFolder LocatePlayer(const TPlayerArgs& args, TCliSession& session) {
+  TPlayerFolder folder;
+  if (!args.FromGame.empty()) {
+    std::string entry = args.FromGame;
+    while (!entry.empty() && entry.back() == '/') entry.pop_back();
+    ExtractFromArchive(GameArchivePath(session.GameDir()), session.TmpDir(), {entry + "/*"});
+    folder.Files = session.TmpDir() + entry + "/";
+    folder.Shown = "pak0.pk3/" + entry + "/";
+    folder.Origin.FromGame = true;
+    folder.Origin.EntryFolder = entry + "/";
+    return folder;
+  }
+  std::error_code error;
+  if (!fs::is_directory(args.Folder, error)) throw TPlayerError("\"" + args.Folder + "\" is not a folder");
+  folder.Shown = args.Folder.back() == '/' ? args.Folder : args.Folder + "/";
+  folder.Files = folder.Shown;
+  folder.Origin.FromFile = true;
+  folder.Origin.ModelDir = fs::absolute(folder.Files).string();
+  return folder;
+}
+
+std::optional<std::string> FindIn(const TPlayerFolder& folder, const std::string& name) {
+  return FindFileIgnoringCase(folder.Files + name);
+}
+
+// The part's model and skin; null when the folder has no such model.
+std::unique_ptr<TPart> LoadPart(TPlayerPart which, const TPlayerFolder& folder, const std::string& skin) {
+  const std::string name(PlayerPartName(which));
+  const std::optional<std::string> path = FindIn(folder, name + ".md3");
+  if (!path) return nullptr;
+  auto part = std::make_unique<TPart>();
+  part->Part = which;
+  part->Origin = folder.Origin;
+  part->DisplayPath = folder.Shown + fs::path(*path).filename().string();
+  if (!part->Model.LoadFromFile(*path)) throw TInvalidModel(part->DisplayPath);
+  if (const std::optional<std::string> skinPath = FindIn(folder, name + "_" + skin + ".skin")) {
+    ReadSkinFile(*skinPath, part->Skin);
+    part->SkinFile = folder.Shown + fs::path(*skinPath).filename().string();
+  }
+  return part;
+}
+
+// The first models/weapons2/*/NAME.md3 of the game archive, extracted and loaded.
+std::unique_ptr<TPart> LoadWeapon(const std::string& name, TCliSession& session) {
+  TPK3Archive archive(GameArchivePath(session.GameDir()), session.TmpDir());
+  archive.OpenArchive();
+  TPK3Entry entry;
+  if (!archive.FindFirst("models/weapons2/*/" + name + ".md3", entry))
+    throw TPlayerError("no weapon \"" + name + "\" in pak0.pk3 (models/weapons2/*/" + name + ".md3)");
+  archive.ExtractFiles(entry.FullName());
+  auto part = std::make_unique<TPart>();
+  part->Part = TPlayerPart::Weapon;
+  part->Origin.FromGame = true;
+  part->Origin.EntryFolder = entry.StoredFolder;
+  part->DisplayPath = "pak0.pk3/" + entry.FullName();
+  if (!part->Model.LoadFromFile(session.TmpDir() + entry.FullName()))
+    throw TInvalidModel(part->DisplayPath);
+  return part;
+}
+
+TPlayerAnim AnimationNamed(const std::string& name) {
+  const std::optional<TPlayerAnim> anim = PlayerAnimByName(name);
+  if (!anim) throw TPlayerError("unknown animation \"" + name + "\"");
+  return *anim;
+}
+
+std::string JsonFrame(TPlayerAnim anim, const TAnimFrame& frame) {
+  return "{\"animation\": " + JsonString(std::string(PlayerAnimName(anim))) +
+         ", \"frame\": " + std::to_string(frame.Frame) + ", \"nextFrame\": " + std::to_string(frame.NextFrame) +
+         ", \"fraction\": " + JsonNumber(frame.Fraction) + "}";
+}
+
+std::string JsonVec(const TVec3& v) {
+  const float values[3] = {v.x, v.y, v.z};
+  return JsonNumbers(values, 3);
+}
+
+int Fail(const std::string& message, int code) {
+  std::cerr << "pelorim-cli player: " << message << '\n';
+  return code;
+}
+
+// Everything the command holds while it runs, released in the order that
+// frees the parts' textures while the context exists.
+struct TPlayerRun {
+  TNoTextures NoTextures;
+  std::optional<TCliSession> PlainSession; // when nothing is drawn
+  TTexturedSession Textured;               // when it is
+  std::vector<std::unique_ptr<TPart>> Parts;
+
+  TCliSession& Session() { return PlainSession ? *PlainSession : *Textured.Session; }
+  ITextureStore& Store() { return PlainSession ? static_cast<ITextureStore&>(NoTextures) : Textured.Store; }
+  const TPart* Find(TPlayerPart which) const {
+    for (const auto& part : Parts)
+      if (part->Part == which) return part.get();
+    return nullptr;
+  }
+  TPlayerModels Models() const {
+    const auto header = [this](TPlayerPart which) {
+      const TPart* part = Find(which);
+      return part ? &part->Model.Header : nullptr;
+    };
+    return {header(TPlayerPart::Lower), header(TPlayerPart::Upper), header(TPlayerPart::Head),
+            header(TPlayerPart::Weapon)};
+  }
+};
+
+void PrintJson(const TAnimationCfg& cfg, TPlayerAnim torso, const TAnimFrame& torsoFrame, TPlayerAnim legs,
+               const TAnimFrame& legsFrame, const TPlayerRun& run, const std::vector<TPartPose>& poses) {
+  std::cout << "{\n  \"animations\": [";
+  for (std::size_t i = 0; i < cfg.Read; ++i) {
+    const TPlayerAnimation& a = cfg.Animations[i];
+    std::cout << (i ? ",\n    " : "\n    ") << "{\"name\": "
+              << JsonString(std::string(PlayerAnimName(static_cast<TPlayerAnim>(i)))) << ", \"first\": " << a.First
+              << ", \"count\": " << (a.Reversed ? -a.Count : a.Count) << ", \"loop\": " << a.Loop
+              << ", \"fps\": " << JsonNumber(a.Fps) << "}";
+  }
+  std::cout << "\n  ],\n  \"torso\": " << JsonFrame(torso, torsoFrame) << ",\n  \"legs\": " << JsonFrame(legs, legsFrame)
+            << ",\n  \"parts\": [";
+  for (std::size_t i = 0; i < poses.size(); ++i) {
+    const TPartPose& pose = poses[i];
+    const TPart& part = *run.Find(pose.Part);
+    const std::array<TVec3, 3>& axis = pose.Placement.Axis;
+    std::cout << (i ? ",\n    " : "\n    ") << "{\"part\": " << JsonString(std::string(PlayerPartName(pose.Part)))
+              << ", \"model\": " << JsonString(part.DisplayPath) << ", \"skin\": " << JsonString(part.SkinFile)
+              << ", \"frame\": " << pose.Frame.Frame << ", \"origin\": " << JsonVec(pose.Placement.Origin)
+              << ", \"axis\": [" << JsonVec(axis[0]) << ", " << JsonVec(axis[1]) << ", " << JsonVec(axis[2]) << "]}";
+  }
+  std::cout << "\n  ]\n}\n";
+}
+
+// The lower part drawn as the model, the others placed on it, the view set
+// up as a load sets it up for the whole player.
+int Draw(const TPlayerArgs& args, TPlayerRun& run, const std::vector<TPartPose>& poses) {
+  TOGL& ogl = *run.Textured.OGL;
+  for (const auto& part : run.Parts) {
+    part->Resolver = std::make_unique<TMaterialResolver>(part->Model, part->Materials, part->Skin,
+                                                         run.Session().Catalogue(), run.Store(), nullptr, part->Effects);
+    part->Resolver->Origin = part->Origin;
+    part->Resolver->UpdateMaterials();
+  }
+  const TPlayerModels models = run.Models();
+  std::vector<TPlacedModel> placed;
+  TFramePose lowerPose;
+  for (const TPartPose& pose : poses) {
+    const TFramePose framePose{pose.Frame.Frame, pose.Frame.NextFrame, pose.Frame.Fraction};
+    if (pose.Part == TPlayerPart::Lower) {
+      lowerPose = framePose;
+      continue;
+    }
+    const TPart& part = *run.Find(pose.Part);
+    placed.push_back({&part.Model.Header, &part.Materials, &part.Effects, framePose, PlacementMatrix(pose.Placement)});
+  }
+  TViewState view;
+  view.Upright = true;
+  if (args.Sky) ogl.FSkyBox->SetShown(ogl.FSkyBox->LoadSkyBox("sky"));
+  const TViewFrame frame{.FieldOfViewDegrees = static_cast<double>(ogl.FieldOfViewDegrees()),
+                         .Aspect = static_cast<double>(args.Width) / args.Height};
+  const THeader fit = PlayerFitModel(models, poses);
+  ResetView(view, *ogl.FCamera, fit, frame);
+  view.ModelRotation = args.Rotation;
+  const TPart& lower = *run.Find(TPlayerPart::Lower);
+  DrawFrame(ogl, {.Model = lower.Model.Header,
+                  .Materials = lower.Materials,
+                  .Effects = lower.Effects,
+                  .View = view,
+                  .CurrentFrame = lowerPose.Frame,
+                  .NextFrame = lowerPose.NextFrame,
+                  .FrameFraction = lowerPose.Fraction,
+                  .ShaderTime = args.Time,
+                  .Lighting = true,
+                  .TextureUnitCount = ogl.TextureUnits(),
+                  .ViewActive = true,
+                  .Placed = placed});
+  if (ogl.LastError() != 0) return 2;
+  if (!ogl.ReadFrame().save(QString::fromStdString(args.Out), "PNG"))
+    return Fail("cannot write \"" + args.Out + "\"", 2);
+  return 0;
+}
+
+int Run(const TPlayerArgs& args, TPlayerRun& run) {
+  std::string error;
+  if (args.Out.empty()) {
+    run.PlainSession.emplace(run.NoTextures);
+  } else if (!run.Textured.Make(args.Width, args.Height, error)) {
+    return Fail(error, 2);
+  }
+  TCliSession& session = run.Session();
+  if (!args.Game.empty() && !session.SetGameDir(args.Game))
+    return Fail("\"" + args.Game + "\" is not a game folder (no etmain/pak0.pk3)", 2);
+  const TPlayerAnim torso = AnimationNamed(args.Torso), legs = AnimationNamed(args.Legs);
+
+  const TPlayerFolder folder = LocatePlayer(args, session);
+  if (!FindIn(folder, "lower.md3")) throw TPlayerError("no lower.md3 in \"" + folder.Shown + "\"");
+  if (args.SkinGiven && !FindIn(folder, "lower_" + args.Skin + ".skin"))
+    throw TPlayerError("no skin \"" + args.Skin + "\" in \"" + folder.Shown + "\" (no lower_" + args.Skin + ".skin)");
+  const std::optional<std::string> cfgPath = FindIn(folder, "animation.cfg");
+  if (!cfgPath) throw TPlayerError("no animation.cfg in \"" + folder.Shown + "\"");
+  const TAnimationCfg cfg = ReadAnimationCfg(ReadText(*cfgPath));
+
+  for (TPlayerPart which : {TPlayerPart::Lower, TPlayerPart::Upper, TPlayerPart::Head}) {
+    if (std::unique_ptr<TPart> part = LoadPart(which, folder, args.Skin)) run.Parts.push_back(std::move(part));
+    else std::cerr << "pelorim-cli player: no " << PlayerPartName(which) << ".md3 in \"" << folder.Shown
+                   << "\": the player is shown without it\n";
+  }
+  if (!args.Weapon.empty()) run.Parts.push_back(LoadWeapon(args.Weapon, session));
+
+  const TAnimFrame torsoFrame = AnimationFrameAt(cfg[torso], args.Time);
+  const TAnimFrame legsFrame = AnimationFrameAt(cfg[legs], args.Time);
+  const std::vector<TPartPose> poses = PosePlayer(run.Models(), legsFrame, torsoFrame);
+  for (const TPartPose& pose : poses)
+    if (pose.TagMissing)
+      std::cerr << "pelorim-cli player: the " << PlayerPartName(pose.Part)
+                << " stands at its parent's origin: its tag is missing\n";
+  if (args.Json) PrintJson(cfg, torso, torsoFrame, legs, legsFrame, run, poses);
+  if (!args.Out.empty()) return Draw(args, run, poses);
+  if (!args.Json)
+    for (const TPartPose& pose : poses)
+      std::cout << PlayerPartName(pose.Part) << ' ' << run.Find(pose.Part)->DisplayPath << " frame "
+                << pose.Frame.Frame << '\n';
+  return 0;
+}
+
+} // namespace
+
+int RunPlayer(const std::vector<std::string>& args) {
+  std::string error;
+  const std::optional<TPlayerArgs> parsed = ParsePlayerArgs(args, error);
+  if (!parsed) return Fail(error + "\n" + kUsage, 2);
+  if (!parsed->Out.empty() && !HasDisplay())
+    return Fail("needs an X display to draw (on a headless machine: xvfb-run -a pelorim-cli player ...)", 2);
+
+  int argc = 1;
+  char name[] = "pelorim-cli";
+  char* argv[] = {name, nullptr};
+  std::optional<QGuiApplication> application;
+  if (!parsed->Out.empty()) application.emplace(argc, argv);
+  TPlayerRun run;
+  const auto shown = [&run](const char* text) {
+    return run.PlainSession || run.Textured.Session ? run.Session().Shown(text) : std::string(text);
+  };
+  try {
+    return Run(*parsed, run);
+  } catch (const TInvalidModel& e) {
+    return Fail(shown(e.what()), 1);
+  } catch (const std::exception& e) {
+    // Usage, animation.cfg, file and archive errors.
+    return Fail(shown(e.what()), 2);
+  }
+}
