@@ -1,10 +1,12 @@
 // A shader script as the program meets it: indexed as a shader-list file,
-// then the first shaders it names parsed into a surface's stages, and one
-// name it may not hold. A parse that finds nothing appends nothing; every
-// stage appended is marked with the source given.
+// then the first shaders it names parsed into a surface's stages, with their
+// effects read from the same lines, and one name it may not hold. A parse
+// that finds nothing appends nothing; every stage appended is marked with the
+// source given and has exactly one effects record.
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzTarget.h"
 #include "materials/uShaderCatalogue.h"
+#include "materials/uShaderEffects.h"
 #include "materials/uShaderParser.h"
 
 #include <algorithm>
@@ -15,10 +17,13 @@ namespace {
 
 void Parse(const std::string& path, const std::string& name, const std::string& stem) {
   TShaderFileObj materials(1);
-  const bool found = ParseShader(path, name, stem, 0, sfShaderList | sfShader, materials);
+  TShaderLines lines;
+  const bool found = ParseShader(path, name, stem, 0, sfShaderList | sfShader, materials, &lines);
   if (!found && !materials[0].Textures.empty()) Violated("a shader not found appended stages");
   if (!materials[0].Textures.empty() && materials[0].Source != (sfShaderList | sfShader))
     Violated("stages were appended without their source");
+  if (found && ReadShaderEffects(lines).Stages.size() != materials[0].Textures.size())
+    Violated("the effects are not aligned with the stages");
 }
 
 } // namespace
