@@ -268,6 +268,10 @@ TEST_F(WriterTest, PipeIsWrittenDirectly) {
   // Opened for reading first, so that the save finds a reader.
   const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // not the program's too
   ASSERT_GE(reader, 0);
+  // A writer of the test's own until the save is done, so that the reader
+  // never sees the end of the bytes before the save has opened the pipe.
+  const int holder = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
   std::string received;
   std::thread drain([reader, &received] {
     ::fcntl(reader, F_SETFL, 0); // waits for the bytes from here on
@@ -276,6 +280,7 @@ TEST_F(WriterTest, PipeIsWrittenDirectly) {
     ::close(reader);
   });
   model.SaveToFile(pipe);
+  ::close(holder);
   drain.join();
   EXPECT_EQ(received, TwoFramesThreeTags().Build());
   EXPECT_TRUE(fs::is_fifo(pipe));
