@@ -13,6 +13,7 @@ TGLPanel::TGLPanel(QWidget* parent) : QWidget(parent) {
 
 void TGLPanel::ShowFrame(const QImage& frame) {
   FFrame = frame;
+  ++FFramesShown;
   update();
 }
 

@@ -19,6 +19,8 @@ public:
 
   // The frame shown last.
   const QImage& Frame() const { return FFrame; }
+  // How many frames were presented: what a command costs in drawing.
+  int FramesShown() const { return FFramesShown; }
 
   // Bound by the window. Every pointer movement over the panel, with or
   // without a button, reports the held buttons, the modifiers and the
@@ -35,4 +37,5 @@ protected:
 
 private:
   QImage FFrame;
+  int FFramesShown = 0;
 };

@@ -397,7 +397,7 @@ void TForm1::ClearModelWindow() {
   FMaterialSummary.clear();
   SetModified(false);
   ShowModelInTitle(QString());
-  DrawFrame();
+  RequestFrame();
 }
 
 void TForm1::Confirm(const QString& text) {
@@ -447,7 +447,7 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
   RecordModelOrigin();
   UpdateMaterials();
   // 10.
-  if (ViewActive()) DrawFrame();
+  if (ViewActive()) RequestFrame();
   // 11. The caller's busy cursor ends with the command.
   // The model's own controls, now that there is a model to add tags to.
   ui->gbAddingTags->setEnabled(true);
@@ -696,7 +696,7 @@ void TForm1::pcTabsChange() {
     return;
   }
   TimerFPS.SetEnabled(ui->cbPlay->isChecked());
-  DrawFrame();
+  RequestFrame();
 }
 
 // The five frame lists hold one line per frame in the same order: a line

@@ -229,6 +229,11 @@ private:
   void ShowView();
   void FormResize(int width, int height);
   bool ViewActive() const;
+  // Asks for a frame of the View page: it is drawn once when the event loop
+  // comes round, however many requests came before, so a command that
+  // changes several things presents one frame, not one per change.
+  void RequestFrame();
+  // The requested frame, drawn and presented now.
   void DrawFrame();
   // Each turn of the redraw timer: a frame while something on the View page
   // moves by itself (an animated shader, playback between two frames).
@@ -327,4 +332,5 @@ private:
   TShaderClock FShaderClock;
   QElapsedTimer FSinceTick; // since the last tick of TimerFPS
   QTimer FRedrawTimer;
+  bool FFrameRequested = false; // a frame is asked for and not yet drawn
 };

@@ -62,7 +62,7 @@ void TForm1::ShowSelectedSurface() {
 }
 
 void TForm1::DrawViewIfActive() {
-  if (ViewActive()) DrawFrame();
+  if (ViewActive()) RequestFrame();
 }
 
 void TForm1::SelectFirstShaderTexture() {

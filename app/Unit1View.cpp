@@ -63,8 +63,8 @@ void TForm1::ConnectViewHandlers() {
   RunGuarded(this, [this] { eFPSChange(); });
   // Either entry shows its effect at once: the shaders stand still where
   // they are, playback shows its whole frame.
-  on(ui->actionViewAnimateShaders, &QAction::triggered, &TForm1::DrawFrame);
-  on(ui->actionViewInterpolateFrames, &QAction::triggered, &TForm1::DrawFrame);
+  on(ui->actionViewAnimateShaders, &QAction::triggered, &TForm1::RequestFrame);
+  on(ui->actionViewInterpolateFrames, &QAction::triggered, &TForm1::RequestFrame);
   // Shaders and in-between frames move without any event of their own.
   FRedrawTimer.setInterval(kRedrawInterval);
   ConnectGuarded(&FRedrawTimer, &QTimer::timeout, this, [this] { RedrawTimerTick(); });
@@ -81,20 +81,29 @@ void TForm1::ShowView() {
   // 4.
   FOGL->FSkyBox->SetShown(FOGL->FSkyBox->LoadSkyBox("sky"));
   // 5.
-  DrawFrame();
+  RequestFrame();
   SetupLighting();
 }
 
 void TForm1::FormResize(int width, int height) {
   FOGL->Resize(width, height);
-  if (FOGL->IsReady()) DrawFrame();
+  if (FOGL->IsReady()) RequestFrame();
 }
 
 bool TForm1::ViewActive() const {
   return ui->pcTabs->currentWidget() == ui->tabView;
 }
 
+void TForm1::RequestFrame() {
+  if (FFrameRequested) return;
+  FFrameRequested = true;
+  // Queued on the window: nothing is drawn for a window already gone.
+  QMetaObject::invokeMethod(
+      this, [this] { RunGuarded(this, [this] { DrawFrame(); }); }, Qt::QueuedConnection);
+}
+
 void TForm1::DrawFrame() {
+  FFrameRequested = false;
   // The animation timer runs from the start: it can tick inside a message
   // box that creation shows before the OpenGL object exists.
   if (!FOGL) return;
@@ -139,7 +148,7 @@ bool TForm1::PlaybackInterpolates() const {
 void TForm1::RedrawTimerTick() {
   // The clock stops when the page is left, not at the next frame drawn.
   FShaderClock.SetRunning(ViewActive() && ui->actionViewAnimateShaders->isChecked());
-  if (ViewActive() && (ShadersAnimate() || PlaybackInterpolates())) DrawFrame();
+  if (ViewActive() && (ShadersAnimate() || PlaybackInterpolates())) RequestFrame();
 }
 
 void TForm1::SetupLighting() {
@@ -159,7 +168,7 @@ void TForm1::gbOGLMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
                          .Right = buttons.testFlag(Qt::RightButton),
                          .Shift = modifiers.testFlag(Qt::ShiftModifier),
                          .Ctrl = modifiers.testFlag(Qt::ControlModifier)};
-  if (MouseMove(FView, *FOGL->FCamera, ViewActive(), pointer)) DrawFrame();
+  if (MouseMove(FView, *FOGL->FCamera, ViewActive(), pointer)) RequestFrame();
 }
 
 void TForm1::gbOGLDblClick() {
@@ -179,20 +188,20 @@ void TForm1::wheelEvent(QWheelEvent* event) {
 
 // A notch towards the user.
 void TForm1::FormMouseWheelDown() {
-  if (ZoomOut(FView, *FOGL->FCamera, ViewActive())) DrawFrame();
+  if (ZoomOut(FView, *FOGL->FCamera, ViewActive())) RequestFrame();
 }
 
 // A notch away from the user.
 void TForm1::FormMouseWheelUp() {
-  if (ZoomIn(FView, *FOGL->FCamera, ViewActive())) DrawFrame();
+  if (ZoomIn(FView, *FOGL->FCamera, ViewActive())) RequestFrame();
 }
 
 void TForm1::ResetView() {
-  if (::ResetView(FView, *FOGL->FCamera, Model.Header, ViewFrame())) DrawFrame();
+  if (::ResetView(FView, *FOGL->FCamera, Model.Header, ViewFrame())) RequestFrame();
 }
 
 void TForm1::FitView() {
-  if (::FitView(FView, *FOGL->FCamera, Model.Header, ViewFrame())) DrawFrame();
+  if (::FitView(FView, *FOGL->FCamera, Model.Header, ViewFrame())) RequestFrame();
 }
 
 TViewFrame TForm1::ViewFrame() const {
@@ -212,7 +221,7 @@ void TForm1::cbTagPivotsChange() {
   ChoosePivot(FView, Model.Header, ui->cbTagPivots->currentIndex());
   // 4.
   ui->StatusBar->setFocus();
-  DrawFrame();
+  RequestFrame();
 }
 
 // ---------------------------------------------------------------------------
@@ -254,7 +263,7 @@ void TForm1::tbEndFrameChange() {
 void TForm1::tbCurrentFrameChange() {
   if (!CurrentFrameChange(CurrentFrame, ui->tbCurrentFrame->value(), ui->cbPlay->isChecked())) return;
   ui->lCurrentFrame->setText(QString::number(CurrentFrame));
-  DrawFrame();
+  RequestFrame();
 }
 
 void TForm1::eFPSChange() {
@@ -273,5 +282,5 @@ void TForm1::TimerFPSTimer() {
   FSinceTick.start();
   ui->tbCurrentFrame->setValue(CurrentFrame);
   ui->lCurrentFrame->setText(QString::number(CurrentFrame));
-  DrawFrame();
+  RequestFrame();
 }

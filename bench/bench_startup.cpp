@@ -141,7 +141,9 @@ TStartUp StartUpToFirstFrame() {
   took.View = Seconds(start);
   start = TClock::now();
   const TPickerAnswer picker(kModel);
-  loadFromGame->trigger(); // the load ends by drawing the View page's frame
+  const int framesBefore = Child<TGLPanel>(&window, "glPanel")->FramesShown();
+  loadFromGame->trigger(); // the load ends by asking for the View page's frame
+  RunEventsUntil([&window, framesBefore] { return Child<TGLPanel>(&window, "glPanel")->FramesShown() > framesBefore; });
   took.Load = Seconds(start);
   if (!picker.Answered() || Materials.empty() || Materials[0].Textures.empty() ||
       Materials[0].Textures[0].TextureId == 0)

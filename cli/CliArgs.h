@@ -2,7 +2,7 @@
 // The values of pelorim-cli's picture options, read the same way by every
 // command that draws.
 
-#include "view/uCalc.h"
+#include "math/uCalc.h"
 
 #include <charconv>
 #include <string>

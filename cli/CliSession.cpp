@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "archive/PK3Archive.h"
+#include "archive/PK3Tree.h"
 #include "materials/uSkin.h"
 #include "materials/uTextRules.h"
 #include "model/uMD3.h"
@@ -24,6 +25,13 @@ bool ParseGamma(const std::string& text, float& value) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   return !text.empty() && error == std::errc() && stop == end && std::isfinite(value) && value > 0.0f;
+}
+
+// One opening of archive extracting every mask into baseDir.
+void ExtractMasks(const std::string& archive, const std::string& baseDir, const std::vector<std::string>& masks) {
+  TPK3Archive zip(archive, baseDir);
+  zip.OpenArchive();
+  for (const std::string& mask : masks) zip.ExtractFiles(mask);
 }
 
 } // namespace
@@ -121,40 +129,86 @@ void TCliSession::IndexMapScripts(const std::string& mapArchive) {
   FCatalogue.ScanMapShaders();
 }
 
+std::string TCliSession::DisplayPathOf(const TModelSource& source) {
+  switch (source.Kind) {
+  case TModelSource::FromGame:
+    return "pak0.pk3/" + source.File;
+  case TModelSource::FromMap:
+    return "map.pk3/" + source.File;
+  case TModelSource::FromFile:
+    break;
+  }
+  return source.File;
+}
+
 bool TCliSession::Load(const TModelSource& source) {
   FCatalogue.ClearMapShaders();
-  TModelOrigin origin;
-  std::string file;
   switch (source.Kind) {
   case TModelSource::FromFile:
-    file = source.File;
-    if (!Model.LoadFromFile(file)) return false;
-    origin.FromFile = true;
-    origin.ModelDialogFileName = fs::absolute(file).string();
-    origin.ModelDir = FolderPart(origin.ModelDialogFileName);
-    DisplayPath = source.File;
     break;
   case TModelSource::FromGame:
     ExtractEntry(GameArchivePath(FCatalogue.GameDir), FTmpDir, source.File);
-    if (!Model.LoadFromFile(FTmpDir + source.File)) return false;
-    origin.FromGame = true;
-    origin.EntryFolder = FolderPart(source.File);
-    DisplayPath = "pak0.pk3/" + source.File;
     break;
   case TModelSource::FromMap:
     ExtractEntry(source.MapArchive, FTmpDir + "tmpmap/", source.File, {"scripts/*.shader"});
     FCatalogue.ScanMapShaders();
+    break;
+  }
+  return LoadExtracted(source);
+}
+
+bool TCliSession::LoadExtracted(const TModelSource& source) {
+  TModelOrigin origin;
+  switch (source.Kind) {
+  case TModelSource::FromFile:
+    if (!Model.LoadFromFile(source.File)) return false;
+    origin.FromFile = true;
+    origin.ModelDialogFileName = fs::absolute(source.File).string();
+    origin.ModelDir = FolderPart(origin.ModelDialogFileName);
+    break;
+  case TModelSource::FromGame:
+    if (!Model.LoadFromFile(FTmpDir + source.File)) return false;
+    origin.FromGame = true;
+    origin.EntryFolder = FolderPart(source.File);
+    break;
+  case TModelSource::FromMap:
     if (!Model.LoadFromFile(FTmpDir + "tmpmap/" + source.File)) return false;
     origin.FromMap = true;
     origin.MapArchive = fs::absolute(source.MapArchive).string();
     origin.EntryFolder = FolderPart(source.File);
-    DisplayPath = "map.pk3/" + source.File;
     break;
   }
+  DisplayPath = DisplayPathOf(source);
   FResolver->Origin = origin;
   Lighting = true;
   UpdateMaterials();
   return true;
+}
+
+std::vector<TModelSource> TCliSession::ExtractGameModels() {
+  const std::string archive = GameArchivePath(FCatalogue.GameDir);
+  std::vector<TModelSource> models = ModelsOf(archive, TModelSource::FromGame);
+  ExtractMasks(archive, FTmpDir, kModelMasks);
+  return models;
+}
+
+void TCliSession::ExtractMapModels(const std::string& mapArchive) {
+  // Only this map's scripts may be indexed: the previous map's files go.
+  FCatalogue.ClearMapShaders();
+  fs::remove_all(FTmpDir + "tmpmap");
+  fs::create_directories(FTmpDir + "tmpmap");
+  std::vector<std::string> masks = {"scripts/*.shader"};
+  masks.insert(masks.end(), kModelMasks.begin(), kModelMasks.end());
+  ExtractMasks(mapArchive, FTmpDir + "tmpmap/", masks);
+  FCatalogue.ScanMapShaders();
+}
+
+std::vector<TModelSource> ModelsOf(const std::string& archive, TModelSource::TKind kind) {
+  std::vector<TModelSource> models;
+  for (const TPK3FolderNode& node : ListArchiveTree(archive, kModelMasks))
+    for (const std::string& file : node.Files)
+      models.push_back({kind, node.Folder + file, kind == TModelSource::FromMap ? archive : std::string()});
+  return models;
 }
 
 void TCliSession::LoadSkin(const std::string& path) {
@@ -188,12 +242,7 @@ void TCliSession::TakeImagesBesideModel() {
   if (found) FResolver->CreateTextures();
 }
 
-int TCliSession::Open(const TMaterialArgs& args, std::string& error) {
-  if (!args.HasSource) {
-    error = "no model given";
-    return 2;
-  }
-  const bool needsGame = args.Source.Kind != TModelSource::FromFile;
+int TCliSession::Prepare(const TMaterialArgs& args, bool needsGame, std::string& error) {
   if (!args.Game.empty() && !SetGameDir(args.Game)) {
     error = "\"" + args.Game + "\" is not a game folder (no etmain/pak0.pk3)";
     return 2;
@@ -205,6 +254,15 @@ int TCliSession::Open(const TMaterialArgs& args, std::string& error) {
   ImagesBesideModel = args.ImagesBesideModel;
   SetShaderList(args.ShaderList);
   Gamma = args.Gamma;
+  return 0;
+}
+
+int TCliSession::Open(const TMaterialArgs& args, std::string& error) {
+  if (!args.HasSource) {
+    error = "no model given";
+    return 2;
+  }
+  if (const int code = Prepare(args, args.Source.Kind != TModelSource::FromFile, error); code != 0) return code;
   if (!Load(args.Source)) {
     error = "\"" + args.Source.File + "\" is not a valid MD3 file: " + Model.LoadError();
     return 1;

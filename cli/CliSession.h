@@ -41,6 +41,10 @@ struct TMaterialArgs {
 };
 extern const char* const kMaterialOptionsUsage;
 
+// The models of an archive as the picker lists them (plain and compressed,
+// in its sorted order), as sources of this kind. Raises archive errors.
+std::vector<TModelSource> ModelsOf(const std::string& archive, TModelSource::TKind kind);
+
 // Takes the material option at args[i] with its values, moving i onto its
 // last value: 1 when taken, 0 when args[i] is none of them, -1 (with error)
 // when its values are missing or wrong. A plain argument is the model file.
@@ -73,6 +77,17 @@ public:
   // False when the file is not a valid MD3 file; raises file and archive
   // errors. FromGame and FromMap need the game folder.
   bool Load(const TModelSource& source);
+  // The load of a model whose file is already where Load extracts it (and,
+  // from a map, with the map's scripts indexed).
+  bool LoadExtracted(const TModelSource& source);
+  // What leName shows for a model of this source.
+  static std::string DisplayPathOf(const TModelSource& source);
+  // Every model of the game archive, in the picker's order, all extracted
+  // with one opening of the archive; needs the game folder.
+  std::vector<TModelSource> ExtractGameModels();
+  // A map archive's scripts and models extracted with one opening and its
+  // scripts indexed, in place of the previous map's.
+  void ExtractMapModels(const std::string& mapArchive);
   // LoadSkin: the skin's entries, then a material update.
   void LoadSkin(const std::string& path);
   void UpdateMaterials();
@@ -80,6 +95,9 @@ public:
   // the gamma, the load, the skin. 0, or the exit code with error set: 1 not
   // a valid MD3 file, 2 a file, archive or usage error.
   int Open(const TMaterialArgs& args, std::string& error);
+  // Open's first steps, before the load: the game folder (error when
+  // needsGame and there is none), the shader list, the gamma.
+  int Prepare(const TMaterialArgs& args, bool needsGame, std::string& error);
 
   float Gamma = 1.0f;
   // See TMaterialArgs::ImagesBesideModel.

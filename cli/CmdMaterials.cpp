@@ -2,6 +2,7 @@
 // every surface — where its material came from, its stages, and where each
 // stage's image was found — with the textures created for real.
 
+#include "cli/CliAll.h"
 #include "cli/CliGL.h"
 #include "cli/CliJson.h"
 #include "cli/CliSession.h"
@@ -14,9 +15,12 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <exception>
+#include <iomanip>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -24,6 +28,7 @@ struct TMaterialsArgs {
   bool Json = false;
   bool Strict = false;
   TMaterialArgs Model;
+  TAllArgs All;
 };
 
 std::optional<TMaterialsArgs> ParseMaterialsArgs(const std::vector<std::string>& args, std::string& error) {
@@ -34,7 +39,8 @@ std::optional<TMaterialsArgs> ParseMaterialsArgs(const std::vector<std::string>&
     } else if (args[i] == "--strict") {
       parsed.Strict = true;
     } else {
-      const int taken = TakeMaterialOption(args, i, parsed.Model, error);
+      int taken = TakeAllOption(args, i, parsed.All, error);
+      if (taken == 0) taken = TakeMaterialOption(args, i, parsed.Model, error);
       if (taken < 0) return std::nullopt;
       if (taken == 0) {
         error = "unexpected argument \"" + args[i] + "\"";
@@ -42,10 +48,9 @@ std::optional<TMaterialsArgs> ParseMaterialsArgs(const std::vector<std::string>&
       }
     }
   }
-  if (!parsed.Model.HasSource) {
-    error = "no model given";
-    return std::nullopt;
-  }
+  error = CheckAllArgs(parsed.All, parsed.Model);
+  if (error.empty() && !parsed.All.All && !parsed.Model.HasSource) error = "no model given";
+  if (!error.empty()) return std::nullopt;
   return parsed;
 }
 
@@ -234,18 +239,20 @@ std::string JsonShaderEffects(const TShaderEffects& effects) {
   return object.Text();
 }
 
-void PrintJson(const std::string& model, const std::vector<TSurfaceReport>& reports) {
-  std::cout << "{\n  \"model\": " << JsonString(model) << ",\n  \"surfaces\": [";
+// The model's JSON object, without a final line break.
+std::string JsonReport(const std::string& model, const std::vector<TSurfaceReport>& reports) {
+  std::ostringstream out;
+  out << "{\n  \"model\": " << JsonString(model) << ",\n  \"surfaces\": [";
   for (std::size_t i = 0; i < reports.size(); ++i) {
     const TSurfaceReport& r = reports[i];
-    std::cout << (i ? ",\n    " : "\n    ") << "{\"name\": " << JsonString(ShownName(r.Name))
+    out << (i ? ",\n    " : "\n    ") << "{\"name\": " << JsonString(ShownName(r.Name))
               << ", \"shaderNames\": " << JsonStrings(Shown(r.ShaderNames)) << ", \"skin\": " << JsonString(ShownName(r.Skin))
               << ", \"shaderNameFound\": " << JsonString(ShownName(r.ShaderNameFound))
               << ", \"shaderFile\": " << JsonString(ShownName(r.ShaderFile)) << ", \"source\": " << r.Source
               << ", \"stages\": [";
     for (std::size_t j = 0; j < r.Stages->size(); ++j) {
       const TShaderTexture& t = (*r.Stages)[j];
-      std::cout << (j ? ",\n      " : "\n      ") << "{\"name\": " << JsonString(ShownName(t.Name))
+      out << (j ? ",\n      " : "\n      ") << "{\"name\": " << JsonString(ShownName(t.Name))
                 << ", \"cull\": " << int(t.Cull) << ", \"blendSrc\": " << t.BlendSrc << ", \"blendDst\": " << t.BlendDst
                 << ", \"alphaFunc\": " << int(t.AlphaFunc) << ", \"environmentMap\": " << JsonBool(t.EnvironmentMap)
                 << ", \"clamp\": " << JsonBool(t.Clamp) << ", \"animMap\": " << JsonBool(t.AnimMap)
@@ -253,14 +260,15 @@ void PrintJson(const std::string& model, const std::vector<TSurfaceReport>& repo
                 << ", \"whiteImage\": " << JsonBool(t.WhiteImage) << ", \"hasAlpha\": " << JsonBool(t.HasAlpha)
                 << ", \"textured\": " << JsonBool(t.TextureId != 0)
                 << ", \"image\": " << JsonString(ShownName(ImageOf(r, j)));
-      if (r.Effects) std::cout << ", \"effects\": " << JsonStageEffects(r.Effects->Stages[j]);
-      std::cout << "}";
+      if (r.Effects) out << ", \"effects\": " << JsonStageEffects(r.Effects->Stages[j]);
+      out << "}";
     }
-    std::cout << (r.Stages->empty() ? "]" : "\n    ]");
-    if (r.Effects) std::cout << ", \"effects\": " << JsonShaderEffects(*r.Effects);
-    std::cout << "}";
+    out << (r.Stages->empty() ? "]" : "\n    ]");
+    if (r.Effects) out << ", \"effects\": " << JsonShaderEffects(*r.Effects);
+    out << "}";
   }
-  std::cout << (reports.empty() ? "]\n" : "\n  ]\n") << "}\n";
+  out << (reports.empty() ? "]\n" : "\n  ]\n") << "}";
+  return out.str();
 }
 
 std::string SourceText(uint32_t source) {
@@ -295,6 +303,92 @@ void PrintText(const std::string& model, const std::vector<TSurfaceReport>& repo
   }
 }
 
+// One model of a whole-game run: what is missing, or why it was not loaded.
+struct TModelRow {
+  std::string Model;
+  std::string Failure;
+  TMaterialCount Count;
+};
+
+// The table of the models with something missing, then the whole game's count.
+void PrintAllText(const std::vector<TModelRow>& rows, std::size_t models, const TMaterialCount& total,
+                  std::size_t invalid) {
+  std::size_t width = 5;
+  for (const TModelRow& row : rows) width = std::max(width, row.Model.size());
+  if (!rows.empty()) {
+    std::cout << std::left << std::setw(static_cast<int>(width)) << "Model" << std::right
+              << "  Surfaces  Shaders not found  Images missing\n";
+    for (const TModelRow& row : rows) {
+      std::cout << std::left << std::setw(static_cast<int>(width)) << row.Model << std::right;
+      if (!row.Failure.empty())
+        std::cout << "  not loaded: " << row.Failure << "\n";
+      else
+        std::cout << "  " << std::setw(8) << row.Count.Surfaces << "  " << std::setw(17) << row.Count.NothingFound << "  "
+                  << std::setw(14) << row.Count.ImagesMissing << "\n";
+    }
+    std::cout << "\n";
+  }
+  std::cout << Counted(models, "model", "models");
+  if (total.Surfaces != 0) std::cout << ", " << MaterialSummary(total);
+  if (invalid != 0) std::cout << "; " << Counted(invalid, "model", "models") << " not loaded";
+  std::cout << "\n";
+}
+
+std::string JsonSummary(std::size_t models, const TMaterialCount& total, std::size_t invalid) {
+  return TJsonObject()
+      .Add("models", std::to_string(models))
+      .Add("surfaces", std::to_string(total.Surfaces))
+      .Add("missingShaders", std::to_string(total.NothingFound))
+      .Add("missingImages", std::to_string(total.ImagesMissing))
+      .Add("invalidModels", std::to_string(invalid))
+      .Text();
+}
+
+// Every model of the game and the map archives, each as the single-model
+// command reports it.
+int RunAll(const TMaterialsArgs& args) {
+  TTexturedSession textured;
+  std::vector<std::string> objects;
+  std::vector<TModelRow> rows;
+  TMaterialCount total;
+  std::size_t models = 0, invalid = 0;
+  std::string error;
+  try {
+    int code = textured.Make(64, 64, error) ? textured.Session->Prepare(args.Model, true, error) : 2;
+    if (code != 0) {
+      std::cerr << "pelorim-cli materials: " << textured.Shown(error) << "\n";
+      return code;
+    }
+    TCliSession& session = *textured.Session;
+    ForEachModel(session, args.All.Maps, [&](const TModelSource& source, const std::string& failure) {
+      const std::string shown = TCliSession::DisplayPathOf(source);
+      ++models;
+      if (!failure.empty()) {
+        ++invalid;
+        rows.push_back({shown, failure, {}});
+        objects.push_back(TJsonObject().Add("model", JsonString(shown)).Add("error", JsonString(failure)).Text());
+        return;
+      }
+      const TMaterialCount count = CountMaterials(Materials, Model.Header.Surfaces.size());
+      total.Surfaces += count.Surfaces;
+      total.NothingFound += count.NothingFound;
+      total.ImagesMissing += count.ImagesMissing;
+      if (!count.AllFound()) rows.push_back({shown, {}, count});
+      if (args.Json) objects.push_back(JsonReport(shown, Reports(session)));
+    });
+  } catch (const std::exception& e) {
+    std::cerr << "pelorim-cli materials: " << textured.Shown(e.what()) << "\n";
+    return 2;
+  }
+  if (args.Json)
+    std::cout << "{\"models\": " << JsonList(objects) << ",\n\"summary\": " << JsonSummary(models, total, invalid) << "}\n";
+  else
+    PrintAllText(rows, models, total, invalid);
+  if (!std::cout.flush()) return 2;
+  if (args.Strict && (!total.AllFound() || invalid != 0)) return 3;
+  return 0;
+}
+
 } // namespace
 
 int RunMaterials(const std::vector<std::string>& args) {
@@ -302,7 +396,7 @@ int RunMaterials(const std::vector<std::string>& args) {
   const std::optional<TMaterialsArgs> parsed = ParseMaterialsArgs(args, error);
   if (!parsed) {
     std::cerr << "pelorim-cli materials: " << error << "\nusage: pelorim-cli materials [--json] [--strict] "
-              << kMaterialOptionsUsage << "\n";
+              << kMaterialOptionsUsage << "\n       pelorim-cli materials [--json] [--strict] " << kAllOptionsUsage << "\n";
     return 2;
   }
   if (!HasDisplay()) {
@@ -313,6 +407,7 @@ int RunMaterials(const std::vector<std::string>& args) {
   char name[] = "pelorim-cli";
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
+  if (parsed->All.All) return RunAll(*parsed);
 
   TTexturedSession textured;
   try {
@@ -328,7 +423,7 @@ int RunMaterials(const std::vector<std::string>& args) {
   TCliSession& session = *textured.Session;
   const std::vector<TSurfaceReport> reports = Reports(session);
   if (parsed->Json)
-    PrintJson(session.DisplayPath, reports);
+    std::cout << JsonReport(session.DisplayPath, reports) << "\n";
   else
     PrintText(session.DisplayPath, reports);
   const TMaterialCount count = CountMaterials(Materials, Model.Header.Surfaces.size());

@@ -3,6 +3,7 @@
 // through TOGL's default state and DrawFrame into an offscreen frame of the
 // asked size, and writes it as PNG.
 
+#include "cli/CliAll.h"
 #include "cli/CliArgs.h"
 #include "cli/CliGL.h"
 #include "cli/Commands.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +29,7 @@ namespace {
 
 struct TShotArgs {
   TMaterialArgs Model;
+  TAllArgs All;
   std::string Out;
   int Width = 640;
   int Height = 480;
@@ -68,7 +72,8 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
     } else if (arg == "--upright") {
       ok = hasValue && ParseSwitch(value, parsed.Upright);
     } else {
-      const int taken = TakeMaterialOption(args, i, parsed.Model, error);
+      int taken = TakeAllOption(args, i, parsed.All, error);
+      if (taken == 0) taken = TakeMaterialOption(args, i, parsed.Model, error);
       if (taken < 0) return std::nullopt;
       if (taken > 0) continue;
       error = "unexpected argument \"" + arg + "\"";
@@ -80,8 +85,10 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
     }
     ++i;
   }
-  if (!parsed.Model.HasSource) error = "no model given";
-  else if (parsed.Out.empty()) error = "no output file given (-o OUT.png)";
+  error = CheckAllArgs(parsed.All, parsed.Model);
+  if (!error.empty()) return std::nullopt;
+  if (!parsed.All.All && !parsed.Model.HasSource) error = "no model given";
+  else if (parsed.Out.empty()) error = parsed.All.All ? "no output folder given (-o FOLDER)" : "no output file given (-o OUT.png)";
   if (!error.empty()) return std::nullopt;
   return parsed;
 }
@@ -91,6 +98,91 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
+// Draws the loaded model as a load leaves the view, with the asked frame,
+// rotation and switches, and writes it to out; false with error set.
+bool DrawShot(TTexturedSession& textured, const TShotArgs& args, const std::string& out, std::string& error) {
+  TOGL* ogl = textured.OGL.get();
+  const THeader& model = Model.Header;
+  const int32_t lastFrame = model.NumFrames > 0 ? static_cast<int32_t>(model.NumFrames - 1) : 0;
+  if (args.Frame > lastFrame) {
+    error = "frame " + std::to_string(args.Frame) + " is beyond the last frame " + std::to_string(lastFrame);
+    return false;
+  }
+  const int32_t textureUnitCount = ogl->TextureUnits();
+
+  // What a load does to the view.
+  TViewState view;
+  int32_t currentFrame = 0;
+  ResetAnimation(model, currentFrame);
+  view.Upright = args.Upright;
+  const TViewFrame frame{.FieldOfViewDegrees = static_cast<double>(ogl->FieldOfViewDegrees()),
+                         .Aspect = static_cast<double>(args.Width) / args.Height};
+  ResetView(view, *ogl->FCamera, model, frame);
+  FitView(view, *ogl->FCamera, model, frame);
+  currentFrame = args.Frame;
+  view.ModelRotation = args.Rotation;
+
+  DrawFrame(*ogl, {.Model = model,
+                  .Materials = Materials,
+                  .Effects = MaterialEffects,
+                  .View = view,
+                  .CurrentFrame = currentFrame,
+                  .ShaderTime = args.Time,
+                  .Lighting = args.Lighting.value_or(textured.Session->Lighting),
+                  .ShowTags = args.Tags,
+                  .TextureUnitCount = textureUnitCount,
+                  .ViewActive = true});
+  if (ogl->LastError() != 0) {
+    error = "OpenGL error while drawing";
+    return false;
+  }
+  if (!ogl->ReadFrame().save(QString::fromStdString(out), "PNG")) {
+    error = "cannot write \"" + out + "\"";
+    return false;
+  }
+  return true;
+}
+
+// The OpenGL object as the window creates and first shows it: the camera
+// where a new view puts it, the sky box.
+bool MakeShotGL(TTexturedSession& textured, const TShotArgs& args, std::string& error) {
+  if (!textured.Make(args.Width, args.Height, error)) return false;
+  TOGL* ogl = textured.OGL.get();
+  ogl->FCamera->Position = Vector(0, 0, static_cast<float>(TViewState().ZoomDistance));
+  ogl->FCamera->Target = VectorZero();
+  if (args.Sky) ogl->FSkyBox->SetShown(ogl->FSkyBox->LoadSkyBox("sky"));
+  return true;
+}
+
+// "models/mapobjects/x/y.md3" -> "models_mapobjects_x_y.png".
+std::string ShotFileName(const std::string& entry) {
+  std::string name = std::filesystem::path(entry).replace_extension(".png").generic_string();
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name;
+}
+
+// One PNG per model of the game and the map archives in the folder; the
+// models that could not be drawn are listed on standard error.
+int RunAll(const TShotArgs& args) {
+  TTexturedSession textured;
+  std::vector<std::string> failures;
+  std::string error;
+  try {
+    std::filesystem::create_directories(args.Out);
+    if (!MakeShotGL(textured, args, error)) return Fail(error, 2);
+    if (const int code = textured.Session->Prepare(args.Model, true, error); code != 0)
+      return Fail(textured.Shown(error), code);
+    ForEachModel(*textured.Session, args.All.Maps, [&](const TModelSource& source, std::string failure) {
+      if (failure.empty()) DrawShot(textured, args, (std::filesystem::path(args.Out) / ShotFileName(source.File)).string(), failure);
+      if (!failure.empty()) failures.push_back(TCliSession::DisplayPathOf(source) + ": " + failure);
+    });
+  } catch (const std::exception& e) {
+    return Fail(textured.Shown(e.what()), 2);
+  }
+  for (const std::string& failure : failures) std::cerr << "pelorim-cli shot: " << failure << "\n";
+  return failures.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int RunShot(const std::vector<std::string>& args) {
@@ -98,7 +190,8 @@ int RunShot(const std::vector<std::string>& args) {
   const std::optional<TShotArgs> parsed = ParseShotArgs(args, error);
   if (!parsed) {
     return Fail(error + "\nusage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS] [--lighting on|off]\n"
-                        "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off] " + kMaterialOptionsUsage,
+                        "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off] " + kMaterialOptionsUsage +
+                        "\n       pelorim-cli shot -o FOLDER [shot options] " + kAllOptionsUsage,
                 2);
   }
   // Without a display the toolkit would abort; say what is needed instead.
@@ -108,52 +201,17 @@ int RunShot(const std::vector<std::string>& args) {
   char name[] = "pelorim-cli";
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
+  if (parsed->All.All) return RunAll(*parsed);
 
   // The OpenGL object as the window creates and first shows it, then the
   // model with its materials as the load commands make them.
   TTexturedSession textured;
-  TViewState view;
   try {
-    if (!textured.Make(parsed->Width, parsed->Height, error)) return Fail(error, 2);
-    TOGL* ogl = textured.OGL.get();
-    ogl->FCamera->Position = Vector(0, 0, static_cast<float>(view.ZoomDistance));
-    ogl->FCamera->Target = VectorZero();
-    if (parsed->Sky) ogl->FSkyBox->SetShown(ogl->FSkyBox->LoadSkyBox("sky"));
+    if (!MakeShotGL(textured, *parsed, error)) return Fail(error, 2);
     if (const int code = textured.Session->Open(parsed->Model, error); code != 0)
       return Fail(textured.Shown(error), code);
   } catch (const std::exception& e) {
     return Fail(textured.Shown(e.what()), 2);
   }
-  TOGL* ogl = textured.OGL.get();
-  const THeader& model = Model.Header;
-  const int32_t lastFrame = model.NumFrames > 0 ? static_cast<int32_t>(model.NumFrames - 1) : 0;
-  if (parsed->Frame > lastFrame)
-    return Fail("frame " + std::to_string(parsed->Frame) + " is beyond the last frame " + std::to_string(lastFrame), 2);
-  const int32_t textureUnitCount = ogl->TextureUnits();
-
-  // What a load does to the view.
-  int32_t currentFrame = 0;
-  ResetAnimation(model, currentFrame);
-  view.Upright = parsed->Upright;
-  const TViewFrame frame{.FieldOfViewDegrees = static_cast<double>(ogl->FieldOfViewDegrees()),
-                         .Aspect = static_cast<double>(parsed->Width) / parsed->Height};
-  ResetView(view, *ogl->FCamera, model, frame);
-  FitView(view, *ogl->FCamera, model, frame);
-  currentFrame = parsed->Frame;
-  view.ModelRotation = parsed->Rotation;
-
-  DrawFrame(*ogl, {.Model = model,
-                  .Materials = Materials,
-                  .Effects = MaterialEffects,
-                  .View = view,
-                  .CurrentFrame = currentFrame,
-                  .ShaderTime = parsed->Time,
-                  .Lighting = parsed->Lighting.value_or(textured.Session->Lighting),
-                  .ShowTags = parsed->Tags,
-                  .TextureUnitCount = textureUnitCount,
-                  .ViewActive = true});
-  if (ogl->LastError() != 0) return 2;
-  if (!ogl->ReadFrame().save(QString::fromStdString(parsed->Out), "PNG"))
-    return Fail("cannot write \"" + parsed->Out + "\"", 2);
-  return 0;
+  return DrawShot(textured, *parsed, parsed->Out, error) ? 0 : Fail(error, 2);
 }

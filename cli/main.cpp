@@ -15,6 +15,8 @@ void PrintUsage(std::ostream& out) {
          "                   [--tags on|off] [--sky on|off] [--rotation X,Y,Z] MODEL-OPTIONS\n"
          "  pelorim-cli shaders [--json] [--game DIR] [--map ARCHIVE.pk3] [--shader-list FILE]... [NAME...]\n"
          "  pelorim-cli materials [--json] [--strict] MODEL-OPTIONS\n"
+         "  pelorim-cli materials --all [--json] [--strict] --game DIR [--map ARCHIVE.pk3]... [--shader-list FILE]...\n"
+         "  pelorim-cli shot --all -o FOLDER [shot options] --game DIR [--map ARCHIVE.pk3]...\n"
          "  pelorim-cli edit IN.md3|IN.mdc -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
          "                   [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
          "  pelorim-cli thumbnail [-s SIZE] INPUT OUTPUT.png\n"

@@ -1,7 +1,7 @@
 #include "gfx/uOpenGL.h"
 
 #include "gfx/uSkyBox.h"
-#include "view/uCalc.h"
+#include "math/uCalc.h"
 
 #include <GL/glu.h>
 

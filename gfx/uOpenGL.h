@@ -16,7 +16,7 @@
 // "OpenGL Error" box.
 
 #include "gfx/uTexture.h"
-#include "view/uCamera.h"
+#include "math/uCamera.h"
 
 #include <GL/gl.h>
 

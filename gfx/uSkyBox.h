@@ -2,7 +2,7 @@
 // TSkyBox: the background of the 3D view, a large box around the eye whose
 // inner faces carry six images, compiled once into a display list.
 
-#include "view/uCamera.h"
+#include "math/uCamera.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "model/uMD3.h"
 #include "player/uAnimationCfg.h"
-#include "view/uCalc.h"
+#include "math/uCalc.h"
 
 #include <array>
 #include <cstdint>

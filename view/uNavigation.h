@@ -5,8 +5,8 @@
 // returns whether the frame is to be drawn.
 
 #include "model/uMD3.h"
-#include "view/uCalc.h"
-#include "view/uCamera.h"
+#include "math/uCalc.h"
+#include "math/uCamera.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "view/uSurfaceArrays.h"
 
-#include "view/uCalc.h"
+#include "math/uCalc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -83,11 +83,11 @@ TEST(Animation, TicksPlayFromStartToEndAndTheBarsFollow) {
   const auto frame = [&] { return Child<QLabel>(window.get(), "lCurrentFrame")->text().toInt(); };
 
   // Moving the start and end bars neither moves the current frame nor draws.
-  const qint64 drawn = panel->Frame().cacheKey();
+  const qint64 drawn = ShownFrame(panel).cacheKey();
   Child<QSlider>(window.get(), "tbStartFrame")->setValue(1);
   Child<QSlider>(window.get(), "tbEndFrame")->setValue(3);
   ExpectControls(*window, {.Enabled = true, .Play = true, .Maximum = 4, .Start = 1, .End = 3, .Current = 0});
-  EXPECT_EQ(panel->Frame().cacheKey(), drawn);
+  EXPECT_EQ(ShownFrame(panel).cacheKey(), drawn);
 
   // From below the start up to the end, then round from the start; then,
   // without Loop, on the end frame. Every tick draws.
@@ -98,11 +98,11 @@ TEST(Animation, TicksPlayFromStartToEndAndTheBarsFollow) {
   const TTick ticks[] = {{true, 1}, {true, 2}, {true, 3}, {true, 1}, {true, 2}, {false, 3}, {false, 3}};
   for (const TTick& tick : ticks) {
     loop->setChecked(tick.Loop);
-    const qint64 before = panel->Frame().cacheKey();
+    const qint64 before = ShownFrame(panel).cacheKey();
     window->TimerFPSTimer();
     EXPECT_EQ(frame(), tick.Frame);
     EXPECT_EQ(current->value(), tick.Frame);
-    EXPECT_NE(panel->Frame().cacheKey(), before);
+    EXPECT_NE(ShownFrame(panel).cacheKey(), before);
   }
 
   // While playing, the bar only shows the frame: a move is overwritten by the
@@ -115,13 +115,13 @@ TEST(Animation, TicksPlayFromStartToEndAndTheBarsFollow) {
 
   // Without Play a tick does nothing, and the bar chooses the frame drawn.
   play->setChecked(false);
-  qint64 before = panel->Frame().cacheKey();
+  qint64 before = ShownFrame(panel).cacheKey();
   window->TimerFPSTimer();
   EXPECT_EQ(frame(), 1);
-  EXPECT_EQ(panel->Frame().cacheKey(), before);
+  EXPECT_EQ(ShownFrame(panel).cacheKey(), before);
   current->setValue(4);
   EXPECT_EQ(frame(), 4);
-  EXPECT_NE(panel->Frame().cacheKey(), before);
+  EXPECT_NE(ShownFrame(panel).cacheKey(), before);
 }
 
 TEST(Animation, RateBoxSetsTheTimerInterval) {
@@ -166,10 +166,10 @@ TEST(Animation, TimerRunsOnlyOnTheViewPageWithPlayTicked) {
   EXPECT_TRUE(timer.IsTicking()); // enabled from the start
   ShowPage(*window, "tabTags");
   EXPECT_FALSE(timer.IsTicking());
-  const qint64 before = panel->Frame().cacheKey();
+  const qint64 before = ShownFrame(panel).cacheKey();
   ShowPage(*window, "tabView");
   EXPECT_TRUE(timer.IsTicking());
-  EXPECT_NE(panel->Frame().cacheKey(), before); // entering the View page draws
+  EXPECT_NE(ShownFrame(panel).cacheKey(), before); // entering the View page draws
   EXPECT_EQ(window->focusWidget(), window->statusBar());
   ShowPage(*window, "tabGeneral");
   play->setChecked(false);

@@ -226,6 +226,7 @@ TEST_F(Materials, GammaRunsTheWholeResolutionAgainWithTheBrighterImages) {
 TEST_F(Materials, TheTexturedModelIsDrawnInTheView) {
   LoadBoxFromGame();
   ShowPage(*Window, "tabView");
+  DrawRequestedFrame();
   const QImage frame = Window->OGL().ReadFrame();
   const QPoint centre(frame.width() / 2, frame.height() / 2);
   EXPECT_TRUE(PixelIs(frame, centre, {100, 150, 200}, 3));

@@ -238,6 +238,7 @@ TEST_F(SampleGameWindow, TexturedModelsAreDrawnInTheirImagesColours) {
     const int x = panel->width() / 2, y = panel->height() / 2;
     MovePointer(panel, x, y);
     MovePointer(panel, x, y - c.DragUp, Qt::LeftButton); // draws the turned model
+    DrawRequestedFrame();
     const QImage frame = Window->OGL().ReadFrame();
     ASSERT_FALSE(frame.isNull());
     const std::vector<QColor> model = ModelPixels(frame);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -60,20 +61,20 @@ TEST(View, LoadedModelIsWhiteOnBlackWithoutTheSkyAndDrawnAtOnceOnTheViewPage) {
   EXPECT_FALSE(window->OGL().FSkyBox->IsShown());
   TGLPanel* panel = Panel(*window);
   ShowPage(*window, "tabView");
-  ASSERT_EQ(panel->Frame().size(), panel->size());
-  const qint64 empty = panel->Frame().cacheKey();
+  ASSERT_EQ(ShownFrame(panel).size(), panel->size());
+  const qint64 empty = ShownFrame(panel).cacheKey();
 
   // A load on the View page draws at once, lit: the square is grey, not black.
   LoadModel(*window, program, SquareModel(20));
-  ASSERT_NE(panel->Frame().cacheKey(), empty);
+  ASSERT_NE(ShownFrame(panel).cacheKey(), empty);
   EXPECT_EQ(window->View().ZoomDistance, 64); // fitted to the 40 units of the square
-  const QPoint inside = ModelPoint(panel->Frame(), 64, 10, 10);
-  EXPECT_GT(qGray(panel->Frame().pixel(inside)), 60);
+  const QPoint inside = ModelPoint(ShownFrame(panel), 64, 10, 10);
+  EXPECT_GT(qGray(ShownFrame(panel).pixel(inside)), 60);
 
   // Without lighting it is white; the background stays black.
   Child<QCheckBox>(window.get(), "cbLightingEnabled")->setChecked(false);
   MovePointer(panel, 5, 5);
-  const QImage frame = panel->Frame();
+  const QImage frame = ShownFrame(panel);
   EXPECT_EQ(frame.size(), panel->size());
   for (const QPoint at : {ModelPoint(frame, 64, 10, 10), ModelPoint(frame, 64, -18, -18), ModelPoint(frame, 64, 18, 18)})
     EXPECT_TRUE(PixelIs(frame, at, kWhite));
@@ -91,7 +92,7 @@ TEST(View, ShippedSkyIsBehindTheModel) {
   CopyShippedSky(program);
   const auto window = ViewOf(program, SquareModel(20));
   ASSERT_TRUE(window->OGL().FSkyBox->IsShown());
-  const QImage frame = Panel(*window)->Frame();
+  const QImage frame = ShownFrame(Panel(*window));
   EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, 10, 10), kWhite));
   for (const QPoint at : {QPoint(2, 2), QPoint(frame.width() - 3, frame.height() - 3), ModelPoint(frame, 64, 25, 0)})
     EXPECT_GT(qGray(frame.pixel(at)), 20) << at.x() << ", " << at.y();
@@ -104,7 +105,7 @@ TEST(View, DragsTurnPanAndOrbitByButtonsAndKeys) {
   const TVec3 home = window->OGL().FCamera->Position;
   ASSERT_EQ(home.z, 64.0f);
   MovePointer(panel, 5, 5);
-  const QImage fitted = panel->Frame();
+  const QImage fitted = ShownFrame(panel);
 
   // From (200, 100) to (210, 120): 2 degrees or units across, 20 down.
   struct TCase {
@@ -127,9 +128,9 @@ TEST(View, DragsTurnPanAndOrbitByButtonsAndKeys) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     DoubleClick(panel); // back to the fitted view
-    EXPECT_EQ(panel->Frame(), fitted);
+    EXPECT_EQ(ShownFrame(panel), fitted);
     MovePointer(panel, 200, 100);
-    const qint64 before = panel->Frame().cacheKey();
+    const qint64 before = ShownFrame(panel).cacheKey();
     MovePointer(panel, 210, 120, c.Buttons, c.Keys);
     const TViewState& view = window->View();
     ExpectVecNear(view.ModelRotation, c.Rotation);
@@ -137,18 +138,18 @@ TEST(View, DragsTurnPanAndOrbitByButtonsAndKeys) {
     EXPECT_EQ(!IsZero(VectorSub(window->OGL().FCamera->Position, home)), c.Orbits);
     EXPECT_EQ(view.LastMouseX, 210);
     EXPECT_EQ(view.LastMouseY, 120);
-    EXPECT_NE(panel->Frame().cacheKey(), before); // every movement draws
+    EXPECT_NE(ShownFrame(panel).cacheKey(), before); // every movement draws
     const bool changed = c.Orbits || !IsZero(c.Rotation) || !IsZero(c.Pan);
-    EXPECT_EQ(panel->Frame() != fitted, changed);
+    EXPECT_EQ(ShownFrame(panel) != fitted, changed);
   }
 
   // Over another page the pointer is not followed, and nothing is drawn.
   ShowPage(*window, "tabGeneral");
-  const qint64 hidden = panel->Frame().cacheKey();
+  const qint64 hidden = ShownFrame(panel).cacheKey();
   MovePointer(panel, 300, 300, Qt::LeftButton);
   EXPECT_EQ(window->View().LastMouseX, 210);
   EXPECT_EQ(window->View().LastMouseY, 120);
-  EXPECT_EQ(panel->Frame().cacheKey(), hidden);
+  EXPECT_EQ(ShownFrame(panel).cacheKey(), hidden);
 }
 
 TEST(View, WheelZoomsInStepsOfFiveOnlyOnTheViewPage) {
@@ -192,13 +193,13 @@ TEST(View, PivotListTurnsTheModelAboutTheChosenTag) {
   ExpectVecNear(window->View().ModelRotation, {});
   EXPECT_EQ(window->focusWidget(), window->statusBar());
   // The tag sits in the middle now: the square spans -30 ... 10 on the screen.
-  QImage frame = panel->Frame();
+  QImage frame = ShownFrame(panel);
   EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, -25, 5), kWhite));
   EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, 15, 5), kBlack));
 
   QTest::keyClick(pivots, Qt::Key_Down); // back to "origin"
   ExpectVecNear(window->View().Pivot, {});
-  frame = panel->Frame();
+  frame = ShownFrame(panel);
   EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, 15, 5), kWhite));
   EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, -25, 5), kBlack));
 }
@@ -236,7 +237,7 @@ TEST(View, AnimatedShadersMoveWhileThePageIsShownUntilAnimateShadersIsUnchecked)
   EXPECT_TRUE(animate->isChecked());
   EXPECT_TRUE(Child<QAction>(window.get(), "actionViewInterpolateFrames")->isChecked());
   TGLPanel* panel = Panel(*window);
-  const auto centre = [panel] { return qGray(panel->Frame().pixel(panel->width() / 2, panel->height() / 2)); };
+  const auto centre = [panel] { return qGray(ShownFrame(panel).pixel(panel->width() / 2, panel->height() / 2)); };
 
   // No event of the user's: the page redraws by itself as the shader moves.
   const int first = centre();
@@ -244,9 +245,9 @@ TEST(View, AnimatedShadersMoveWhileThePageIsShownUntilAnimateShadersIsUnchecked)
 
   // Unchecked, the clock stands still and nothing more is drawn.
   animate->trigger();
-  const qint64 frozen = panel->Frame().cacheKey();
+  const qint64 frozen = ShownFrame(panel).cacheKey();
   const int still = centre();
-  EXPECT_FALSE(WaitUntil([&] { return panel->Frame().cacheKey() != frozen; }, 300));
+  EXPECT_FALSE(WaitUntil([&] { return ShownFrame(panel).cacheKey() != frozen; }, 300));
   DoubleClick(panel); // a frame drawn for another reason shows the same moment
   EXPECT_EQ(centre(), still);
 }
@@ -275,7 +276,7 @@ TEST(View, PlaybackDrawsBetweenFramesUnlessInterpolateFramesIsUnchecked) {
   const int distance = window->View().ZoomDistance;
   // Beside the origin's dot.
   const auto middleCovered = [&] {
-    const QImage frame = panel->Frame();
+    const QImage frame = ShownFrame(panel);
     return qGray(frame.pixel(ModelPoint(frame, distance, 3, 5))) > 200;
   };
   EXPECT_TRUE(WaitUntil(middleCovered, 3000));
@@ -292,7 +293,7 @@ TEST(View, ModelsUprightStandOnZFacingTheViewerUnlessUnchecked) {
   LoadModel(*window, program, StandingPanel());
   Child<QCheckBox>(window.get(), "cbLightingEnabled")->setChecked(false);
   ShowPage(*window, "tabView");
-  QImage frame = Panel(*window)->Frame();
+  QImage frame = ShownFrame(Panel(*window));
   const int cx = frame.width() / 2, cy = frame.height() / 2, half = frame.height() / 2;
   // The 80 units of its height fill about 80 % of the view's height.
   for (const QPoint at : {QPoint(cx, cy), QPoint(cx, cy - half * 3 / 4), QPoint(cx, cy + half * 3 / 4)})
@@ -302,8 +303,40 @@ TEST(View, ModelsUprightStandOnZFacingTheViewerUnlessUnchecked) {
 
   // Unchecked: the view as before, down the Z axis, where the panel is an edge.
   upright->trigger();
-  frame = Panel(*window)->Frame();
+  frame = ShownFrame(Panel(*window));
   for (const QPoint at : {QPoint(cx, cy - half / 2), QPoint(cx, cy + half / 2)}) EXPECT_TRUE(PixelIs(frame, at, kBlack));
   window->close();
   EXPECT_NE(program.ReadSettings().find("[View]\nUpright=0\n"), std::string::npos) << program.ReadSettings();
+}
+
+TEST(View, EachCommandPresentsOneFrame) {
+  // A command asks for frames as it changes things; the event loop draws
+  // one frame for all of them.
+  TProgramFolder program;
+  const auto window = OpenWindow(program, kDownTheZAxis);
+  TGLPanel* panel = Panel(*window);
+  ShowPage(*window, "tabView");
+  DrawRequestedFrame();
+  const struct {
+    const char* What;
+    std::function<void()> Command;
+  } commands[] = {
+      {"load", [&] { LoadModel(*window, program, SquareModel(20)); }},
+      {"reset by a double click", [&] { DoubleClick(panel); }},
+      {"a move and a drag", [&] {
+         MovePointer(panel, 20, 20);
+         MovePointer(panel, 20, 30, Qt::LeftButton);
+       }},
+      {"back to the View page", [&] {
+         ShowPage(*window, "tabGeneral");
+         ShowPage(*window, "tabView");
+       }},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.What);
+    const int before = panel->FramesShown();
+    command.Command();
+    DrawRequestedFrame();
+    EXPECT_EQ(panel->FramesShown() - before, 1);
+  }
 }

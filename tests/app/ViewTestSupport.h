@@ -51,6 +51,15 @@ inline void ShowPage(TForm1& window, const char* page) {
 
 inline TGLPanel* Panel(TForm1& window) { return Child<TGLPanel>(&window, "glPanel"); }
 
+// Commands ask for a frame and the event loop draws it when it comes round.
+// This lets that turn come (the queued calls only, no timer), so the panel
+// and the context hold what the commands before left.
+inline void DrawRequestedFrame() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+inline const QImage& ShownFrame(TGLPanel* panel) {
+  DrawRequestedFrame();
+  return panel->Frame();
+}
+
 // A pointer movement over the panel to (x, y) with buttons held.
 inline void MovePointer(TGLPanel* panel, int x, int y, Qt::MouseButtons buttons = Qt::NoButton,
                         Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -1,7 +1,7 @@
 #pragma once
 // Shared checks for vector results and the camera the window places.
 
-#include "view/uCamera.h"
+#include "math/uCamera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "view/uCamera.h"
+#include "math/uCamera.h"
 
 TCamera::TCamera() { ResetCamera(); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The look-at camera of the 3D view.
 
-#include "view/uCalc.h"
+#include "math/uCalc.h"
 
 class TCamera {
 public:

@@ -1,4 +1,4 @@
-#include "view/uCalc.h"
+#include "math/uCalc.h"
 
 #include "tests/support/ViewExpect.h"
 

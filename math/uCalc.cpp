@@ -1,4 +1,4 @@
-#include "view/uCalc.h"
+#include "math/uCalc.h"
 
 #include <cmath>
 

@@ -1,0 +1,92 @@
+#include "cli/CliAll.h"
+
+#include <exception>
+#include <iostream>
+
+#include <unistd.h>
+
+const char* const kAllOptionsUsage = "--all --game DIR [--map ARCHIVE.pk3]... [--shader-list FILE]... [--gamma G]";
+
+int TakeAllOption(const std::vector<std::string>& args, std::size_t& i, TAllArgs& out, std::string& error) {
+  if (args[i] == "--all") {
+    out.All = true;
+    return 1;
+  }
+  if (args[i] != "--map") return 0;
+  if (i + 1 >= args.size()) {
+    error = "missing value for --map";
+    return -1;
+  }
+  out.Maps.push_back(args[++i]);
+  return 1;
+}
+
+std::string CheckAllArgs(const TAllArgs& all, const TMaterialArgs& model) {
+  if (!all.All) return all.Maps.empty() ? std::string() : "--map goes with --all (one model: --from-map ARCHIVE.pk3 ENTRY)";
+  if (model.HasSource) return "--all takes no model";
+  if (!model.Skin.empty()) return "--all takes no skin";
+  if (model.Game.empty()) return "--all needs the game folder (--game DIR)";
+  return {};
+}
+
+namespace {
+
+// "[#####.....] 3/12 models/x/y.md3" redrawn in place on standard error, only
+// when a person is watching it.
+class TProgressBar {
+public:
+  explicit TProgressBar(std::size_t total) : FTotal(total), FShown(isatty(STDERR_FILENO) == 1) {}
+  ~TProgressBar() {
+    if (FShown && FDrawn) std::cerr << "\n" << std::flush;
+  }
+  TProgressBar(const TProgressBar&) = delete;
+  TProgressBar& operator=(const TProgressBar&) = delete;
+
+  void Show(std::size_t done, const std::string& name) {
+    if (!FShown) return;
+    constexpr std::size_t kWidth = 30, kNameWidth = 40;
+    const std::size_t filled = FTotal == 0 ? kWidth : done * kWidth / FTotal;
+    std::string shownName = name.size() > kNameWidth ? "..." + name.substr(name.size() - (kNameWidth - 3)) : name;
+    shownName.resize(kNameWidth, ' ');
+    std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << done << "/" << FTotal
+              << " " << shownName << std::flush;
+    FDrawn = true;
+  }
+
+private:
+  std::size_t FTotal;
+  bool FShown;
+  bool FDrawn = false;
+};
+
+} // namespace
+
+void ForEachModel(TCliSession& session, const std::vector<std::string>& maps,
+                  const std::function<void(const TModelSource&, const std::string& failure)>& visit) {
+  std::vector<TModelSource> gameModels = session.ExtractGameModels();
+  std::vector<std::vector<TModelSource>> mapModels;
+  std::size_t total = gameModels.size();
+  for (const std::string& map : maps) {
+    mapModels.push_back(ModelsOf(map, TModelSource::FromMap));
+    total += mapModels.back().size();
+  }
+  TProgressBar progress(total);
+  std::size_t done = 0;
+  const auto handle = [&](const TModelSource& source) {
+    progress.Show(done, source.File);
+    std::string failure;
+    try {
+      if (!session.LoadExtracted(source)) failure = "not a valid MD3 file";
+    } catch (const std::exception& e) {
+      failure = session.Shown(e.what());
+    }
+    visit(source, failure);
+    progress.Show(++done, source.File);
+  };
+  for (const TModelSource& source : gameModels) handle(source);
+  for (std::size_t m = 0; m < maps.size(); ++m) {
+    if (mapModels[m].empty()) continue;
+    session.ExtractMapModels(maps[m]);
+    for (const TModelSource& source : mapModels[m]) handle(source);
+  }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// --all: every model of a game in one run, each handled as the single-model
+// command handles it. The game archive's models come first, then each map
+// archive's, each archive in the picker's sorted order; one OpenGL context,
+// one catalogue, and the models of each archive extracted at one opening.
+
+#include "cli/CliSession.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TAllArgs {
+  bool All = false;
+  std::vector<std::string> Maps; // --map ARCHIVE.pk3, in order
+};
+extern const char* const kAllOptionsUsage;
+
+// Takes --all or --map ARCHIVE.pk3 at args[i], as TakeMaterialOption does.
+int TakeAllOption(const std::vector<std::string>& args, std::size_t& i, TAllArgs& out, std::string& error);
+// What is wrong with these together, or empty: --map only with --all, and
+// --all with no model, no skin and the game folder.
+std::string CheckAllArgs(const TAllArgs& all, const TMaterialArgs& model);
+
+// Loads every model in turn (the session prepared for the game) and calls
+// visit with its source and why it could not be loaded (empty when it was).
+// A progress bar goes to standard error when that is a terminal. Archive
+// errors in listing or extracting a whole archive are raised.
+void ForEachModel(TCliSession& session, const std::vector<std::string>& maps,
+                  const std::function<void(const TModelSource&, const std::string& failure)>& visit);
