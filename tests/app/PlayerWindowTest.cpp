@@ -9,7 +9,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QMessageBox>
+#include <QStatusBar>
 
+#include <filesystem>
+#include <fstream>
+
+#include <functional>
 #include <string>
 
 namespace {
@@ -44,19 +50,33 @@ void ChooseEntry(QComboBox* list, const char* text) {
   emit list->activated(index);
 }
 
+// The sample figure's folder, extracted from the game archive under dir.
+std::string SampleFigure(const TTempDir& dir) {
+  ExtractFromArchive(kGame + "etmain/pak0.pk3", dir.Dir(), {"models/players/sample/*"});
+  return dir.Dir() + "models/players/sample";
+}
+
+// The window over the sample game (without sky images: the background is black).
+std::unique_ptr<TForm1> SampleWindow(const TProgramFolder& program) {
+  program.WriteSettings("[Game]\nGameDir=" + kGame + "\n");
+  return ReopenWindow(program);
+}
+
+// File > "Load Player..." with folder chosen in its dialog.
+void LoadPlayer(TForm1& window, const std::string& folder) {
+  TModalAnswer<QFileDialog> dialog([&folder](QFileDialog* open) { Choose(open, folder); });
+  Child<QAction>(&window, "actionFileLoadPlayer")->trigger();
+  ASSERT_TRUE(dialog.Answered());
+}
+
 } // namespace
 
 TEST(PlayerWindow, TheSampleFigureIsLoadedFromItsFolderPosedByTheChosenAnimationsAndEndsWithTheNextModel) {
   TTempDir files;
-  ExtractFromArchive(kGame + "etmain/pak0.pk3", files.Dir(), {"models/players/sample/*"});
-  const std::string folder = files.Dir() + "models/players/sample";
-  TProgramFolder program; // without sky images: the background is black
-  program.WriteSettings("[Game]\nGameDir=" + kGame + "\n");
-  const std::unique_ptr<TForm1> window = ReopenWindow(program);
-
-  TModalAnswer<QFileDialog> dialog([&folder](QFileDialog* open) { Choose(open, folder); });
-  Child<QAction>(window.get(), "actionFileLoadPlayer")->trigger();
-  ASSERT_TRUE(dialog.Answered());
+  const std::string folder = SampleFigure(files);
+  TProgramFolder program;
+  const std::unique_ptr<TForm1> window = SampleWindow(program);
+  LoadPlayer(*window, folder);
 
   auto* group = Child<QGroupBox>(window.get(), "gbPlayer");
   auto* skins = Child<QComboBox>(window.get(), "cbPlayerSkin");
@@ -109,4 +129,50 @@ TEST(PlayerWindow, TheSampleFigureIsLoadedFromItsFolderPosedByTheChosenAnimation
   Child<QAction>(window.get(), "actionFileLoad")->trigger();
   ASSERT_TRUE(open.Answered());
   EXPECT_FALSE(group->isVisible());
+}
+
+// A folder without the lower part, or with a damaged animation.cfg, is an
+// error box and no player; one without a head loads the rest and says so.
+TEST(PlayerWindow, IncompleteAndDamagedFoldersAreSaidClearly) {
+  struct TCase {
+    const char* What;
+    std::function<void(const std::string&)> Damage;
+    const char* Error;  // the box's text holds it; null: no box
+    const char* Status; // with no box, the status bar holds it
+  };
+  const TCase cases[] = {
+      {"no lower part", [](const std::string& f) { std::filesystem::remove(f + "/lower.md3"); }, "no lower.md3",
+       nullptr},
+      {"too few numbers", [](const std::string& f) { std::ofstream(f + "/animation.cfg") << "sex m\n0 1 0 10\n"; },
+       "animation.cfg line", nullptr},
+      {"no head", [](const std::string& f) { std::filesystem::remove(f + "/head.md3"); }, nullptr,
+       ", without head.md3"},
+  };
+  TProgramFolder program;
+  const std::unique_ptr<TForm1> window = SampleWindow(program);
+  ShowPage(*window, "tabView");
+  EXPECT_FALSE(Child<QGroupBox>(window.get(), "gbPlayer")->isVisible());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir files;
+    const std::string folder = SampleFigure(files);
+    c.Damage(folder);
+    QString error;
+    TModalAnswer<QMessageBox> box([&error](QMessageBox* shown) {
+      error = shown->text();
+      shown->accept();
+    });
+    LoadPlayer(*window, folder);
+    const bool shown = Child<QGroupBox>(window.get(), "gbPlayer")->isVisible();
+    if (c.Error) {
+      ASSERT_TRUE(WaitUntil([&box] { return box.Answered(); }));
+      EXPECT_TRUE(error.contains(c.Error)) << error.toStdString();
+      EXPECT_FALSE(shown);
+    } else {
+      EXPECT_FALSE(box.Answered());
+      EXPECT_TRUE(window->statusBar()->currentMessage().contains(c.Status))
+          << window->statusBar()->currentMessage().toStdString();
+      EXPECT_TRUE(shown);
+    }
+  }
 }
