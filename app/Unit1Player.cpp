@@ -48,10 +48,10 @@ TPlayerAnim ChosenAnimation(const QComboBox* list, TPlayerAnim fallback) {
 } // namespace
 
 void TForm1::SetUpPlayer() {
-  // File > "Load Player...", after the model loads.
+  // File > "Load Player...", after the model loads, before the recent files.
   actionFileLoadPlayer = new QAction(QStringLiteral("Load &Player..."), this);
   actionFileLoadPlayer->setObjectName(QStringLiteral("actionFileLoadPlayer"));
-  ui->menuFile->insertAction(ui->actionFileSaveAs, actionFileLoadPlayer);
+  ui->menuFile->insertAction(menuFileRecent->menuAction(), actionFileLoadPlayer);
   ConnectGuarded(actionFileLoadPlayer, &QAction::triggered, this, [this] { actionFileLoadPlayerExecute(); });
 
   // The "Player" group stands beside the view, shown in player mode only.
