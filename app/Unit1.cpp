@@ -61,6 +61,7 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   ShowReadOnlyInWindowColour(this);
   ui->MemoHelp->viewport()->installEventFilter(this);
   SetUpHabits();
+  SetUpPlayer();
   ConnectHandlers();
 
   const QRect screen = this->screen()->availableGeometry();
@@ -268,6 +269,7 @@ void TForm1::FormCloseQuery() {
 void TForm1::FormDestroy() {
   // The model outlives the window: it must not write into freed controls.
   Model.SetControls({});
+  FPlayer.reset();
   FOGL.reset();
   FCatalogue.ClearGameShaders();
   FCatalogue.ClearListShaders();
@@ -381,6 +383,7 @@ void TForm1::FailLoad(const std::string& shownName) {
 }
 
 void TForm1::ClearModelWindow() {
+  EndPlayerMode();
   Model.Clear();
   ui->actionFileSaveAs->setEnabled(false);
   actionFileClearSkinExecute();
@@ -422,6 +425,7 @@ std::string TForm1::ExecuteModelOpenDialog() {
 }
 
 void TForm1::LoadTail(const std::string& displayPath, const std::string& fileName) {
+  EndPlayerMode();
   QElapsedTimer clock;
   clock.start();
   // 1.

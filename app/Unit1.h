@@ -15,8 +15,12 @@
 #include "gfx/uOpenGL.h"
 #include "materials/uMaterials.h"
 #include "materials/uShaderCatalogue.h"
+#include "player/uAnimationCfg.h"
+#include "player/uPlayerPose.h"
+#include "playerparts/uPlayerParts.h"
 #include "view/uAnimation.h"
 #include "view/uNavigation.h"
+#include "view/uRenderer.h"
 #include "view/uShaderClock.h"
 
 #include <QElapsedTimer>
@@ -28,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +41,7 @@ class QAction;
 class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
+class QGroupBox;
 class QMenu;
 class TGLPanel;
 class TSurfacesPage;
@@ -256,6 +262,20 @@ private:
   void tbCurrentFrameChange();
   void eFPSChange();
 
+  // Players (Unit1Player.cpp): File > "Load Player...", the "Player" group
+  // beside the view; the lower part is the model of the pages, the others
+  // are placed on it on the View page.
+  void SetUpPlayer();
+  void actionFileLoadPlayerExecute();
+  void LoadPlayer(const TPlayerFolder& folder);
+  void LoadPlayerSkin();
+  void PosePlayerParts();
+  // Each tick of TimerFPS in player mode: the torso and legs move on by the
+  // tick's interval while Play is checked.
+  void PlayerTick();
+  void EndPlayerMode();
+  std::span<const TPlacedModel> PlacedParts() const;
+
   // Editing (Unit1Edit.cpp): tags added from a file or by hand, the shader
   // name of a surface, Save As.
   void ConnectEditHandlers();
@@ -333,4 +353,23 @@ private:
   QElapsedTimer FSinceTick; // since the last tick of TimerFPS
   QTimer FRedrawTimer;
   bool FFrameRequested = false; // a frame is asked for and not yet drawn
+
+  // The player shown, while the window is in player mode: its folder, its
+  // animations, the parts above the lower one (each with materials of its
+  // own) and where they stand. Made after the OpenGL object and the texture
+  // store, it goes before them.
+  struct TPlayerMode {
+    TPlayerFolder Folder;
+    TAnimationCfg Animations;
+    std::vector<std::unique_ptr<TPlayerPartFiles>> Parts;
+    double TorsoSeconds = 0, LegsSeconds = 0; // since each animation started
+    std::vector<TPartPose> Poses;
+    std::vector<TPlacedModel> Placed;
+  };
+  std::optional<TPlayerMode> FPlayer;
+  QAction* actionFileLoadPlayer = nullptr;
+  QGroupBox* gbPlayer = nullptr;
+  QComboBox* cbPlayerSkin = nullptr;
+  QComboBox* cbPlayerTorso = nullptr;
+  QComboBox* cbPlayerLegs = nullptr;
 };

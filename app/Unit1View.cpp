@@ -127,7 +127,8 @@ void TForm1::DrawFrame() {
                       .Lighting = ui->actionViewLighting->isChecked(),
                       .ShowTags = ui->cbShowTags->isChecked(),
                       .TextureUnitCount = TextureUnitCount,
-                      .ViewActive = ViewActive()});
+                      .ViewActive = ViewActive(),
+                      .Placed = PlacedParts()});
 }
 
 bool TForm1::ShadersAnimate() const {
@@ -276,6 +277,7 @@ void TForm1::eFPSChange() {
 }
 
 void TForm1::TimerFPSTimer() {
+  if (FPlayer) return PlayerTick();
   if (!TimerTick(CurrentFrame, ui->tbStartFrame->value(), ui->tbEndFrame->value(), ui->cbPlay->isChecked(),
                  ui->cbLoop->isChecked()))
     return;

@@ -8,12 +8,10 @@
 #include "cli/CliGL.h"
 #include "cli/CliJson.h"
 #include "cli/Commands.h"
-#include "common/FileLookup.h"
 #include "gfx/uSkyBox.h"
-#include "materials/uSkin.h"
-#include "materials/uTextRules.h"
 #include "player/uAnimationCfg.h"
 #include "player/uPlayerPose.h"
+#include "playerparts/uPlayerParts.h"
 #include "view/uNavigation.h"
 #include "view/uRenderer.h"
 
@@ -23,14 +21,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -123,110 +118,6 @@ std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args,
   return parsed;
 }
 
-// An error that ends the command with exit code 2.
-struct TPlayerError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-// A part that is no MD3 file: exit code 1, as for the other commands.
-struct TInvalidModel : std::runtime_error {
-  explicit TInvalidModel(const std::string& shown) : std::runtime_error("\"" + shown + "\" is not a valid MD3 file") {}
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TPlayerError("cannot read \"" + path + "\"");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// One part: its model with tables of its own, its skin, and (when drawn) its
-// materials resolved as a load resolves a model's.
-struct TPart {
-  TPlayerPart Part = TPlayerPart::Lower;
-  TShaderFileObj Materials;
-  TSkin Skin;
-  TMaterialEffects Effects;
-  TMD3 Model{Materials, Skin};
-  TModelOrigin Origin;
-  std::string DisplayPath;
-  std::string SkinFile; // as shown; "" when none
-  std::unique_ptr<TMaterialResolver> Resolver;
-
-  ~TPart() {
-    // The textures go while the context that holds them still exists.
-    if (Resolver) Resolver->FreeMaterialTextures();
-  }
-};
-
-// Where the player's files are: a folder on disk, or the player's folder of
-// the game archive extracted into the session's folder.
-struct TPlayerFolder {
-  std::string Files;   // the folder that holds them, ending with "/"
-  std::string Shown;   // how paths in it are shown, ending with "/"
-  TModelOrigin Origin; // the origin each part's materials are resolved from
-};
-
-TPlayerFolder LocatePlayer(const TPlayerArgs& args, TCliSession& session) {
-  TPlayerFolder folder;
-  if (!args.FromGame.empty()) {
-    std::string entry = args.FromGame;
-    while (!entry.empty() && entry.back() == '/') entry.pop_back();
-    ExtractFromArchive(GameArchivePath(session.GameDir()), session.TmpDir(), {entry + "/*"});
-    folder.Files = session.TmpDir() + entry + "/";
-    folder.Shown = "pak0.pk3/" + entry + "/";
-    folder.Origin.FromGame = true;
-    folder.Origin.EntryFolder = entry + "/";
-    return folder;
-  }
-  std::error_code error;
-  if (!fs::is_directory(args.Folder, error)) throw TPlayerError("\"" + args.Folder + "\" is not a folder");
-  folder.Shown = args.Folder.back() == '/' ? args.Folder : args.Folder + "/";
-  folder.Files = folder.Shown;
-  folder.Origin.FromFile = true;
-  folder.Origin.ModelDir = fs::absolute(folder.Files).string();
-  return folder;
-}
-
-std::optional<std::string> FindIn(const TPlayerFolder& folder, const std::string& name) {
-  return FindFileIgnoringCase(folder.Files + name);
-}
-
-// The part's model and skin; null when the folder has no such model.
-std::unique_ptr<TPart> LoadPart(TPlayerPart which, const TPlayerFolder& folder, const std::string& skin) {
-  const std::string name(PlayerPartName(which));
-  const std::optional<std::string> path = FindIn(folder, name + ".md3");
-  if (!path) return nullptr;
-  auto part = std::make_unique<TPart>();
-  part->Part = which;
-  part->Origin = folder.Origin;
-  part->DisplayPath = folder.Shown + fs::path(*path).filename().string();
-  if (!part->Model.LoadFromFile(*path)) throw TInvalidModel(part->DisplayPath);
-  if (const std::optional<std::string> skinPath = FindIn(folder, name + "_" + skin + ".skin")) {
-    ReadSkinFile(*skinPath, part->Skin);
-    part->SkinFile = folder.Shown + fs::path(*skinPath).filename().string();
-  }
-  return part;
-}
-
-// The first models/weapons2/*/NAME.md3 of the game archive, extracted and loaded.
-std::unique_ptr<TPart> LoadWeapon(const std::string& name, TCliSession& session) {
-  TPK3Archive archive(GameArchivePath(session.GameDir()), session.TmpDir());
-  archive.OpenArchive();
-  TPK3Entry entry;
-  if (!archive.FindFirst("models/weapons2/*/" + name + ".md3", entry))
-    throw TPlayerError("no weapon \"" + name + "\" in pak0.pk3 (models/weapons2/*/" + name + ".md3)");
-  archive.ExtractFiles(entry.FullName());
-  auto part = std::make_unique<TPart>();
-  part->Part = TPlayerPart::Weapon;
-  part->Origin.FromGame = true;
-  part->Origin.EntryFolder = entry.StoredFolder;
-  part->DisplayPath = "pak0.pk3/" + entry.FullName();
-  if (!part->Model.LoadFromFile(session.TmpDir() + entry.FullName()))
-    throw TInvalidModel(part->DisplayPath);
-  return part;
-}
-
 TPlayerAnim AnimationNamed(const std::string& name) {
   const std::optional<TPlayerAnim> anim = PlayerAnimByName(name);
   if (!anim) throw TPlayerError("unknown animation \"" + name + "\"");
@@ -255,18 +146,18 @@ struct TPlayerRun {
   TNoTextures NoTextures;
   std::optional<TCliSession> PlainSession; // when nothing is drawn
   TTexturedSession Textured;               // when it is
-  std::vector<std::unique_ptr<TPart>> Parts;
+  std::vector<std::unique_ptr<TPlayerPartFiles>> Parts;
 
   TCliSession& Session() { return PlainSession ? *PlainSession : *Textured.Session; }
   ITextureStore& Store() { return PlainSession ? static_cast<ITextureStore&>(NoTextures) : Textured.Store; }
-  const TPart* Find(TPlayerPart which) const {
+  const TPlayerPartFiles* Find(TPlayerPart which) const {
     for (const auto& part : Parts)
       if (part->Part == which) return part.get();
     return nullptr;
   }
   TPlayerModels Models() const {
     const auto header = [this](TPlayerPart which) {
-      const TPart* part = Find(which);
+      const TPlayerPartFiles* part = Find(which);
       return part ? &part->Model.Header : nullptr;
     };
     return {header(TPlayerPart::Lower), header(TPlayerPart::Upper), header(TPlayerPart::Head),
@@ -288,7 +179,7 @@ void PrintJson(const TAnimationCfg& cfg, TPlayerAnim torso, const TAnimFrame& to
             << ",\n  \"parts\": [";
   for (std::size_t i = 0; i < poses.size(); ++i) {
     const TPartPose& pose = poses[i];
-    const TPart& part = *run.Find(pose.Part);
+    const TPlayerPartFiles& part = *run.Find(pose.Part);
     const std::array<TVec3, 3>& axis = pose.Placement.Axis;
     std::cout << (i ? ",\n    " : "\n    ") << "{\"part\": " << JsonString(std::string(PlayerPartName(pose.Part)))
               << ", \"model\": " << JsonString(part.DisplayPath) << ", \"skin\": " << JsonString(part.SkinFile)
@@ -302,12 +193,7 @@ void PrintJson(const TAnimationCfg& cfg, TPlayerAnim torso, const TAnimFrame& to
 // up as a load sets it up for the whole player.
 int Draw(const TPlayerArgs& args, TPlayerRun& run, const std::vector<TPartPose>& poses) {
   TOGL& ogl = *run.Textured.OGL;
-  for (const auto& part : run.Parts) {
-    part->Resolver = std::make_unique<TMaterialResolver>(part->Model, part->Materials, part->Skin,
-                                                         run.Session().Catalogue(), run.Store(), nullptr, part->Effects);
-    part->Resolver->Origin = part->Origin;
-    part->Resolver->UpdateMaterials();
-  }
+  for (const auto& part : run.Parts) part->Resolve(run.Session().Catalogue(), run.Store());
   const TPlayerModels models = run.Models();
   std::vector<TPlacedModel> placed;
   TFramePose lowerPose;
@@ -317,7 +203,7 @@ int Draw(const TPlayerArgs& args, TPlayerRun& run, const std::vector<TPartPose>&
       lowerPose = framePose;
       continue;
     }
-    const TPart& part = *run.Find(pose.Part);
+    const TPlayerPartFiles& part = *run.Find(pose.Part);
     placed.push_back({&part.Model.Header, &part.Materials, &part.Effects, framePose, PlacementMatrix(pose.Placement)});
   }
   TViewState view;
@@ -328,7 +214,7 @@ int Draw(const TPlayerArgs& args, TPlayerRun& run, const std::vector<TPartPose>&
   const THeader fit = PlayerFitModel(models, poses);
   ResetView(view, *ogl.FCamera, fit, frame);
   view.ModelRotation = args.Rotation;
-  const TPart& lower = *run.Find(TPlayerPart::Lower);
+  const TPlayerPartFiles& lower = *run.Find(TPlayerPart::Lower);
   DrawFrame(ogl, {.Model = lower.Model.Header,
                   .Materials = lower.Materials,
                   .Effects = lower.Effects,
@@ -359,20 +245,22 @@ int Run(const TPlayerArgs& args, TPlayerRun& run) {
     return Fail("\"" + args.Game + "\" is not a game folder (no etmain/pak0.pk3)", 2);
   const TPlayerAnim torso = AnimationNamed(args.Torso), legs = AnimationNamed(args.Legs);
 
-  const TPlayerFolder folder = LocatePlayer(args, session);
-  if (!FindIn(folder, "lower.md3")) throw TPlayerError("no lower.md3 in \"" + folder.Shown + "\"");
-  if (args.SkinGiven && !FindIn(folder, "lower_" + args.Skin + ".skin"))
+  const TPlayerFolder folder = args.FromGame.empty()
+                                   ? PlayerFolderOnDisk(args.Folder)
+                                   : PlayerFolderFromGame(args.FromGame, session.GameDir(), session.TmpDir());
+  if (!FindInPlayerFolder(folder, "lower.md3")) throw TPlayerError("no lower.md3 in \"" + folder.Shown + "\"");
+  if (args.SkinGiven && !FindInPlayerFolder(folder, "lower_" + args.Skin + ".skin"))
     throw TPlayerError("no skin \"" + args.Skin + "\" in \"" + folder.Shown + "\" (no lower_" + args.Skin + ".skin)");
-  const std::optional<std::string> cfgPath = FindIn(folder, "animation.cfg");
+  const std::optional<std::string> cfgPath = FindInPlayerFolder(folder, "animation.cfg");
   if (!cfgPath) throw TPlayerError("no animation.cfg in \"" + folder.Shown + "\"");
-  const TAnimationCfg cfg = ReadAnimationCfg(ReadText(*cfgPath));
+  const TAnimationCfg cfg = ReadAnimationCfg(ReadPlayerText(*cfgPath));
 
   for (TPlayerPart which : {TPlayerPart::Lower, TPlayerPart::Upper, TPlayerPart::Head}) {
-    if (std::unique_ptr<TPart> part = LoadPart(which, folder, args.Skin)) run.Parts.push_back(std::move(part));
+    if (std::unique_ptr<TPlayerPartFiles> part = LoadPlayerPart(which, folder, args.Skin)) run.Parts.push_back(std::move(part));
     else std::cerr << "pelorim-cli player: no " << PlayerPartName(which) << ".md3 in \"" << folder.Shown
                    << "\": the player is shown without it\n";
   }
-  if (!args.Weapon.empty()) run.Parts.push_back(LoadWeapon(args.Weapon, session));
+  if (!args.Weapon.empty()) run.Parts.push_back(LoadPlayerWeapon(args.Weapon, session.GameDir(), session.TmpDir()));
 
   const TAnimFrame torsoFrame = AnimationFrameAt(cfg[torso], args.Time);
   const TAnimFrame legsFrame = AnimationFrameAt(cfg[legs], args.Time);
@@ -410,7 +298,7 @@ int RunPlayer(const std::vector<std::string>& args) {
   };
   try {
     return Run(*parsed, run);
-  } catch (const TInvalidModel& e) {
+  } catch (const TInvalidPart& e) {
     return Fail(shown(e.what()), 1);
   } catch (const std::exception& e) {
     // Usage, animation.cfg, file and archive errors.

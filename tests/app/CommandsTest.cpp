@@ -54,6 +54,7 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "  Load MD3 From &Game... [disabled]",
                        "  Load MD3 From &PK3...",
                        "  &Load MD3 From File...",
+                       "  Load &Player...",
                        "  &Recent Files [disabled]",
                        "  &Save As... [disabled]",
                        "  -",

@@ -1,0 +1,111 @@
+#include "playerparts/uPlayerParts.h"
+
+#include "archive/PK3Archive.h"
+#include "common/FileLookup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TPlayerPartFiles::~TPlayerPartFiles() {
+  // The textures go while the context that holds them still exists.
+  if (Resolver) Resolver->FreeMaterialTextures();
+}
+
+void TPlayerPartFiles::Resolve(TShaderCatalogue& catalogue, ITextureStore& store) {
+  if (Resolver) Resolver->FreeMaterialTextures();
+  Resolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, catalogue, store, nullptr, Effects);
+  Resolver->Origin = Origin;
+  Resolver->UpdateMaterials();
+}
+
+TPlayerFolder PlayerFolderOnDisk(const std::string& folder) {
+  std::error_code error;
+  if (folder.empty() || !fs::is_directory(folder, error)) throw TPlayerError("\"" + folder + "\" is not a folder");
+  TPlayerFolder found;
+  found.Shown = folder.back() == '/' ? folder : folder + "/";
+  found.Files = found.Shown;
+  found.Origin.FromFile = true;
+  found.Origin.ModelDir = fs::absolute(found.Files).string();
+  return found;
+}
+
+TPlayerFolder PlayerFolderFromGame(const std::string& entry, const std::string& gameDir, const std::string& tmpDir) {
+  std::string folder = entry;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  ExtractFromArchive(GameArchivePath(gameDir), tmpDir, {folder + "/*"});
+  TPlayerFolder found;
+  found.Files = tmpDir + folder + "/";
+  found.Shown = "pak0.pk3/" + folder + "/";
+  found.Origin.FromGame = true;
+  found.Origin.EntryFolder = folder + "/";
+  return found;
+}
+
+std::optional<std::string> FindInPlayerFolder(const TPlayerFolder& folder, const std::string& name) {
+  return FindFileIgnoringCase(folder.Files + name);
+}
+
+std::string ReadPlayerText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw TPlayerError("cannot read \"" + path + "\"");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::unique_ptr<TPlayerPartFiles> LoadPlayerPart(TPlayerPart which, const TPlayerFolder& folder,
+                                                 const std::string& skin) {
+  const std::string name(PlayerPartName(which));
+  const std::optional<std::string> path = FindInPlayerFolder(folder, name + ".md3");
+  if (!path) return nullptr;
+  auto part = std::make_unique<TPlayerPartFiles>();
+  part->Part = which;
+  part->Origin = folder.Origin;
+  part->DisplayPath = folder.Shown + fs::path(*path).filename().string();
+  if (!part->Model.LoadFromFile(*path)) throw TInvalidPart(part->DisplayPath);
+  if (const std::optional<std::string> skinPath = FindInPlayerFolder(folder, name + "_" + skin + ".skin")) {
+    ReadSkinFile(*skinPath, part->Skin);
+    part->SkinFile = folder.Shown + fs::path(*skinPath).filename().string();
+  }
+  return part;
+}
+
+std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, const std::string& gameDir,
+                                                   const std::string& tmpDir) {
+  TPK3Archive archive(GameArchivePath(gameDir), tmpDir);
+  archive.OpenArchive();
+  TPK3Entry entry;
+  if (!archive.FindFirst("models/weapons2/*/" + name + ".md3", entry))
+    throw TPlayerError("no weapon \"" + name + "\" in pak0.pk3 (models/weapons2/*/" + name + ".md3)");
+  archive.ExtractFiles(entry.FullName());
+  auto part = std::make_unique<TPlayerPartFiles>();
+  part->Part = TPlayerPart::Weapon;
+  part->Origin.FromGame = true;
+  part->Origin.EntryFolder = entry.StoredFolder;
+  part->DisplayPath = "pak0.pk3/" + entry.FullName();
+  if (!part->Model.LoadFromFile(tmpDir + entry.FullName())) throw TInvalidPart(part->DisplayPath);
+  return part;
+}
+
+std::vector<std::string> PlayerSkins(const TPlayerFolder& folder) {
+  std::vector<std::string> skins;
+  std::error_code error;
+  for (const fs::directory_entry& file : fs::directory_iterator(folder.Files, error)) {
+    const std::string name = file.path().filename().string();
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string head = "lower_", tail = ".skin";
+    if (lower.size() <= head.size() + tail.size() || !lower.starts_with(head) || !lower.ends_with(tail)) continue;
+    skins.push_back(lower.substr(head.size(), lower.size() - head.size() - tail.size()));
+  }
+  std::sort(skins.begin(), skins.end());
+  skins.erase(std::unique(skins.begin(), skins.end()), skins.end());
+  const auto found = std::find(skins.begin(), skins.end(), "default");
+  if (found != skins.end()) std::rotate(skins.begin(), found, found + 1);
+  return skins;
+}

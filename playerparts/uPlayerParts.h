@@ -1,0 +1,75 @@
+#pragma once
+// A player's parts as files: the folder that holds them (on disk, or the
+// player's folder of the game archive extracted), each part's model with
+// tables of its own and its skin, and a weapon of the game archive.
+
+#include "materials/uMaterials.h"
+#include "materials/uSkin.h"
+#include "player/uPlayerPose.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A player that cannot be shown (no lower part, no animation.cfg, no such
+// skin or weapon, a file that cannot be read).
+struct TPlayerError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// A part that is no MD3 file.
+struct TInvalidPart : std::runtime_error {
+  explicit TInvalidPart(const std::string& shown) : std::runtime_error("\"" + shown + "\" is not a valid MD3 file") {}
+};
+
+// One part: its model with tables of its own, its skin, and (once resolved)
+// its materials resolved as a load resolves a model's.
+struct TPlayerPartFiles {
+  TPlayerPart Part = TPlayerPart::Lower;
+  TShaderFileObj Materials;
+  TSkin Skin;
+  TMaterialEffects Effects;
+  TMD3 Model{Materials, Skin};
+  TModelOrigin Origin;
+  std::string DisplayPath;
+  std::string SkinFile; // as shown; "" when none
+  std::unique_ptr<TMaterialResolver> Resolver;
+
+  ~TPlayerPartFiles();
+  // The part's materials resolved over the catalogue and store (kept until
+  // the part goes).
+  void Resolve(TShaderCatalogue& catalogue, ITextureStore& store);
+};
+
+// Where the player's files are.
+struct TPlayerFolder {
+  std::string Files;   // the folder that holds them, ending with "/"
+  std::string Shown;   // how paths in it are shown, ending with "/"
+  TModelOrigin Origin; // the origin each part's materials are resolved from
+};
+
+// A player folder on disk; TPlayerError when it is no folder.
+TPlayerFolder PlayerFolderOnDisk(const std::string& folder);
+// models/players/NAME of the game archive, extracted into tmpDir.
+TPlayerFolder PlayerFolderFromGame(const std::string& entry, const std::string& gameDir, const std::string& tmpDir);
+
+// The file `name` in the folder, its letter case ignored.
+std::optional<std::string> FindInPlayerFolder(const TPlayerFolder& folder, const std::string& name);
+
+// The whole text of a file; TPlayerError when it cannot be read.
+std::string ReadPlayerText(const std::string& path);
+
+// The part's model and its <part>_<skin>.skin; null when the folder has no
+// such model, TInvalidPart when it is no MD3 file.
+std::unique_ptr<TPlayerPartFiles> LoadPlayerPart(TPlayerPart which, const TPlayerFolder& folder,
+                                                 const std::string& skin);
+
+// The first models/weapons2/*/NAME.md3 of the game archive, extracted into
+// tmpDir and loaded.
+std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, const std::string& gameDir,
+                                                   const std::string& tmpDir);
+
+// Every <skin> for which the folder holds lower_<skin>.skin, "default" first,
+// the others by name.
+std::vector<std::string> PlayerSkins(const TPlayerFolder& folder);
