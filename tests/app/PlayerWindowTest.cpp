@@ -62,6 +62,12 @@ std::unique_ptr<TForm1> SampleWindow(const TProgramFolder& program) {
   return ReopenWindow(program);
 }
 
+// The picture once the frame the commands before asked for is drawn.
+QImage CurrentPicture(TForm1& window) {
+  DrawRequestedFrame();
+  return window.OGL().ReadFrame();
+}
+
 // File > "Load Player..." with folder chosen in its dialog.
 void LoadPlayer(TForm1& window, const std::string& folder) {
   TModalAnswer<QFileDialog> dialog([&folder](QFileDialog* open) { Choose(open, folder); });
@@ -93,7 +99,7 @@ TEST(PlayerWindow, TheSampleFigureIsLoadedFromItsFolderPosedByTheChosenAnimation
 
   // The whole figure stands in the view: the parts above the legs reach
   // high over the middle.
-  const QImage standing = window->OGL().ReadFrame();
+  const QImage standing = CurrentPicture(*window);
   ASSERT_FALSE(standing.isNull());
   const auto [top, bottom] = FigureRows(standing);
   ASSERT_GE(bottom, 0) << "nothing drawn";
@@ -105,7 +111,7 @@ TEST(PlayerWindow, TheSampleFigureIsLoadedFromItsFolderPosedByTheChosenAnimation
   const auto half = [&window](QComboBox* list, const char* animation) {
     ChooseEntry(list, animation);
     for (int tick = 0; tick < 10; ++tick) window->TimerFPSTimer();
-    return window->OGL().ReadFrame();
+    return CurrentPicture(*window);
   };
   const auto pose = [&](const char* torsoAnimation, const char* legsAnimation) {
     ChooseEntry(legs, legsAnimation);
@@ -121,7 +127,7 @@ TEST(PlayerWindow, TheSampleFigureIsLoadedFromItsFolderPosedByTheChosenAnimation
   // The red skin colours the figure otherwise, in the same pose.
   const QImage blue = pose("TORSO_STAND", "LEGS_IDLE");
   ChooseEntry(skins, "red");
-  EXPECT_GT(DifferentPixels(blue, window->OGL().ReadFrame()), 500);
+  EXPECT_GT(DifferentPixels(blue, CurrentPicture(*window)), 500);
 
   // A single model ends player mode.
   const std::string lower = folder + "/lower.md3";
