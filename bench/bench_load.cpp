@@ -92,6 +92,42 @@ const std::string& CompressedModelPath() {
   return path;
 }
 
+// Real-sized models, 10 KB to 500 KB: a few surfaces of a few hundred
+// vertices, some tags, tens of frames, each section small, as game models are.
+const std::vector<std::string>& SmallModelPaths() {
+  static const TTempDir dir;
+  static const std::vector<std::string> paths = [] {
+    std::vector<std::string> made;
+    const struct {
+      int Surfaces, Verts, Frames;
+    } sizes[] = {{2, 40, 10}, {3, 100, 20}, {4, 150, 30}, {6, 200, 35}, {6, 240, 40}};
+    for (const auto& size : sizes) {
+      TMd3Builder b;
+      b.Name = "models/bench/small.md3";
+      b.AddFrames(size.Frames);
+      for (const char* tag : {"tag_head", "tag_weapon", "tag_torso"}) b.AddTag(tag, {{1, 2, 3}});
+      for (int s = 0; s < size.Surfaces; ++s) {
+        TMd3SurfaceSpec& surface = b.AddSurface("surface" + std::to_string(s));
+        surface.AddShader("models/bench/skin" + std::to_string(s) + ".tga");
+        for (int v = 0; v < size.Verts; ++v) surface.TexCoords.push_back({float(v % 10) / 10, float(v / 10) / 10});
+        for (int f = 0; f < size.Frames; ++f)
+          for (int v = 0; v < size.Verts; ++v)
+            surface.Vertices.push_back({int16_t(v * 3), int16_t(f * 5), int16_t(s), uint16_t(v + f)});
+        for (int v = 0; v + 2 < size.Verts; ++v) surface.AddTriangle(v, v + 1, v + 2);
+      }
+      made.push_back(dir.WriteFile("small" + std::to_string(made.size()) + ".md3", b.Build()));
+    }
+    return made;
+  }();
+  return paths;
+}
+
+int64_t SmallModelBytes() {
+  int64_t bytes = 0;
+  for (const std::string& path : SmallModelPaths()) bytes += static_cast<int64_t>(std::filesystem::file_size(path));
+  return bytes;
+}
+
 void SetThroughput(benchmark::State& state, const std::string& path = LargeModelPath()) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
 }
@@ -130,6 +166,22 @@ void LoadRepeatedly(benchmark::State& state, const std::string& path, bool colle
   SetThroughput(state, path);
 }
 
+void BM_PlainReadSmallFiles(benchmark::State& state) {
+  for (auto _ : state)
+    for (const std::string& path : SmallModelPaths()) ReadWhole(path);
+  state.SetBytesProcessed(state.iterations() * SmallModelBytes());
+}
+
+void BM_LoadSmallFiles(benchmark::State& state) {
+  TShaderFileObj materials;
+  TSkin skin;
+  TMD3 model(materials, skin);
+  for (auto _ : state)
+    for (const std::string& path : SmallModelPaths())
+      if (!model.LoadFromFile(path)) throw std::runtime_error("load failed");
+  state.SetBytesProcessed(state.iterations() * SmallModelBytes());
+}
+
 void BM_LoadCompressed(benchmark::State& state) {
   LoadRepeatedly(state, CompressedModelPath(), false);
 }
@@ -163,6 +215,8 @@ BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadFromFileCollecting)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainReadCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadSmallFiles)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LoadSmallFiles)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

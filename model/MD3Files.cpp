@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -35,6 +36,11 @@ TMD3Reader::TMD3Reader(const std::string& path) {
   }
   FSize = static_cast<uint64_t>(info.st_size);
   FUnclaimed = FSize;
+  if (FSize > 0 && FSize <= kWholeFileLimit) {
+    std::vector<char> whole(static_cast<std::size_t>(FSize));
+    // A file that changed size meanwhile is read section by section instead.
+    if (ReadAt(0, whole.data(), FSize)) FWhole = std::move(whole);
+  }
 }
 
 TMD3Reader::~TMD3Reader() {
@@ -52,6 +58,12 @@ bool TMD3Reader::Claim(uint64_t position, uint64_t count, uint64_t recordSize) {
 
 bool TMD3Reader::ReadAt(uint64_t position, void* destination, uint64_t bytes) {
   auto* out = static_cast<char*>(destination);
+  if (bytes == 0) return true; // an empty section reads nothing, wherever it points
+  if (!FWhole.empty()) {
+    if (position > FWhole.size() || bytes > FWhole.size() - position) return false;
+    std::memcpy(out, FWhole.data() + position, static_cast<std::size_t>(bytes));
+    return true;
+  }
   while (bytes > 0) {
     const ssize_t got = ::pread(FHandle, out, bytes, static_cast<off_t>(position));
     if (got < 0 && errno == EINTR) continue;

@@ -42,9 +42,15 @@ public:
   }
 
 private:
+  // A file up to this size is read whole with one read when it is opened, and
+  // its sections are copied out of memory: a model of many small sections
+  // would otherwise cost one system call each.
+  static constexpr uint64_t kWholeFileLimit = 1 << 20;
+
   int FHandle = -1;
   uint64_t FSize = 0;
   uint64_t FUnclaimed = 0;
+  std::vector<char> FWhole; // the file's bytes when it was read whole
 };
 
 // A file being written. Where its bytes go depends on what path is, after
