@@ -125,15 +125,15 @@ TEST(Export, EveryFurtherFrameIsAMorphTargetAndTagsMoveAtTheFrameRate) {
   const TMd3Axis quarter = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
   model.AddTag("tag_head", {{0, 0, 10}, {0, 0, 12}, {0, 0, 14}}, {kMd3IdentityAxis, quarter, kMd3IdentityAxis});
   for (const char* surface : {"upper", "lower"}) {
-    TMd3SurfaceSpec& spec = model.AddSurface(surface).AddShader("nothing.tga");
-    spec.AddVertex({0, 0, 0}, 0, 0).AddVertex({4, 0, 0}, 1, 0).AddVertex({0, 4, 0}, 0, 1).AddTriangle(0, 1, 2);
+    TMd3SurfaceSpec& built = model.AddSurface(surface).AddShader("nothing.tga");
+    built.AddVertex({0, 0, 0}, 0, 0).AddVertex({4, 0, 0}, 1, 0).AddVertex({0, 4, 0}, 0, 1).AddTriangle(0, 1, 2);
     // Frames 1 and 2: the first vertex rises by 1 and by 2.
-    const std::vector<TMD3Vertex> first(spec.Vertices);
+    const std::vector<TMD3Vertex> first(built.Vertices);
     for (int f = 1; f < 3; ++f)
       for (std::size_t v = 0; v < first.size(); ++v) {
         TMD3Vertex moved = first[v];
         if (v == 0) moved.z = static_cast<int16_t>(64 * f);
-        spec.Vertices.push_back(moved);
+        built.Vertices.push_back(moved);
       }
   }
   model.WriteTo(dir.Dir() + "walker.md3");

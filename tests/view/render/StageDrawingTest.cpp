@@ -22,30 +22,30 @@ const std::map<ETex, TRgba> kTexels = {
 const std::vector<TRgba> kRedBlue = {{255, 0, 0, 255}, {0, 0, 200, 255}};
 
 // A stage: its record as material resolution leaves it, its effects.
-struct TStageSpec {
+struct TStageFixture {
   ETex Texture = ETex::None;
   TShaderTexture Record;
   TStageEffects Effects;
 
-  TStageSpec& AlphaFunc(uint8_t code) {
+  TStageFixture& AlphaFunc(uint8_t code) {
     Record.AlphaFunc = code;
     return *this;
   }
-  TStageSpec& DepthWrite() {
+  TStageFixture& DepthWrite() {
     Effects.DepthWrite = true;
     return *this;
   }
-  TStageSpec& RgbGen(ERgbGen kind) {
+  TStageFixture& RgbGen(ERgbGen kind) {
     Effects.RgbGen.Kind = kind;
     return *this;
   }
   template <class F>
-  TStageSpec& With(F change) {
+  TStageFixture& With(F change) {
     change(Effects);
     return *this;
   }
   // animMap: the frames' images at a frequency; the first is the stage's.
-  TStageSpec& AnimMap(float frequency, std::vector<ETex> frames) {
+  TStageFixture& AnimMap(float frequency, std::vector<ETex> frames) {
     Effects.AnimMap.Frequency = frequency;
     for (std::size_t i = 0; i < frames.size(); ++i) Effects.AnimMap.Frames.push_back("frame" + std::to_string(i));
     Texture = frames.front();
@@ -69,45 +69,45 @@ TTcMod TcMod(ETcMod kind, float s, float t) {
 
 // A stage without blendfunc: texture creation leaves the filter factors of an
 // image without alpha in its record.
-TStageSpec Opaque(ETex texture) {
-  TStageSpec spec;
-  spec.Texture = texture;
-  spec.Record.BlendSrc = GL_DST_COLOR;
-  spec.Record.BlendDst = GL_ZERO;
-  return spec;
+TStageFixture Opaque(ETex texture) {
+  TStageFixture stage;
+  stage.Texture = texture;
+  stage.Record.BlendSrc = GL_DST_COLOR;
+  stage.Record.BlendDst = GL_ZERO;
+  return stage;
 }
 
-TStageSpec Blended(ETex texture, GLenum source, GLenum destination) {
-  TStageSpec spec;
-  spec.Texture = texture;
-  spec.Record.BlendSrc = static_cast<int32_t>(source);
-  spec.Record.BlendDst = static_cast<int32_t>(destination);
-  spec.Effects.BlendFunc = true;
-  return spec;
+TStageFixture Blended(ETex texture, GLenum source, GLenum destination) {
+  TStageFixture stage;
+  stage.Texture = texture;
+  stage.Record.BlendSrc = static_cast<int32_t>(source);
+  stage.Record.BlendDst = static_cast<int32_t>(destination);
+  stage.Effects.BlendFunc = true;
+  return stage;
 }
-TStageSpec Add(ETex texture) { return Blended(texture, GL_ONE, GL_ONE); }
-TStageSpec Filter(ETex texture) { return Blended(texture, GL_DST_COLOR, GL_ZERO); }
-TStageSpec Blend(ETex texture) { return Blended(texture, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+TStageFixture Add(ETex texture) { return Blended(texture, GL_ONE, GL_ONE); }
+TStageFixture Filter(ETex texture) { return Blended(texture, GL_DST_COLOR, GL_ZERO); }
+TStageFixture Blend(ETex texture) { return Blended(texture, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
 
-TStageSpec LightMap() {
-  TStageSpec spec = Filter(ETex::None);
-  spec.Record.Name = "$lightmap";
-  spec.Record.LightMap = true;
-  return spec;
+TStageFixture LightMap() {
+  TStageFixture stage = Filter(ETex::None);
+  stage.Record.Name = "$lightmap";
+  stage.Record.LightMap = true;
+  return stage;
 }
 
 // A square facing the camera at depth z, texture coordinates running from
 // (0, 0) at its upper left to (1, 1) at its lower right.
 struct TBox {
   float X0, Y0, X1, Y1, Z;
-  std::vector<TStageSpec> Stages;
+  std::vector<TStageFixture> Stages;
   bool Scripted = true;  // false: an image found without a shader, no effects record
   uint16_t Normal = 0;   // packed: 0 faces the camera, 128 faces away
   std::vector<TDeform> Deforms;
 };
 
-TBox Back(std::vector<TStageSpec> stages) { return {-30, -30, 30, 30, 0, std::move(stages), true, 0, {}}; }
-TBox Front(std::vector<TStageSpec> stages) { return {-10, -10, 10, 10, 10, std::move(stages), true, 0, {}}; }
+TBox Back(std::vector<TStageFixture> stages) { return {-30, -30, 30, 30, 0, std::move(stages), true, 0, {}}; }
+TBox Front(std::vector<TStageFixture> stages) { return {-10, -10, 10, 10, 10, std::move(stages), true, 0, {}}; }
 
 struct TProbe {
   int X, Y;
@@ -139,12 +139,12 @@ protected:
       TShaderObj material{sfShader, {}};
       TShaderEffects effects;
       effects.Deforms = box.Deforms;
-      for (const TStageSpec& spec : box.Stages) {
-        TShaderTexture record = spec.Record;
-        record.TextureId = Texture(spec.Texture);
+      for (const TStageFixture& stage : box.Stages) {
+        TShaderTexture record = stage.Record;
+        record.TextureId = Texture(stage.Texture);
         material.Textures.push_back(record);
-        effects.Stages.push_back(spec.Effects);
-        for (const ETex frame : spec.AnimFrames) effects.Stages.back().AnimMap.TextureIds.push_back(Texture(frame));
+        effects.Stages.push_back(stage.Effects);
+        for (const ETex frame : stage.AnimFrames) effects.Stages.back().AnimMap.TextureIds.push_back(Texture(frame));
       }
       if (!box.Scripted) {
         material.Source = sfTexture;
