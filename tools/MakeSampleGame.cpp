@@ -86,6 +86,10 @@ void PutGameArchive(TSampleOutput& out, const fs::path& source, const fs::path& 
   out.Put(kPak0 + kPlayer + "armour_red.jpg", Jpeg(Armour(Rgb(196, 64, 48))));
   out.Put(kPak0 + kPlayer + "visor.tga", TgaRaw(Visor(Rgb(40, 110, 170)), false));
   out.Put(kPak0 + kPlayer + "visor_red.tga", TgaRaw(Visor(Rgb(190, 80, 30)), false));
+
+  const std::string rifle = "models/weapons2/sample_rifle/";
+  model(rifle + "sample_rifle.md3", Rifle());
+  out.Put(kPak0 + rifle + "rifle.tga", TgaRunLength(RifleMetalAndWood(), false));
 }
 
 void PutMapArchive(TSampleOutput& out, const fs::path& scratch) {

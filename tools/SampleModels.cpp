@@ -25,6 +25,18 @@ TSampleSurface StaticSurface(const std::string& name, const std::string& shader,
   return {name, shader, {std::move(mesh)}};
 }
 
+// Parts that share one picture: the mesh's texture coordinates, each within
+// 0 … 1, squeezed into the picture's rectangle from (s0, t0) to (s1, t1).
+TMesh InPictureRegion(TMesh mesh, double s0, double t0, double s1, double t1) {
+  for (TMeshVertex& v : mesh.Vertices) {
+    if (v.S < 0 || v.S > 1 || v.T < 0 || v.T > 1)
+      throw std::runtime_error("a part's texture reaches outside its region of the picture");
+    v.S = s0 + (s1 - s0) * v.S;
+    v.T = t0 + (t1 - t0) * v.T;
+  }
+  return mesh;
+}
+
 std::string FrameName(const std::string& animation, int index) {
   char text[16];
   std::snprintf(text, sizeof text, "%.12s%02d", animation.c_str(), index % 100);
@@ -350,6 +362,36 @@ TFigure Figure(const std::vector<TAnimation>& animations) {
                           StaticSurface("h_visor", "models/players/sample/visor", placedVisor)};
   figure.Head.Tags = {{"tag_head", {TPlacement{}}}};
   return figure;
+}
+
+// ---------------------------------------------------------------------------
+// The figure's weapon
+
+TSampleModel Rifle() {
+  // A rod along +X from x0 to x1, its axis at height z.
+  const auto rod = [](double r, double x0, double x1, double z) {
+    TMesh mesh;
+    mesh.Append(Cylinder(r, 0, x1 - x0, 12), Translation({x0, 0, z}) * RotationY(90));
+    return mesh;
+  };
+  // The fist closes round the grip at the origin; the receiver sits above
+  // it, so the stock runs clear of the forearm behind the fist.
+  TMesh metal = Box({-1.1, -0.8, -2.6}, {1.1, 0.8, 3.4}, 24); // the grip
+  metal.Append(Box({-4.5, -1.1, 3}, {8, 1.1, 6}, 24));         // the receiver
+  metal.Append(Box({3.5, -0.8, -0.5}, {5.8, 0.8, 3.2}, 24));   // the magazine
+  metal.Append(rod(0.55, 8, 23, 5));                           // the barrel
+  metal.Append(rod(0.85, 21, 23.5, 5));                        // the muzzle
+  metal.Append(Box({21.6, -0.2, 5.5}, {22.4, 0.2, 6.6}, 24));  // the front sight
+  metal.Append(rod(1, -2.5, 6.5, 7.8));                        // the scope
+  for (const double x : {-0.5, 4.0}) metal.Append(Box({x, -0.5, 6}, {x + 1, 0.5, 7}, 24));
+  TMesh wood = Box({-13, -1, 2.6}, {-4.5, 1, 5.8}, 24); // the stock
+  wood.Append(Box({-16, -1.2, 0.4}, {-13, 1.2, 6}, 24)); // its butt
+  wood.Append(Box({8, -1, 3.8}, {15, 1, 5.6}, 24));      // the fore-end under the barrel
+  // rifle.tga: gunmetal in the upper half, walnut in the lower.
+  const std::string folder = "models/weapons2/sample_rifle/";
+  return StaticModel(folder + "sample_rifle.md3",
+                     {StaticSurface("w_metal", folder + "rifle", InPictureRegion(metal, 0.02, 0.52, 0.98, 0.98)),
+                      StaticSurface("w_stock", folder + "stock", InPictureRegion(wood, 0.02, 0.02, 0.98, 0.48))});
 }
 
 // ---------------------------------------------------------------------------

@@ -38,6 +38,13 @@ struct TFigure {
 };
 TFigure Figure(const std::vector<TAnimation>& animations);
 
+// models/weapons2/sample_rifle/sample_rifle.md3: a scoped rifle in the
+// game's weapon layout: its origin is the grip, held in the fist on
+// tag_weapon, the barrel points along +X and its top along +Z. Its metal and
+// its wood (stock and fore-end) are two surfaces with their own shaders over
+// one picture.
+TSampleModel Rifle();
+
 // models/mapobjects/sample/effects/beacon.md3: a pillar that wears the
 // moving shaders — a scrolling energy band, a pulsing glowing core inside an
 // additive shell, a flickering flame, a blended glass pane and a pennant

@@ -406,6 +406,22 @@ TCanvas Visor(const TColour& tint) {
   return c;
 }
 
+TCanvas RifleMetalAndWood() {
+  TCanvas c(128, 128);
+  c.Paint([&](double x, double y, TColour& p) {
+    if (y < 0.5) {
+      const double brush = Fractal(x, y, 2, 32, 3, 165);
+      p = Mix(Rgb(22, 24, 30), Rgb(50, 54, 62), brush * 0.6 + Fractal(x, y, 4, 4, 3, 166) * 0.4);
+      if (Noise(x, y, 32, 32, 167) > 0.85) p = Mix(p, Rgb(120, 120, 116), 0.35); // worn to bright steel
+    } else {
+      const double g = Fractal(x, y, 2, 24, 4, 168);
+      const double rings = 0.5 + 0.5 * std::sin(y * 160 + g * 8);
+      p = Mix(Mix(Rgb(128, 74, 38), Rgb(80, 44, 22), g), Rgb(62, 34, 18), rings * 0.4);
+    }
+  });
+  return c;
+}
+
 // ---------------------------------------------------------------------------
 // The garden lamp (map archive)
 

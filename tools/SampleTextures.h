@@ -35,6 +35,9 @@ TCanvas FlagOfPelorim();
 TCanvas Suit(const TColour& cloth);
 TCanvas Armour(const TColour& paint);
 TCanvas Visor(const TColour& tint);
+// The figure's rifle: blued gunmetal in the upper half of the picture,
+// walnut with its grain along the picture in the lower.
+TCanvas RifleMetalAndWood();
 
 TCanvas LampIron();
 TCanvas LampGlass();

@@ -84,7 +84,7 @@ TEST(CliAll, MaterialsOfTheSampleGameMatchOneRunPerModel) {
   // The game archive's models in sorted order, then the map archive's.
   QStringList shown;
   for (const QJsonValue& model : models) shown << model.toObject()["model"].toString();
-  ASSERT_EQ(shown.size(), 9) << shown.join(" ").toStdString();
+  ASSERT_EQ(shown.size(), 10) << shown.join(" ").toStdString();
   EXPECT_EQ(shown.front(), "pak0.pk3/models/mapobjects/sample/crate/crate.md3");
   EXPECT_EQ(shown.back(), "map.pk3/models/mapobjects/sample_garden/lamppost.md3");
   int surfaces = 0;
@@ -97,7 +97,7 @@ TEST(CliAll, MaterialsOfTheSampleGameMatchOneRunPerModel) {
     surfaces += model.toObject()["surfaces"].toArray().size();
   }
   const QJsonObject summary = all.Json()["summary"].toObject();
-  EXPECT_EQ(summary["models"].toInt(), 9);
+  EXPECT_EQ(summary["models"].toInt(), 10);
   EXPECT_EQ(summary["surfaces"].toInt(), surfaces);
   EXPECT_EQ(summary["missingShaders"].toInt(), 0);
   EXPECT_EQ(summary["missingImages"].toInt(), 0);
@@ -115,7 +115,7 @@ TEST(CliAll, ShotsOfTheSampleGameMatchOneRunPerModel) {
   } models[] = {{"models_mapobjects_sample_flag_flag.png", "pak0.pk3/models/mapobjects/sample/flag/flag.md3"},
                 {"models_players_sample_head.png", "pak0.pk3/models/players/sample/head.md3"},
                 {"models_mapobjects_sample_garden_lamppost.png", "map.pk3/models/mapobjects/sample_garden/lamppost.md3"}};
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "all"), {}), 9);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "all"), {}), 10);
   for (const auto& model : models) {
     SCOPED_TRACE(model.Png);
     const QString single = QString::fromStdString(dir.Dir() + "single.png");
