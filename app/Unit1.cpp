@@ -424,10 +424,7 @@ std::string TForm1::ExecuteModelOpenDialog() {
   return chosen.toStdString();
 }
 
-void TForm1::LoadTail(const std::string& displayPath, const std::string& fileName) {
-  EndPlayerMode();
-  QElapsedTimer clock;
-  clock.start();
+void TForm1::ShowModelPages(const std::string& displayPath, const std::string& fileName) {
   // 1.
   SetBoxText(ui->leName, QString::fromStdString(displayPath));
   // 2.
@@ -439,6 +436,14 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
   ui->leSkin->clear();
   // 5.
   ResetAnimationControls();
+}
+
+void TForm1::LoadTail(const std::string& displayPath, const std::string& fileName) {
+  EndPlayerMode();
+  QElapsedTimer clock;
+  clock.start();
+  // 1-5.
+  ShowModelPages(displayPath, fileName);
   // 6.
   ResetView();
   FitView();

@@ -155,6 +155,9 @@ private:
   bool MayDiscardChanges();
   // The steps every successful load ends with, in order.
   void LoadTail(const std::string& displayPath, const std::string& fileName);
+  // Its first steps: the loaded model's name, header, caption and frames on
+  // the pages, the skin boxes empty.
+  void ShowModelPages(const std::string& displayPath, const std::string& fileName);
   // Checks the game folder again and takes it when it holds the game.
   void SetGameDir(std::string path);
   // Where "Select Game Path..." starts: the game folder, else the program's.
@@ -188,6 +191,8 @@ private:
   void actionFileSelectSkinExecute();
   void actionFileSelectSkinfrompk3Execute();
   void actionFileClearSkinExecute();
+  // The model without a skin, its materials updated.
+  void ClearSkin();
   void actionFileAddtoshaderlistExecute();
   void actionFileClearshaderlistExecute();
   void ShowSelectedSurface() override;
@@ -263,13 +268,33 @@ private:
   void eFPSChange();
 
   // Players (Unit1Player.cpp): File > "Load Player...", the "Player" group
-  // beside the view; the lower part is the model of the pages, the others
-  // are placed on it on the View page.
+  // beside the view. The part the pages show is the window's model (lower
+  // at first); the other parts and the weapon are placed with it on the
+  // View page, each with models and materials of their own.
   void SetUpPlayer();
   void actionFileLoadPlayerExecute();
   void LoadPlayer(const TPlayerFolder& folder);
+  // The part's file loaded as the window's model, from where the player came;
+  // its path as shown.
+  std::string LoadPlayerPartAsModel(TPlayerPart which, const TPlayerFolder& folder);
+  // In pmGamePlayer's picker; the folder extracted and loaded.
+  void LoadPlayerFromGame();
+  void ShowPlayerPart(TPlayerPart which);
+  // While a player is shown its animation plays whatever part the pages
+  // show; the frame bar only shows the frame.
+  void KeepPlayerPlaying(bool playing);
+  std::string ChosenPlayerSkin() const;
   void LoadPlayerSkin();
+  // The skin of the part the pages show, as "Select Skin" applies one.
+  void ApplyShownPartSkin(const std::string& skin);
+  void LoadPlayerWeaponChoice();
+  TPlayerModels PlayerModels() const;
+  // The files of a part other than the one shown, or the weapon; null when absent.
+  const TPlayerPartFiles* PlayerPartFiles(TPlayerPart which) const;
+  void ResolvePlayerParts();
   void PosePlayerParts();
+  // Which parts and tags the player lacks, for the status bar ("" when none).
+  std::string PlayerGaps() const;
   // Each tick of TimerFPS in player mode: the torso and legs move on by the
   // tick's interval while Play is checked.
   void PlayerTick();
@@ -355,21 +380,27 @@ private:
   bool FFrameRequested = false; // a frame is asked for and not yet drawn
 
   // The player shown, while the window is in player mode: its folder, its
-  // animations, the parts above the lower one (each with materials of its
-  // own) and where they stand. Made after the OpenGL object and the texture
-  // store, it goes before them.
+  // animations, the part the pages show (the window's model), the other
+  // parts and the weapon (each with materials of its own) and where every
+  // part stands. Made after the OpenGL object and the texture store, it goes
+  // before them.
   struct TPlayerMode {
     TPlayerFolder Folder;
     TAnimationCfg Animations;
-    std::vector<std::unique_ptr<TPlayerPartFiles>> Parts;
+    TPlayerPart Shown = TPlayerPart::Lower;
+    std::vector<std::unique_ptr<TPlayerPartFiles>> Parts; // of lower, upper and head, all but Shown
+    std::unique_ptr<TPlayerPartFiles> Weapon;
     double TorsoSeconds = 0, LegsSeconds = 0; // since each animation started
     std::vector<TPartPose> Poses;
+    TPartPose ShownPose;
     std::vector<TPlacedModel> Placed;
   };
   std::optional<TPlayerMode> FPlayer;
   QAction* actionFileLoadPlayer = nullptr;
   QGroupBox* gbPlayer = nullptr;
+  QComboBox* cbPlayerPart = nullptr;
   QComboBox* cbPlayerSkin = nullptr;
   QComboBox* cbPlayerTorso = nullptr;
   QComboBox* cbPlayerLegs = nullptr;
+  QComboBox* cbPlayerWeapon = nullptr;
 };

@@ -1,6 +1,7 @@
-// The main window's two commands that load a model out of a PK3 archive: from
-// the game archive and from a map archive, each picked in the PK3 picker. The
-// entry is extracted under the extraction folder and loaded from there.
+// The main window's commands that load out of a PK3 archive: a model from the
+// game archive or from a map archive, a player's folder from the game
+// archive, each picked in the PK3 picker. The entry is extracted under the
+// extraction folder and loaded from there.
 //
 // Archive errors (a missing or unreadable archive, while listing or while
 // extracting) are not caught here: they reach the command's error guard, and
@@ -97,6 +98,15 @@ void TForm1::LoadFromMapArchive(const std::string& archive) {
   // 11.
   FModelEntry = *entry;
   LoadTail("map.pk3/" + *entry, FileNamePart(*entry));
+}
+
+void TForm1::LoadPlayerFromGame() {
+  if (FGameDir.empty()) return;
+  const std::optional<std::string> entry = PickArchiveEntry(*dlgPK3, pmGamePlayer);
+  if (!entry) return;
+  const TBusyCursor busy;
+  repaint();
+  LoadPlayer(PlayerFolderFromGame(*entry, FGameDir, FTmpDir));
 }
 
 void TForm1::actionFileSelectSkinfrompk3Execute() {

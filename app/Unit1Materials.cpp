@@ -36,6 +36,9 @@ void TForm1::UpdateMaterials() {
   FResolver->Origin = FModelOrigin;
   FResolver->Gamma = FGamma;
   FResolver->UpdateMaterials();
+  // A player's other parts and its weapon follow every change of what
+  // materials are resolved from (skins, gamma, shader list, game folder).
+  ResolvePlayerParts();
   // What the update left, told in the status bar after its progress lines.
   FMaterialSummary = QString::fromStdString(
       Latin1ToUtf8(MaterialSummary(CountMaterials(Materials, Model.Header.Surfaces.size()))));
@@ -136,11 +139,15 @@ void TForm1::actionFileSelectSkinExecute() {
 void TForm1::actionFileClearSkinExecute() {
   // With no skin loaded nothing happens at all.
   if (Skin.empty()) return;
+  ClearSkin();
+  Confirm(QStringLiteral("Skin cleared"));
+}
+
+void TForm1::ClearSkin() {
   Skin.clear();
   ui->leSkinFile->clear();
   ui->leSkin->clear();
   UpdateMaterials();
-  Confirm(QStringLiteral("Skin cleared"));
 }
 
 void TForm1::actionFileAddtoshaderlistExecute() {

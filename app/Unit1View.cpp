@@ -64,7 +64,10 @@ void TForm1::ConnectViewHandlers() {
   // Either entry shows its effect at once: the shaders stand still where
   // they are, playback shows its whole frame.
   on(ui->actionViewAnimateShaders, &QAction::triggered, &TForm1::RequestFrame);
-  on(ui->actionViewInterpolateFrames, &QAction::triggered, &TForm1::RequestFrame);
+  ConnectGuarded(ui->actionViewInterpolateFrames, &QAction::triggered, this, [this] {
+    if (FPlayer) PosePlayerParts();
+    else RequestFrame();
+  });
   // Shaders and in-between frames move without any event of their own.
   FRedrawTimer.setInterval(kRedrawInterval);
   ConnectGuarded(&FRedrawTimer, &QTimer::timeout, this, [this] { RedrawTimerTick(); });
@@ -110,8 +113,11 @@ void TForm1::DrawFrame() {
   // The shader clock runs while the page is shown, unless "Animate Shaders"
   // freezes it.
   FShaderClock.SetRunning(ViewActive() && ui->actionViewAnimateShaders->isChecked());
+  // A player's part on the pages stands where its pose puts it.
   const TFramePose pose =
-      PlaybackInterpolates()
+      FPlayer ? TFramePose{FPlayer->ShownPose.Frame.Frame, FPlayer->ShownPose.Frame.NextFrame,
+                           FPlayer->ShownPose.Frame.Fraction}
+      : PlaybackInterpolates()
           ? PlaybackPose(CurrentFrame, ui->tbStartFrame->value(), ui->tbEndFrame->value(), ui->cbLoop->isChecked(),
                          FSinceTick.isValid() ? static_cast<double>(FSinceTick.nsecsElapsed()) / 1e6 : 0.0,
                          TimerFPS.Interval())
@@ -128,6 +134,7 @@ void TForm1::DrawFrame() {
                       .ShowTags = ui->cbShowTags->isChecked(),
                       .TextureUnitCount = TextureUnitCount,
                       .ViewActive = ViewActive(),
+                      .ModelMatrix = PlacementMatrix(FPlayer ? FPlayer->ShownPose.Placement : TPlacement{}),
                       .Placed = PlacedParts()});
 }
 
@@ -143,7 +150,8 @@ bool TForm1::ShadersAnimate() const {
 // Playback draws between frames while it runs and "Interpolate Frames" is
 // checked; the frame bar still picks whole frames.
 bool TForm1::PlaybackInterpolates() const {
-  return ui->actionViewInterpolateFrames->isChecked() && ui->cbPlay->isChecked() && TimerFPS.IsTicking();
+  // A player's poses hold their own fractions, moved on by each tick.
+  return !FPlayer && ui->actionViewInterpolateFrames->isChecked() && ui->cbPlay->isChecked() && TimerFPS.IsTicking();
 }
 
 void TForm1::RedrawTimerTick() {
@@ -198,7 +206,9 @@ void TForm1::FormMouseWheelUp() {
 }
 
 void TForm1::ResetView() {
-  if (::ResetView(FView, *FOGL->FCamera, Model.Header, ViewFrame())) RequestFrame();
+  // A player is fitted whole, not only the part the pages show.
+  const THeader figure = FPlayer ? PlayerFitModel(PlayerModels(), FPlayer->Poses) : THeader{};
+  if (::ResetView(FView, *FOGL->FCamera, FPlayer ? figure : Model.Header, ViewFrame())) RequestFrame();
 }
 
 void TForm1::FitView() {

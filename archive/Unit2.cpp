@@ -73,6 +73,11 @@ void TdlgPK3::FormShow() {
     archive = GameArchivePath(FHost.GameDir());
     rootText = "pak0.pk3";
     break;
+  case pmGamePlayer:
+    setWindowTitle("Select a player from the game (pak0.PK3)");
+    archive = GameArchivePath(FHost.GameDir());
+    rootText = "pak0.pk3";
+    break;
   case pmMapModel:
     masks = kModelMasks;
     setWindowTitle("Select a .PK3");
@@ -97,7 +102,10 @@ void TdlgPK3::FormShow() {
   // 5. and 6. The listing closes the archive on every way out, errors
   //    included; the tree view repaints itself whenever its items change.
   FArchive = archive + '\n' + std::to_string(Tag);
-  AddListedEntries(root, archive, masks);
+  if (Tag == pmGamePlayer)
+    AddPlayerFolders(root, archive);
+  else
+    AddListedEntries(root, archive, masks);
   SelectLastFolder(root);
   if (Tag == pmGameSkin) PutModelSkinsFirst(root);
   ui->eFilter->setFocus();
@@ -226,6 +234,22 @@ void TdlgPK3::AddListedEntries(QTreeWidgetItem* root, const std::string& archive
     for (const std::string& file : folder.Files)
       new QTreeWidgetItem(folderNode, QStringList(QString::fromStdString(file)));
   }
+}
+
+void TdlgPK3::AddPlayerFolders(QTreeWidgetItem* root, const std::string& archive) {
+  const std::string players = "models/players/";
+  QTreeWidgetItem* playersNode = nullptr;
+  for (const TPK3FolderNode& folder : ListArchiveTree(archive, players + "*/lower.md3")) {
+    // Only the folders right under models/players/ hold a player.
+    const std::string name = folder.Folder.substr(std::min(players.size(), folder.Folder.size()));
+    if (name.empty() || name.find('/') != name.size() - 1) continue;
+    if (playersNode == nullptr)
+      playersNode = new QTreeWidgetItem(root, QStringList(QString::fromStdString(folder.Folder.substr(0, players.size()))));
+    new QTreeWidgetItem(playersNode, QStringList(QString::fromStdString(name)));
+  }
+  FListed = playersNode != nullptr;
+  // One folder of players: it is open from the start.
+  if (playersNode != nullptr) playersNode->setExpanded(true);
 }
 
 TPK3Node TdlgPK3::SelectedNode() const {

@@ -41,6 +41,7 @@ enum TPK3PickerMode : int {
   pmGameModel = 0, // "*.MD3" and "*.MDC" from the game archive
   pmGameSkin = 1,  // "*.skin" from the game archive
   pmMapModel = 3,  // "*.MD3" and "*.MDC" from a map archive the dialog asks for
+  pmGamePlayer = 4, // the player folders (models/players/NAME/ with a lower.md3) of the game archive
 };
 
 // The tree's selected node as the callers test it.
@@ -53,7 +54,8 @@ struct TPK3Node {
 
   // Callers accept a selection only when it is a file node.
   bool IsFileNode() const { return Exists && HasParent && !HasChildren; }
-  // A file node's parent text and own text: the entry's full stored name.
+  // A file node's parent text and own text: the entry's full stored name
+  // (a player folder's stored name, "/"-terminated, in pmGamePlayer).
   std::string Entry() const { return ParentText + Text; }
 };
 
@@ -88,6 +90,8 @@ private:
   // The map archive the user picks in OpenDialogPK3; empty when cancelled.
   std::string ChooseMapArchive();
   void AddListedEntries(QTreeWidgetItem* root, const std::string& archive, const std::vector<std::string>& masks);
+  // The player folders as the nodes to pick, under one "models/players/" node.
+  void AddPlayerFolders(QTreeWidgetItem* root, const std::string& archive);
   // The skin picker: the shown model's folder first, its part's skins on top.
   void PutModelSkinsFirst(QTreeWidgetItem* root);
   // Shows the file nodes whose full stored name holds text (any letter case),

@@ -1,6 +1,7 @@
 #include "playerparts/uPlayerParts.h"
 
 #include "archive/PK3Archive.h"
+#include "archive/PK3Tree.h"
 #include "common/FileLookup.h"
 
 #include <algorithm>
@@ -11,15 +12,24 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Where the game keeps the weapons a player holds.
+std::string WeaponMask(const std::string& name) { return "models/weapons2/*/" + name + ".md3"; }
+const std::string kWeaponMask = WeaponMask("*");
+
+} // namespace
+
 TPlayerPartFiles::~TPlayerPartFiles() {
   // The textures go while the context that holds them still exists.
   if (Resolver) Resolver->FreeMaterialTextures();
 }
 
-void TPlayerPartFiles::Resolve(TShaderCatalogue& catalogue, ITextureStore& store) {
+void TPlayerPartFiles::Resolve(TShaderCatalogue& catalogue, ITextureStore& store, float gamma) {
   if (Resolver) Resolver->FreeMaterialTextures();
   Resolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, catalogue, store, nullptr, Effects);
   Resolver->Origin = Origin;
+  Resolver->Gamma = gamma;
   Resolver->UpdateMaterials();
 }
 
@@ -80,8 +90,8 @@ std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, cons
   TPK3Archive archive(GameArchivePath(gameDir), tmpDir);
   archive.OpenArchive();
   TPK3Entry entry;
-  if (!archive.FindFirst("models/weapons2/*/" + name + ".md3", entry))
-    throw TPlayerError("no weapon \"" + name + "\" in pak0.pk3 (models/weapons2/*/" + name + ".md3)");
+  if (!archive.FindFirst(WeaponMask(name), entry))
+    throw TPlayerError("no weapon \"" + name + "\" in pak0.pk3 (" + WeaponMask(name) + ")");
   archive.ExtractFiles(entry.FullName());
   auto part = std::make_unique<TPlayerPartFiles>();
   part->Part = TPlayerPart::Weapon;
@@ -90,6 +100,15 @@ std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, cons
   part->DisplayPath = "pak0.pk3/" + entry.FullName();
   if (!part->Model.LoadFromFile(tmpDir + entry.FullName())) throw TInvalidPart(part->DisplayPath);
   return part;
+}
+
+std::vector<std::string> PlayerWeapons(const std::string& gameDir) {
+  std::vector<std::string> names;
+  for (const TPK3FolderNode& folder : ListArchiveTree(GameArchivePath(gameDir), kWeaponMask))
+    for (const std::string& file : folder.Files) names.push_back(file.substr(0, file.size() - 4));
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 std::vector<std::string> PlayerSkins(const TPlayerFolder& folder) {

@@ -37,9 +37,9 @@ struct TPlayerPartFiles {
   std::unique_ptr<TMaterialResolver> Resolver;
 
   ~TPlayerPartFiles();
-  // The part's materials resolved over the catalogue and store (kept until
-  // the part goes).
-  void Resolve(TShaderCatalogue& catalogue, ITextureStore& store);
+  // The part's materials resolved over the catalogue and store, images
+  // brightened by gamma (kept until the part goes or is resolved again).
+  void Resolve(TShaderCatalogue& catalogue, ITextureStore& store, float gamma = 1.0f);
 };
 
 // Where the player's files are.
@@ -69,6 +69,10 @@ std::unique_ptr<TPlayerPartFiles> LoadPlayerPart(TPlayerPart which, const TPlaye
 // tmpDir and loaded.
 std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, const std::string& gameDir,
                                                    const std::string& tmpDir);
+
+// The names a weapon can be asked for by: the file name, less ".md3", of
+// every models/weapons2/*/NAME.md3 of the game archive, sorted, each once.
+std::vector<std::string> PlayerWeapons(const std::string& gameDir);
 
 // Every <skin> for which the folder holds lower_<skin>.skin, "default" first,
 // the others by name.

@@ -11,10 +11,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -193,6 +195,24 @@ int main(int argc, char** argv) {
     Drag(window, 0, -80);
     Drag(window, 0, 20, Qt::RightButton);
     SaveStrip(window, 4, out + "effects.png");
+
+    // The sample figure from the game archive, standing up, the rifle in
+    // its fist raised in the wave, the Player group beside the view.
+    AnswerNextDialog<QMessageBox>(
+        [](QMessageBox* source) { Child<QPushButton>(source, "bPlayerFromGame")->click(); });
+    AnswerNextDialog<TdlgPK3>(Pick("sample/"));
+    Child<QAction>(&window, "actionFileLoadPlayer")->trigger();
+    Settle();
+    Child<QAction>(&window, "actionViewUpright")->trigger();
+    Drag(window, -60, 0, Qt::RightButton);
+    for (const auto& [list, entry] : {std::pair{"cbPlayerWeapon", "sample_rifle"}, {"cbPlayerTorso", "TORSO_GESTURE"}}) {
+      auto* combo = Child<QComboBox>(&window, list);
+      combo->setCurrentIndex(combo->findText(QString::fromLatin1(entry)));
+      emit combo->activated(combo->currentIndex());
+    }
+    Settle(450);
+    Child<QCheckBox>(&window, "cbPlay")->setChecked(false);
+    Save(window, out + "player-window.png");
     window.close();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "pelorim_screenshots: %s\n", error.what());

@@ -353,7 +353,10 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
 
   TFrameRenderer renderer(in, arrays, order);
   renderer.ResetTextureUnits();
+  glPushMatrix();
+  glMultMatrixf(in.ModelMatrix.data());
   renderer.DrawSurfaces();
+  glPopMatrix();
   renderer.ResetTextureUnits();
   for (const TPlacedModel& placed : in.Placed) {
     if (placed.Model == nullptr || placed.Materials == nullptr || placed.Effects == nullptr) continue;
@@ -380,6 +383,7 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
   // lit material's colour.
   EnableIf(GL_LIGHTING, in.Lighting);
   if (in.ShowTags) {
+    glMultMatrixf(in.ModelMatrix.data());
     glDepthFunc(GL_ALWAYS);
     glDisable(GL_CULL_FACE);
     renderer.DrawTagAxes();

@@ -49,8 +49,12 @@ struct TFrameInputs {
   bool ShowTags = false;           // "Show Tags"
   int32_t TextureUnitCount = 0;    // GL_MAX_TEXTURE_UNITS_ARB as read at the first show
   bool ViewActive = false;         // the "View" page is the active page
-  // Drawn after the model's own surfaces, in order; tags and the origin
-  // remain the model's own.
+  // Takes the model's points, its tags and its origin into the space the
+  // view shows (a player's part placed on the parts below it), column by
+  // column as OpenGL takes it.
+  std::array<float, 16> ModelMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // Drawn after the model's own surfaces, in order, each with its own
+  // matrix into the view's space; tags and the origin remain the model's own.
   std::span<const TPlacedModel> Placed = {};
 };
 

@@ -57,11 +57,14 @@ T* Child(const QObject* root, const char* name) {
 template <class T>
 class TModalAnswer {
 public:
-  explicit TModalAnswer(std::function<void(T*)> answer, int timeoutMs = 10000) : FAnswer(std::move(answer)) {
+  // Only a dialog for which `which` holds is answered (without it, any).
+  explicit TModalAnswer(std::function<void(T*)> answer, int timeoutMs = 10000, std::function<bool(T*)> which = {})
+      : FAnswer(std::move(answer)) {
     FClock.start();
     FTimer.setInterval(5);
-    QObject::connect(&FTimer, &QTimer::timeout, [this, timeoutMs] {
-      if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this, timeoutMs, which] {
+      auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+      if (dialog != nullptr && (!which || which(dialog))) {
         FTimer.stop();
         FAnswered = true;
         FAnswer(dialog);

@@ -3,14 +3,19 @@
 // animated by the animation timer and posed by the "Player" group's choices,
 // and gone when a single model is loaded.
 #include "archive/PK3Archive.h"
+#include "archive/Unit2.h"
 #include "tests/app/ViewTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -68,11 +73,41 @@ QImage CurrentPicture(TForm1& window) {
   return window.OGL().ReadFrame();
 }
 
+bool IsSourceBox(QMessageBox* box) { return box->objectName() == "PlayerSourceBox"; }
+
+// File > "Load Player...", the player's source chosen by its button in the
+// box the command asks with (the windows here have a game folder).
+void TriggerLoadPlayer(TForm1& window, const char* source) {
+  TModalAnswer<QMessageBox> box([source](QMessageBox* shown) { Child<QPushButton>(shown, source)->click(); }, 10000,
+                                IsSourceBox);
+  Child<QAction>(&window, "actionFileLoadPlayer")->trigger();
+  ASSERT_TRUE(box.Answered());
+}
+
 // File > "Load Player..." with folder chosen in its dialog.
 void LoadPlayer(TForm1& window, const std::string& folder) {
   TModalAnswer<QFileDialog> dialog([&folder](QFileDialog* open) { Choose(open, folder); });
-  Child<QAction>(&window, "actionFileLoadPlayer")->trigger();
+  TriggerLoadPlayer(window, "bPlayerFromFolder");
   ASSERT_TRUE(dialog.Answered());
+}
+
+// File > "Load Player..." with the player folder node picked in the game
+// archive's picker.
+void LoadPlayerFromGame(TForm1& window, const char* node) {
+  TModalAnswer<TdlgPK3> picker([node](TdlgPK3* dialog) {
+    auto* tree = Child<QTreeWidget>(dialog, "tvPK3");
+    const QList<QTreeWidgetItem*> found = tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree->setCurrentItem(found.front());
+    dialog->accept();
+  });
+  TriggerLoadPlayer(window, "bPlayerFromGame");
+  ASSERT_TRUE(picker.Answered());
+}
+
+// Share of pixels of two pictures of the same scene that differ.
+double DifferentShare(const QImage& a, const QImage& b) {
+  return static_cast<double>(DifferentPixels(a, b)) / (a.width() * a.height());
 }
 
 } // namespace
@@ -153,6 +188,14 @@ TEST(PlayerWindow, IncompleteAndDamagedFoldersAreSaidClearly) {
        "animation.cfg line", nullptr},
       {"no head", [](const std::string& f) { std::filesystem::remove(f + "/head.md3"); }, nullptr,
        ", without head.md3"},
+      {"legs without tag_torso",
+       [](const std::string& f) {
+         TMd3Builder legs;
+         legs.AddFrames(1).AddSurface("legs").AddVertex({0, 0, 0}, 0, 0).AddVertex({0, 9, 0}, 0, 1)
+             .AddVertex({0, 0, 9}, 1, 0).AddTriangle(0, 1, 2);
+         legs.WriteTo(f + "/lower.md3");
+       },
+       nullptr, "the upper stands at its parent's origin: its tag is missing"},
   };
   TProgramFolder program;
   const std::unique_ptr<TForm1> window = SampleWindow(program);
@@ -164,10 +207,12 @@ TEST(PlayerWindow, IncompleteAndDamagedFoldersAreSaidClearly) {
     const std::string folder = SampleFigure(files);
     c.Damage(folder);
     QString error;
-    TModalAnswer<QMessageBox> box([&error](QMessageBox* shown) {
-      error = shown->text();
-      shown->accept();
-    });
+    TModalAnswer<QMessageBox> box(
+        [&error](QMessageBox* shown) {
+          error = shown->text();
+          shown->accept();
+        },
+        10000, [](QMessageBox* shown) { return !IsSourceBox(shown); });
     LoadPlayer(*window, folder);
     const bool shown = Child<QGroupBox>(window.get(), "gbPlayer")->isVisible();
     if (c.Error) {
@@ -181,4 +226,67 @@ TEST(PlayerWindow, IncompleteAndDamagedFoldersAreSaidClearly) {
       EXPECT_TRUE(shown);
     }
   }
+}
+
+// The sample figure from the game archive: each part in turn on the General,
+// Tags and Surfaces pages, skinned and resolved as a single model is, while
+// the View page keeps drawing the same whole figure; the sample rifle in its
+// fist; a double-click fits the whole figure whatever part the pages show.
+TEST(PlayerWindow, TheFigureFromTheGameShowsEachPartOnThePagesHoldsTheRifleAndFitsWhole) {
+  TProgramFolder program;
+  const std::unique_ptr<TForm1> window = SampleWindow(program);
+  LoadPlayerFromGame(*window, "sample/");
+  auto* parts = Child<QComboBox>(window.get(), "cbPlayerPart");
+  auto* weapons = Child<QComboBox>(window.get(), "cbPlayerWeapon");
+  ASSERT_TRUE(Child<QGroupBox>(window.get(), "gbPlayer")->isVisible());
+  ASSERT_EQ(parts->count(), 3);
+  EXPECT_EQ(parts->currentText(), "lower");
+  EXPECT_EQ(Child<QLineEdit>(window.get(), "leName")->text(), "pak0.pk3/models/players/sample/lower.md3");
+  EXPECT_NE(weapons->findText("sample_rifle"), -1);
+  // Still pictures: the animation stands, no tag axes over the figure.
+  Child<QCheckBox>(window.get(), "cbPlay")->setChecked(false);
+  Child<QCheckBox>(window.get(), "cbShowTags")->setChecked(false);
+  const QImage whole = CurrentPicture(*window);
+
+  struct TPart {
+    const char* Name;
+    std::vector<QString> Tags;
+  };
+  const TPart shown[] = {{"upper", {"tag_torso", "tag_head", "tag_weapon"}}, {"head", {"tag_head"}},
+                         {"lower", {"tag_torso"}}};
+  for (const TPart& part : shown) {
+    SCOPED_TRACE(part.Name);
+    ChooseEntry(parts, part.Name);
+    const QString file = QString::fromLatin1(part.Name) + ".md3";
+    EXPECT_EQ(Child<QLineEdit>(window.get(), "leName")->text(), "pak0.pk3/models/players/sample/" + file);
+    EXPECT_EQ(Child<QLineEdit>(window.get(), "leSkinFile")->text(), QString::fromLatin1(part.Name) + "_default.skin");
+    auto* tags = Child<QComboBox>(window.get(), "cbNamesTags");
+    std::vector<QString> names;
+    for (int i = 0; i < tags->count(); ++i) names.push_back(tags->itemText(i));
+    EXPECT_EQ(names, part.Tags);
+    const QString status = window->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains("The pages show pak0.pk3/models/players/sample/" + file) &&
+                status.contains("every material found"))
+        << status.toStdString();
+    EXPECT_LT(DifferentShare(whole, CurrentPicture(*window)), 0.002) << "the figure changed with the part shown";
+  }
+
+  // The rifle is drawn in the fist, and goes again.
+  ChooseEntry(weapons, "sample_rifle");
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains(
+      "Weapon pak0.pk3/models/weapons2/sample_rifle/sample_rifle.md3"))
+      << window->statusBar()->currentMessage().toStdString();
+  EXPECT_GT(DifferentPixels(whole, CurrentPicture(*window)), 200);
+  ChooseEntry(weapons, "(none)");
+  EXPECT_LT(DifferentShare(whole, CurrentPicture(*window)), 0.002);
+
+  // Zoomed in with the head on the pages, a double-click shows the whole
+  // figure again as the load showed it.
+  ChooseEntry(parts, "head");
+  for (int notch = 0; notch < 6; ++notch) TurnWheel(window.get(), 120);
+  const QImage zoomed = CurrentPicture(*window);
+  DoubleClick(Panel(*window));
+  const QImage reset = CurrentPicture(*window);
+  EXPECT_GT(DifferentPixels(zoomed, reset), 1000);
+  EXPECT_LT(DifferentShare(whole, reset), 0.002) << "the view was not fitted to the whole figure";
 }

@@ -387,3 +387,32 @@ TEST_F(PickerDialogTest, ArchiveErrorsReachTheCaller) {
 }
 
 } // namespace
+
+// The player folders: those right under models/players/ that hold a lower
+// part (any letter case), each a node to pick under one folder node; an
+// archive without a player closes the picker as cancelled.
+TEST_F(PickerDialogTest, PlayerModeListsTheFoldersThatHoldALowerPart) {
+  const std::string archive = Host.FGameDir + "etmain/pak0.pk3";
+  TPk3Builder()
+      .Add("models/players/zed/lower.md3", "l")
+      .Add("models/players/zed/upper.md3", "u")
+      .Add("models/players/Ann/LOWER.MD3", "l")
+      .Add("models/players/headless/head.md3", "h")
+      .Add("models/players/deep/er/lower.md3", "l")
+      .Add("models/lower.md3", "l")
+      .Write(archive);
+  Dialog->Tag = pmGamePlayer;
+  Driver.When<TdlgPK3>([](TdlgPK3* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Select a player from the game (pak0.PK3)");
+    EXPECT_TRUE(Node(dialog, 0)->isExpanded());
+    DoubleClick(dialog, Node(dialog, 0, 1));
+  });
+  ASSERT_EQ(Dialog->exec(), QDialog::Accepted);
+  EXPECT_EQ(TreeLines(*Dialog), (std::vector<std::string>{"pak0.pk3", "  \"models/players/\"", "    Ann/", "    zed/"}));
+  const TPK3Node node = Dialog->SelectedNode();
+  EXPECT_TRUE(node.IsFileNode());
+  EXPECT_EQ(node.Entry(), "models/players/zed/");
+
+  TPk3Builder().Add("models/players/headless/head.md3", "h").Write(archive);
+  EXPECT_EQ(Dialog->exec(), QDialog::Rejected);
+}
