@@ -230,6 +230,12 @@ void TForm1::actionViewUprightExecute() {
 void TForm1::cbTagPivotsChange() {
   // 1-3.
   ChoosePivot(FView, Model.Header, ui->cbTagPivots->currentIndex());
+  // A player's part, and so its tags, stand where its pose puts them.
+  if (FPlayer) {
+    TPlacement point;
+    point.Origin = VectorScale(FView.Pivot, -1);
+    FView.Pivot = VectorScale(PlaceOnTag(FPlayer->ShownPose.Placement, point).Origin, -1);
+  }
   // 4.
   ui->StatusBar->setFocus();
   RequestFrame();

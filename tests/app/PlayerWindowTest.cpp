@@ -289,4 +289,12 @@ TEST(PlayerWindow, TheFigureFromTheGameShowsEachPartOnThePagesHoldsTheRifleAndFi
   const QImage reset = CurrentPicture(*window);
   EXPECT_GT(DifferentPixels(zoomed, reset), 1000);
   EXPECT_LT(DifferentShare(whole, reset), 0.002) << "the view was not fitted to the whole figure";
+
+  // The head's tag as the pivot puts the neck in the middle of the view,
+  // where the pose has put it, not the figure's hips: the top of the figure
+  // is only a head and its antenna above the middle.
+  ChooseEntry(Child<QComboBox>(window.get(), "cbTagPivots"), "tag_head");
+  const QImage pivoted = CurrentPicture(*window);
+  const int top = FigureRows(pivoted).first;
+  EXPECT_LT(pivoted.height() / 2 - top, pivoted.height() / 4) << "the figure's top is at row " << top;
 }
