@@ -274,6 +274,8 @@ private:
   void SetUpPlayer();
   void actionFileLoadPlayerExecute();
   void LoadPlayer(const TPlayerFolder& folder);
+  // The player just loaded in the Player group and on the View page.
+  void ShowPlayer(const std::vector<std::string>& weapons);
   // The part's file loaded as the window's model, from where the player came;
   // its path as shown.
   std::string LoadPlayerPartAsModel(TPlayerPart which, const TPlayerFolder& folder);

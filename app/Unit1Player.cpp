@@ -155,6 +155,17 @@ void TForm1::LoadPlayer(const TPlayerFolder& folder) {
   const std::string lowerFile = LoadPlayerPartAsModel(TPlayerPart::Lower, folder);
   LoadTail(folder.Shown + lowerFile, lowerFile);
   FPlayer = std::move(player);
+  try {
+    ShowPlayer(weapons);
+  } catch (...) {
+    // A part that cannot be shown leaves no half of a player behind.
+    ClearModelWindow();
+    throw;
+  }
+}
+
+void TForm1::ShowPlayer(const std::vector<std::string>& weapons) {
+  const TPlayerFolder& folder = FPlayer->Folder;
   // Every part's materials are looked for where the player came from.
   FModelOrigin = folder.Origin;
 
@@ -240,11 +251,13 @@ std::string TForm1::ChosenPlayerSkin() const {
 void TForm1::LoadPlayerSkin() {
   if (!FPlayer) return;
   const std::string skin = ChosenPlayerSkin();
-  FPlayer->Parts.clear();
+  // Every part is read before any is replaced.
+  std::vector<std::unique_ptr<TPlayerPartFiles>> parts;
   for (TPlayerPart which : kBodyParts)
     if (which != FPlayer->Shown)
       if (std::unique_ptr<TPlayerPartFiles> part = LoadPlayerPart(which, FPlayer->Folder, skin))
-        FPlayer->Parts.push_back(std::move(part));
+        parts.push_back(std::move(part));
+  FPlayer->Parts = std::move(parts);
   // Its material update resolves the other parts too.
   ApplyShownPartSkin(skin);
   PosePlayerParts();

@@ -172,8 +172,9 @@ TEST(PlayerWindow, TheSampleFigureIsLoadedFromItsFolderPosedByTheChosenAnimation
   EXPECT_FALSE(group->isVisible());
 }
 
-// A folder without the lower part, or with a damaged animation.cfg, is an
-// error box and no player; one without a head loads the rest and says so.
+// A folder without the lower part, with a damaged animation.cfg or part, is
+// an error box and no player; one without a head loads the rest and says so,
+// as it says a part left at its parent's origin for want of a tag.
 TEST(PlayerWindow, IncompleteAndDamagedFoldersAreSaidClearly) {
   struct TCase {
     const char* What;
@@ -186,6 +187,8 @@ TEST(PlayerWindow, IncompleteAndDamagedFoldersAreSaidClearly) {
        nullptr},
       {"too few numbers", [](const std::string& f) { std::ofstream(f + "/animation.cfg") << "sex m\n0 1 0 10\n"; },
        "animation.cfg line", nullptr},
+      {"damaged upper part", [](const std::string& f) { std::ofstream(f + "/upper.md3") << "IDP3 and no more"; },
+       "upper.md3\" is not a valid MD3 file", nullptr},
       {"no head", [](const std::string& f) { std::filesystem::remove(f + "/head.md3"); }, nullptr,
        ", without head.md3"},
       {"legs without tag_torso",
