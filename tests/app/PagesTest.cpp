@@ -41,7 +41,7 @@ const std::initializer_list<const char*> kFrameLists = {"cbNamesFrames", "cbBBMi
                                                         "cbOriginFrames", "cbRadiusFrames"};
 const std::initializer_list<const char*> kTagLists = {"cbNamesTags", "cbTagFrameNr", "cbTagOrigins", "cbTagAxis"};
 
-const char* const kHelpLines[26] = {
+const char* const kHelpLines[28] = {
     "Loading and displaying an MD3-model is straightforward.. Texturing the model is more complicated, because all "
     "needed textures have to be found.",
     "Textures can come from several locations: the game (pak0.pk3), a custom.pk3 or a local directory..",
@@ -81,6 +81,9 @@ const char* const kHelpLines[26] = {
     "Shaders are drawn stage by stage as the game draws them.. Supported are blendFunc, alphaFunc, depthWrite, "
     "depthFunc, sort, rgbGen, alphaGen, tcGen, tcMod, animMap and deformVertexes (View > Animate Shaders freezes "
     "their movement)..",
+    "Compressed models (.mdc) open as MD3-models do, and Save As writes them as MD3..",
+    "File > Load Player... assembles a player (lower, upper and head on their tags) from the game or a folder: the "
+    "Player group picks the part the pages show, the skin, the torso and legs animations and a weapon..",
 };
 
 } // namespace
