@@ -207,7 +207,8 @@ void TFrameRenderer::ApplyTexture(const TPass& pass) {
   }
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture);
-  const GLint wrap = stage->Clamp ? GL_CLAMP : GL_REPEAT;
+  // clampMap repeats the image's edge texels, never a border colour.
+  const GLint wrap = stage->Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   SetTextureEnvironment(GL_MODULATE);

@@ -11,7 +11,7 @@
 namespace {
 
 // The images the cases draw with, made in the context before each case.
-enum class ETex { None, Red, Blue, White, Grey, Lime, GreenHalf, GreenLow, RedBlue };
+enum class ETex { None, Red, Blue, White, Grey, Lime, GreenHalf, GreenLow, RedBlue, WhiteSmooth };
 
 const std::map<ETex, TRgba> kTexels = {
     {ETex::Red, {255, 0, 0, 255}},       {ETex::Blue, {0, 0, 200, 255}},  {ETex::White, {255, 255, 255, 255}},
@@ -19,6 +19,8 @@ const std::map<ETex, TRgba> kTexels = {
     {ETex::GreenLow, {0, 255, 0, 100}},
 };
 // RedBlue: two texels side by side, red where s < 0.5, blue beyond.
+// WhiteSmooth: one white texel filtered linearly, as the program's images
+// are, so that what lies beyond its edge shows.
 const std::vector<TRgba> kRedBlue = {{255, 0, 0, 255}, {0, 0, 200, 255}};
 
 // A stage: its record as material resolution leaves it, its effects.
@@ -29,6 +31,10 @@ struct TStageFixture {
 
   TStageFixture& AlphaFunc(uint8_t code) {
     Record.AlphaFunc = code;
+    return *this;
+  }
+  TStageFixture& Clamped() {
+    Record.Clamp = true;
     return *this;
   }
   TStageFixture& DepthWrite() {
@@ -164,7 +170,13 @@ protected:
     if (texture == ETex::None) return 0;
     auto [it, made] = FTextures.try_emplace(texture, 0);
     if (made)
-      it->second = texture == ETex::RedBlue ? MakeTexture(FOGL, 2, 1, kRedBlue) : MakeTexture(FOGL, 1, 1, {kTexels.at(texture)});
+      it->second = texture == ETex::RedBlue       ? MakeTexture(FOGL, 2, 1, kRedBlue)
+                   : texture == ETex::WhiteSmooth ? MakeTexture(FOGL, 1, 1, {{255, 255, 255, 255}})
+                                                  : MakeTexture(FOGL, 1, 1, {kTexels.at(texture)});
+    if (made && texture == ETex::WhiteSmooth) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
     return it->second;
   }
 
@@ -276,6 +288,14 @@ TEST_F(TStageDrawing, StagesCompositeAsTheGameDrawsThem) {
          e.TcMods.push_back(TcMod(ETcMod::Scale, 2, 1));
        })})},
        {{28, 50, kRed}, {43, 50, kBlue}}},
+      // (35, 50) and (65, 50) lie at s = 0.25 and 0.75, scaled to 0.75 and
+      // 2.25: past the middle of the one texel, and far beyond the image. A
+      // clampMap stretches the image's edge; no border colour blends in.
+      {"clampMap stretches the image's edge",
+       {Back({Opaque(ETex::WhiteSmooth).Clamped().With([](TStageEffects& e) {
+         e.TcMods.push_back(TcMod(ETcMod::Scale, 3, 3));
+       })})},
+       {{65, 50, kWhite}, {35, 50, kWhite}}},
       {"rgbGen wave sin 0.5 0.5 at its crest",
        Pulsing(),
        {{50, 50, kWhite}},
