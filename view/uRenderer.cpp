@@ -223,8 +223,8 @@ void TFrameRenderer::ApplyTexture(const TPass& pass) {
 }
 
 // The colour: lighting's when the stage's colour comes from lighting and
-// "Lighting" is on; otherwise the stage's rgbGen and alphaGen at the shader
-// clock, per vertex for the specular alpha.
+// "Lighting" is on, otherwise the stage's rgbGen; its alpha the stage's
+// alphaGen at the shader clock, per vertex for the specular alpha when unlit.
 void TFrameRenderer::ApplyColour(const TPass& pass) {
   const bool lit = pass.Lit && FIn.Lighting;
   EnableIf(GL_LIGHTING, lit);
@@ -238,6 +238,12 @@ void TFrameRenderer::ApplyColour(const TPass& pass) {
   glDisableClientState(GL_COLOR_ARRAY);
   const float alpha = effects != nullptr ? AlphaGenValue(effects->AlphaGen, FIn.ShaderTime) : 1.0f;
   glColor4f(rgb[0], rgb[1], rgb[2], alpha);
+  // Lighting's alpha is the material's diffuse alpha: the stage's alphaGen
+  // goes there (the diffuse colour stays OpenGL's default).
+  if (lit) {
+    const GLfloat diffuse[] = {0.8f, 0.8f, 0.8f, alpha};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  }
 }
 
 // Every unit back to the neutral state, unit 0 selected.

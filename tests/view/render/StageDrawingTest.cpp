@@ -267,6 +267,18 @@ TEST_F(TStageDrawing, StagesCompositeAsTheGameDrawsThem) {
        {{50, 50, kUnlitSide}},
        kBlack,
        true},
+      // Half of the ambient-lit white over half of the red behind it.
+      {"a lit stage keeps its alphaGen",
+       {Back({Opaque(ETex::Red)}),
+        {-10, -10, 10, 10, 10,
+         {Blend(ETex::White).RgbGen(ERgbGen::LightingDiffuse).With([](TStageEffects& e) {
+           e.AlphaGen.Kind = EAlphaGen::Const;
+           e.AlphaGen.Const = 0.5f;
+         })},
+         true, 128, {}}},
+       {{50, 50, {138, 10, 10}}, {75, 50, kRed}},
+       kBlack,
+       true},
       {"a stage whose colour does not come from lighting is not shaded",
        {{-30, -30, 30, 30, 0, {Opaque(ETex::White)}, true, 128, {}}},
        {{50, 50, kWhite}},
