@@ -243,8 +243,10 @@ void TdlgPK3::AddPlayerFolders(QTreeWidgetItem* root, const std::string& archive
     // Only the folders right under models/players/ hold a player.
     const std::string name = folder.Folder.substr(std::min(players.size(), folder.Folder.size()));
     if (name.empty() || name.find('/') != name.size() - 1) continue;
-    if (playersNode == nullptr)
-      playersNode = new QTreeWidgetItem(root, QStringList(QString::fromStdString(folder.Folder.substr(0, players.size()))));
+    if (playersNode == nullptr) {
+      const QString stored = QString::fromStdString(folder.Folder.substr(0, players.size()));
+      playersNode = new QTreeWidgetItem(root, QStringList(stored));
+    }
     new QTreeWidgetItem(playersNode, QStringList(QString::fromStdString(name)));
   }
   FListed = playersNode != nullptr;

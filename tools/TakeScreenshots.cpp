@@ -205,7 +205,9 @@ int main(int argc, char** argv) {
     Settle();
     Child<QAction>(&window, "actionViewUpright")->trigger();
     Drag(window, -60, 0, Qt::RightButton);
-    for (const auto& [list, entry] : {std::pair{"cbPlayerWeapon", "sample_rifle"}, {"cbPlayerTorso", "TORSO_GESTURE"}}) {
+    const std::pair<const char*, const char*> choices[] = {{"cbPlayerWeapon", "sample_rifle"},
+                                                           {"cbPlayerTorso", "TORSO_GESTURE"}};
+    for (const auto& [list, entry] : choices) {
       auto* combo = Child<QComboBox>(&window, list);
       combo->setCurrentIndex(combo->findText(QString::fromLatin1(entry)));
       emit combo->activated(combo->currentIndex());

@@ -408,7 +408,8 @@ TEST_F(PickerDialogTest, PlayerModeListsTheFoldersThatHoldALowerPart) {
     DoubleClick(dialog, Node(dialog, 0, 1));
   });
   ASSERT_EQ(Dialog->exec(), QDialog::Accepted);
-  EXPECT_EQ(TreeLines(*Dialog), (std::vector<std::string>{"pak0.pk3", "  \"models/players/\"", "    Ann/", "    zed/"}));
+  EXPECT_EQ(TreeLines(*Dialog),
+            (std::vector<std::string>{"pak0.pk3", "  \"models/players/\"", "    Ann/", "    zed/"}));
   const TPK3Node node = Dialog->SelectedNode();
   EXPECT_TRUE(node.IsFileNode());
   EXPECT_EQ(node.Entry(), "models/players/zed/");
