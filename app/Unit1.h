@@ -43,6 +43,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QGroupBox;
 class QMenu;
+class QSlider;
 class TGLPanel;
 class TSurfacesPage;
 namespace Ui {
@@ -262,6 +263,8 @@ private:
   void actionViewUprightExecute();
   void cbTagPivotsChange();
   void ResetAnimationControls();
+  // The start, end and current frame bars.
+  std::array<QSlider*, 3> FrameBars() const;
   void tbStartFrameChange();
   void tbEndFrameChange();
   void tbCurrentFrameChange();

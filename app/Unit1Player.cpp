@@ -238,7 +238,7 @@ void TForm1::ShowPlayerPart(TPlayerPart which) {
 
 void TForm1::KeepPlayerPlaying(bool playing) {
   ui->gbAnimationControls->setEnabled(true);
-  for (QSlider* bar : {ui->tbStartFrame, ui->tbEndFrame, static_cast<QSlider*>(ui->tbCurrentFrame)})
+  for (QSlider* bar : FrameBars())
     bar->setEnabled(false);
   ui->cbPlay->setChecked(playing);
   TimerFPS.SetEnabled(playing);
@@ -366,7 +366,7 @@ void TForm1::EndPlayerMode() {
   if (!FPlayer) return;
   FPlayer.reset();
   if (gbPlayer) gbPlayer->hide();
-  for (QSlider* bar : {ui->tbStartFrame, ui->tbEndFrame, static_cast<QSlider*>(ui->tbCurrentFrame)})
+  for (QSlider* bar : FrameBars())
     bar->setEnabled(true);
 }
 

@@ -253,7 +253,7 @@ void TForm1::ResetAnimationControls() {
   ui->cbPlay->setChecked(reset.Playable);
   // 3. A maximum below a bar's position moves the bar, which raises its
   //    change handler as every position change below does.
-  for (QSlider* bar : {ui->tbStartFrame, ui->tbEndFrame, static_cast<QSlider*>(ui->tbCurrentFrame)})
+  for (QSlider* bar : FrameBars())
     bar->setMaximum(reset.Maximum);
   // 4.
   ui->tbStartFrame->setValue(0);
@@ -263,6 +263,10 @@ void TForm1::ResetAnimationControls() {
   ui->lEndFrame->setText(QString::number(ui->tbEndFrame->value()));
   // 6.
   ui->tbCurrentFrame->setValue(CurrentFrame);
+}
+
+std::array<QSlider*, 3> TForm1::FrameBars() const {
+  return {ui->tbStartFrame, ui->tbEndFrame, ui->tbCurrentFrame};
 }
 
 void TForm1::tbStartFrameChange() {
