@@ -395,7 +395,7 @@ private:
     TPlayerPart Shown = TPlayerPart::Lower;
     std::vector<std::unique_ptr<TPlayerPartFiles>> Parts; // of lower, upper and head, all but Shown
     std::unique_ptr<TPlayerPartFiles> Weapon;
-    double TorsoSeconds = 0, LegsSeconds = 0; // since each animation started
+    int64_t TorsoMs = 0, LegsMs = 0; // milliseconds since each animation started
     std::vector<TPartPose> Poses;
     TPartPose ShownPose;
     std::vector<TPlacedModel> Placed;

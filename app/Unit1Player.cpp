@@ -99,11 +99,11 @@ void TForm1::SetUpPlayer() {
   ConnectGuarded(cbPlayerSkin, &QComboBox::activated, this, [this] { LoadPlayerSkin(); });
   // A chosen animation starts from its beginning, as the game starts it.
   ConnectGuarded(cbPlayerTorso, &QComboBox::activated, this, [this] {
-    if (FPlayer) FPlayer->TorsoSeconds = 0;
+    if (FPlayer) FPlayer->TorsoMs = 0;
     PosePlayerParts();
   });
   ConnectGuarded(cbPlayerLegs, &QComboBox::activated, this, [this] {
-    if (FPlayer) FPlayer->LegsSeconds = 0;
+    if (FPlayer) FPlayer->LegsMs = 0;
     PosePlayerParts();
   });
   ConnectGuarded(cbPlayerWeapon, &QComboBox::activated, this, [this] { LoadPlayerWeaponChoice(); });
@@ -319,9 +319,9 @@ void TForm1::ResolvePlayerParts() {
 void TForm1::PosePlayerParts() {
   if (!FPlayer) return;
   TAnimFrame torso = AnimationFrameAt(FPlayer->Animations[ChosenAnimation(cbPlayerTorso, kDefaultTorso)],
-                                      FPlayer->TorsoSeconds);
+                                      static_cast<double>(FPlayer->TorsoMs) / 1000.0);
   TAnimFrame legs = AnimationFrameAt(FPlayer->Animations[ChosenAnimation(cbPlayerLegs, kDefaultLegs)],
-                                     FPlayer->LegsSeconds);
+                                     static_cast<double>(FPlayer->LegsMs) / 1000.0);
   // Without "Interpolate Frames" every part shows whole frames.
   if (!ui->actionViewInterpolateFrames->isChecked()) torso.Fraction = legs.Fraction = 0;
   FPlayer->Poses = PosePlayer(PlayerModels(), legs, torso);
@@ -356,9 +356,10 @@ std::string TForm1::PlayerGaps() const {
 
 void TForm1::PlayerTick() {
   if (!ui->cbPlay->isChecked()) return;
-  const double seconds = static_cast<double>(TimerFPS.Interval()) / 1000.0;
-  FPlayer->TorsoSeconds += seconds;
-  FPlayer->LegsSeconds += seconds;
+  // Whole milliseconds, as the game counts its time: tenths of a second
+  // added up as fractions would fall short of a frame's moment.
+  FPlayer->TorsoMs += TimerFPS.Interval();
+  FPlayer->LegsMs += TimerFPS.Interval();
   PosePlayerParts();
 }
 

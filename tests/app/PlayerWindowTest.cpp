@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -158,6 +159,16 @@ TEST(PlayerWindow, TheSampleFigureIsLoadedFromItsFolderPosedByTheChosenAnimation
   EXPECT_EQ(DifferentPixels(breathing, pose("TORSO_STAND", "LEGS_IDLE")), 0);
   EXPECT_GT(DifferentPixels(breathing, pose("TORSO_STAND", "LEGS_WALK")), 50)
       << "the legs animation left the pose as it was";
+  // The frame bar shows the game's frame of the part on the pages: half a
+  // second into LEGS_WALK (first 10, 18 fps) the legs show 10 + 9, into
+  // TORSO_GESTURE (first 26, 15 fps) the torso 26 + 7.
+  auto* frame = Child<QLabel>(window.get(), "lCurrentFrame");
+  EXPECT_EQ(frame->text(), "19");
+  auto* parts = Child<QComboBox>(window.get(), "cbPlayerPart");
+  ChooseEntry(parts, "upper");
+  pose("TORSO_GESTURE", "LEGS_WALK");
+  EXPECT_EQ(frame->text(), "33");
+  ChooseEntry(parts, "lower");
 
   // The red skin colours the figure otherwise, in the same pose.
   const QImage blue = pose("TORSO_STAND", "LEGS_IDLE");
