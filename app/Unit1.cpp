@@ -6,6 +6,7 @@
 #include "app/uSurfacesPage.h"
 #include "materials/uMaterialSummary.h"
 #include "materials/uTextRules.h"
+#include "model/GameLimits.h"
 #include "model/NumberFormat.h"
 #include "model/uMD3.h"
 #include "ui_Unit1.h"
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
@@ -61,6 +63,7 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   ShowReadOnlyInWindowColour(this);
   ui->MemoHelp->viewport()->installEventFilter(this);
   SetUpHabits();
+  SetUpGeneralPage();
   SetUpPlayer();
   ConnectHandlers();
 
@@ -234,6 +237,12 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormShow() {
   // 1.
   if (FOGL->IsReady()) return;
+  // The first show's work has ended however it ends: an error in a step is
+  // shown in its box and the window goes on.
+  const struct TMarkStarted {
+    bool& Started;
+    ~TMarkStarted() { Started = true; }
+  } started{FStarted};
   // 2-5.
   ShowView();
   // 6.
@@ -394,6 +403,7 @@ void TForm1::ClearModelWindow() {
                          ui->leNumTriangles, ui->leSurfaceFlags})
     box->clear();
   ui->gbMD3->setTitle(QString());
+  lGameLimits->clear();
   ui->gbAddingTags->hide();
   FModelEntry.clear();
   FSurfacesPage->ShowEmpty();
@@ -464,12 +474,16 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
   SetModified(false);
   ShowModelInTitle(QString::fromStdString(fileName));
   const THeader& header = Model.Header;
-  Confirm(QStringLiteral("Loaded %1: %2, %3, %4 in %5 ms")
+  // The surfaces the game would refuse are drawn all the same, and said so.
+  QString refused;
+  for (const std::string& warning : GameLimitWarnings()) refused += QStringLiteral("; ") + QString::fromStdString(warning);
+  Confirm(QStringLiteral("Loaded %1: %2, %3, %4 in %5 ms%6")
               .arg(QString::fromStdString(displayPath),
                    QString::fromStdString(Counted(header.NumFrames, "frame", "frames")),
                    QString::fromStdString(Counted(header.NumTags, "tag", "tags")),
                    QString::fromStdString(Counted(header.NumSurfaces, "surface", "surfaces")))
-              .arg(clock.elapsed()));
+              .arg(clock.elapsed())
+              .arg(refused));
 }
 
 void TForm1::ShowModelInTitle(const QString& fileName) {
@@ -518,6 +532,20 @@ bool TForm1::MayDiscardChanges() {
   }
 }
 
+void TForm1::SetUpGeneralPage() {
+  // Below the header: what the game will not draw of the model.
+  lGameLimits = new QLabel(ui->tabGeneral);
+  lGameLimits->setObjectName(QStringLiteral("lGameLimits"));
+  lGameLimits->setWordWrap(true);
+  ui->layoutGeneral->insertWidget(ui->layoutGeneral->indexOf(ui->gbHeader) + 1, lGameLimits);
+}
+
+std::vector<std::string> TForm1::GameLimitWarnings() const {
+  // Judged by the game the folder belongs to; for now every game folder is
+  // an Enemy Territory one.
+  return VertexLimitWarnings(Model.Header, kDefaultGameBase);
+}
+
 void TForm1::ShowHeader() {
   const THeader& header = Model.Header;
   // The file's own ident and version: a compressed model's, not its MD3's.
@@ -525,6 +553,9 @@ void TForm1::ShowHeader() {
   SetBoxText(ui->leVersion, QString::number(Model.FileVersion));
   SetBoxText(ui->leHeaderName, QString::fromStdString(Latin1ToUtf8(NameFromField(header.Name))));
   SetBoxText(ui->leHeaderFlags, QString::fromStdString(FormatFlags(header.Flags)));
+  QStringList warnings;
+  for (const std::string& warning : GameLimitWarnings()) warnings << QString::fromStdString(warning);
+  lGameLimits->setText(warnings.join(QLatin1Char('\n')));
 }
 
 void TForm1::actionFileExitExecute() {

@@ -42,6 +42,7 @@ class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QGroupBox;
+class QLabel;
 class QMenu;
 class QSlider;
 class TGLPanel;
@@ -60,7 +61,8 @@ public:
   explicit TForm1(const std::string& programFile, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The header boxes of the General page from the loaded model.
+  // The header boxes of the General page from the loaded model, and below
+  // them the surfaces the game would refuse.
   void ShowHeader();
   // Help alone, or the five model pages without Help.
   void ShowHelpTab();
@@ -77,6 +79,9 @@ public:
   // A model file to load, as "Load MD3 From File..." would, once the window
   // has been shown and has its view and game folder (the command line's file).
   void OpenAtStart(const std::string& path) { FStartFile = path; }
+  // Whether the work of the first show has ended: the view has its context,
+  // the game folder was set (or asked for), the command line's file loaded.
+  bool Started() const { return FStarted; }
   // The 3D view's state, its OpenGL object and the animation timer, to look at.
   const TViewState& View() const { return FView; }
   TOGL& OGL() { return *FOGL; }
@@ -275,6 +280,9 @@ private:
   // at first); the other parts and the weapon are placed with it on the
   // View page, each with models and materials of their own.
   void SetUpPlayer();
+  void SetUpGeneralPage();
+  // The model's surfaces with more vertices than the game draws, in words.
+  std::vector<std::string> GameLimitWarnings() const;
   void actionFileLoadPlayerExecute();
   void LoadPlayer(const TPlayerFolder& folder);
   // The player just loaded in the Player group and on the View page.
@@ -298,8 +306,11 @@ private:
   const TPlayerPartFiles* PlayerPartFiles(TPlayerPart which) const;
   void ResolvePlayerParts();
   void PosePlayerParts();
-  // Which parts and tags the player lacks, for the status bar ("" when none).
+  // Which parts and tags the player lacks, and what the game does wrong with
+  // its animations, for the status bar ("" when none).
   std::string PlayerGaps() const;
+  // The status bar says what the game does wrong with a chosen animation.
+  void WarnAboutAnimation(const QComboBox* list, TPlayerAnim fallback);
   // Each tick of TimerFPS in player mode: the torso and legs move on by the
   // tick's interval while Play is checked.
   void PlayerTick();
@@ -329,6 +340,7 @@ private:
   std::vector<std::unique_ptr<TLineEditText>> FTextBoxes;
   std::vector<std::unique_ptr<TComboList>> FLists;
   bool FShown = false;
+  bool FStarted = false; // see Started
   std::string FStartFile; // see OpenAtStart
   QString FMaterialSummary; // what the last material update left, for the status bar
   bool FModified = false;   // the model holds changes not saved
@@ -403,6 +415,7 @@ private:
   std::optional<TPlayerMode> FPlayer;
   QAction* actionFileLoadPlayer = nullptr;
   QGroupBox* gbPlayer = nullptr;
+  QLabel* lGameLimits = nullptr; // the General page's line on the game's limits
   QComboBox* cbPlayerPart = nullptr;
   QComboBox* cbPlayerSkin = nullptr;
   QComboBox* cbPlayerTorso = nullptr;

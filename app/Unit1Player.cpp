@@ -101,10 +101,12 @@ void TForm1::SetUpPlayer() {
   ConnectGuarded(cbPlayerTorso, &QComboBox::activated, this, [this] {
     if (FPlayer) FPlayer->TorsoMs = 0;
     PosePlayerParts();
+    WarnAboutAnimation(cbPlayerTorso, kDefaultTorso);
   });
   ConnectGuarded(cbPlayerLegs, &QComboBox::activated, this, [this] {
     if (FPlayer) FPlayer->LegsMs = 0;
     PosePlayerParts();
+    WarnAboutAnimation(cbPlayerLegs, kDefaultLegs);
   });
   ConnectGuarded(cbPlayerWeapon, &QComboBox::activated, this, [this] { LoadPlayerWeaponChoice(); });
 }
@@ -318,10 +320,9 @@ void TForm1::ResolvePlayerParts() {
 
 void TForm1::PosePlayerParts() {
   if (!FPlayer) return;
-  TAnimFrame torso = AnimationFrameAt(FPlayer->Animations[ChosenAnimation(cbPlayerTorso, kDefaultTorso)],
-                                      static_cast<double>(FPlayer->TorsoMs) / 1000.0);
-  TAnimFrame legs = AnimationFrameAt(FPlayer->Animations[ChosenAnimation(cbPlayerLegs, kDefaultLegs)],
-                                     static_cast<double>(FPlayer->LegsMs) / 1000.0);
+  TAnimFrame torso =
+      AnimationFrameAt(FPlayer->Animations[ChosenAnimation(cbPlayerTorso, kDefaultTorso)], FPlayer->TorsoMs);
+  TAnimFrame legs = AnimationFrameAt(FPlayer->Animations[ChosenAnimation(cbPlayerLegs, kDefaultLegs)], FPlayer->LegsMs);
   // Without "Interpolate Frames" every part shows whole frames.
   if (!ui->actionViewInterpolateFrames->isChecked()) torso.Fraction = legs.Fraction = 0;
   FPlayer->Poses = PosePlayer(PlayerModels(), legs, torso);
@@ -343,8 +344,20 @@ void TForm1::PosePlayerParts() {
   RequestFrame();
 }
 
+void TForm1::WarnAboutAnimation(const QComboBox* list, TPlayerAnim fallback) {
+  if (!FPlayer) return;
+  const TPlayerAnim anim = ChosenAnimation(list, fallback);
+  if (const std::optional<std::string> warning = AnimationWarning(anim, FPlayer->Animations[anim]))
+    SetStatusText(QString::fromStdString(*warning));
+}
+
 std::string TForm1::PlayerGaps() const {
   std::string gaps;
+  for (const auto& [list, fallback] : {std::pair{cbPlayerTorso, kDefaultTorso}, std::pair{cbPlayerLegs, kDefaultLegs}}) {
+    const TPlayerAnim anim = ChosenAnimation(list, fallback);
+    if (const std::optional<std::string> warning = AnimationWarning(anim, FPlayer->Animations[anim]))
+      gaps += ", " + *warning;
+  }
   const TPlayerModels models = PlayerModels();
   for (TPlayerPart which : {TPlayerPart::Upper, TPlayerPart::Head})
     if (!PartModel(models, which)) gaps += ", without " + std::string(PlayerPartName(which)) + ".md3";

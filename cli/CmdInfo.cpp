@@ -4,6 +4,7 @@
 
 #include "cli/CliJson.h"
 #include "cli/Commands.h"
+#include "model/GameLimits.h"
 #include "model/MD3LineControls.h"
 #include "model/NumberFormat.h"
 #include "model/uMD3.h"
@@ -69,6 +70,7 @@ void PrintJson(std::ostream& out, const TMD3& model, const TMD3LineControls& c) 
       {"tagOrigins", JsonStrings(c.cbTagOrigins.Lines)},
       {"tagAxis", JsonStrings(c.cbTagAxis.Lines)},
       {"tagPivots", JsonStrings(c.cbTagPivots.Lines)},
+      {"warnings", JsonStrings(VertexLimitWarnings(h))},
   };
   out << "{\n";
   for (const auto& [key, value] : fields) out << "  " << JsonString(key) << ": " << value << ",\n";
@@ -99,6 +101,8 @@ void PrintText(std::ostream& out, const std::string& file, const TMD3& model, co
       << "  Version   " << model.FileVersion << "\n"
       << "  Name      " << ShownName(NameFromField(h.Name)) << "\n"
       << "  Flags     " << FormatFlags(h.Flags) << "\n";
+  // What the game would refuse, drawn here all the same.
+  for (const std::string& warning : VertexLimitWarnings(h)) out << "  Warning   " << warning << "\n";
 
   out << "\nAnimation\n  # Frames  " << c.leNumFrames.Text << "\n";
   for (std::size_t i = 0; i < c.cbNamesFrames.Lines.size(); ++i) {

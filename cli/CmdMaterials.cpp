@@ -8,6 +8,7 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "materials/uMaterialSummary.h"
+#include "model/GameLimits.h"
 #include "materials/uShaderEffects.h"
 #include "materials/uSkin.h"
 #include "materials/uTextRules.h"
@@ -421,6 +422,9 @@ int RunMaterials(const std::vector<std::string>& args) {
     return 2;
   }
   TCliSession& session = *textured.Session;
+  // Surfaces the game would refuse are reported all the same, and said so.
+  for (const std::string& warning : VertexLimitWarnings(Model.Header))
+    std::cerr << "pelorim-cli materials: " << warning << "\n";
   const std::vector<TSurfaceReport> reports = Reports(session);
   if (parsed->Json)
     std::cout << JsonReport(session.DisplayPath, reports) << "\n";

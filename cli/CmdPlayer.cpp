@@ -173,7 +173,7 @@ void PrintJson(const TAnimationCfg& cfg, TPlayerAnim torso, const TAnimFrame& to
     std::cout << (i ? ",\n    " : "\n    ") << "{\"name\": "
               << JsonString(std::string(PlayerAnimName(static_cast<TPlayerAnim>(i)))) << ", \"first\": " << a.First
               << ", \"count\": " << (a.Reversed ? -a.Count : a.Count) << ", \"loop\": " << a.Loop
-              << ", \"fps\": " << JsonNumber(a.Fps) << "}";
+              << ", \"fps\": " << JsonNumber(a.Fps) << ", \"stepMs\": " << FrameStepMs(a) << "}";
   }
   std::cout << "\n  ],\n  \"torso\": " << JsonFrame(torso, torsoFrame) << ",\n  \"legs\": " << JsonFrame(legs, legsFrame)
             << ",\n  \"parts\": [";
@@ -262,8 +262,14 @@ int Run(const TPlayerArgs& args, TPlayerRun& run) {
   }
   if (!args.Weapon.empty()) run.Parts.push_back(LoadPlayerWeapon(args.Weapon, session.GameDir(), session.TmpDir()));
 
-  const TAnimFrame torsoFrame = AnimationFrameAt(cfg[torso], args.Time);
-  const TAnimFrame legsFrame = AnimationFrameAt(cfg[legs], args.Time);
+  // The game's clock counts whole milliseconds.
+  const int64_t ms = WholeMilliseconds(args.Time);
+  const TAnimFrame torsoFrame = AnimationFrameAt(cfg[torso], ms);
+  const TAnimFrame legsFrame = AnimationFrameAt(cfg[legs], ms);
+  const std::vector<TPlayerAnim> played = legs == torso ? std::vector{torso} : std::vector{torso, legs};
+  for (TPlayerAnim anim : played)
+    if (const std::optional<std::string> warning = AnimationWarning(anim, cfg[anim]))
+      std::cerr << "pelorim-cli player: " << *warning << "; the parts show their nearest frames\n";
   const std::vector<TPartPose> poses = PosePlayer(run.Models(), legsFrame, torsoFrame);
   for (const TPartPose& pose : poses)
     if (pose.TagMissing)

@@ -9,6 +9,14 @@ inline char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Two names alike but for the letter case of A-Z.
+inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
 // The order of folder listings and of the picker's tree: by the name with
 // A-Z lower-cased, then by the raw bytes, the same on every machine.
 inline bool ListedBefore(std::string_view a, std::string_view b) {

@@ -19,18 +19,6 @@ bool IsFolder(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // path itself when it is of the wanted kind; otherwise the entry of its
 // folder that equals its last component ignoring case and is of that kind,
 // the first in byte order.

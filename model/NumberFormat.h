@@ -14,6 +14,10 @@
 // 0 -> "0". Not-a-number and infinities give "NAN", "INF" and "-INF".
 std::string FormatGeneral(double value);
 
+// A count as the program's messages write it, thousands grouped by ","
+// (1599 -> "1,599").
+std::string FormatCount(uint64_t count);
+
 // A flags field as shown on the General and Surfaces pages: eight upper-case
 // hexadecimal digits and "h" (0x1A -> "0000001Ah").
 std::string FormatFlags(uint32_t flags);

@@ -1,10 +1,13 @@
 #pragma once
-// A player's animation.cfg as the game reads it: whitespace-separated tokens
-// with // comments; the lines that start with sex, footsteps, headoffset,
-// fixedlegs or fixedtorso are skipped; then four numbers per animation (first
-// frame, frame count, looping frames, frames per second) in the game's fixed
-// order. The legs animations index the legs model, which holds no torso-only
-// frames, so their first frames are lowered as the game lowers them.
+// A player's animation.cfg as the game reads it: its tokenizer's tokens
+// (words split by blanks, "quoted" words, // and /* */ comments); before the
+// first number the words sex, footsteps and headoffset with their values,
+// fixedlegs and fixedtorso, and any other word are passed over; then four
+// numbers per animation (first frame, frame count, looping frames, frames per
+// second) in the game's fixed order. The first three are read as the game
+// reads an integer, so "90.0" is 90. The legs animations index the legs
+// model, which holds no torso-only frames, so their first frames are lowered
+// as the game lowers them.
 
 #include <array>
 #include <cstddef>
@@ -51,7 +54,7 @@ struct TAnimationCfg {
 };
 
 // A damaged animation.cfg; the message names the line ("animation.cfg line 7:
-// ...").
+// ..."), or the file's length when the game would not read it at all.
 class TAnimationCfgError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -60,5 +63,9 @@ public:
 // The largest frame number, count, looping count and rate a file may give;
 // anything larger is taken for damage rather than allocated or looped over.
 inline constexpr int kMaxAnimationValue = 100000;
+
+// The longest file the game reads (its buffer of 20000 bytes, with room for
+// the closing zero byte); a longer one it refuses whole.
+inline constexpr std::size_t kMaxAnimationCfgBytes = 19998;
 
 TAnimationCfg ReadAnimationCfg(std::string_view text);

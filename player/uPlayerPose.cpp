@@ -1,19 +1,22 @@
 #include "player/uPlayerPose.h"
 
+#include "model/NumberFormat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-// The position within the animation (0 .. Count - 1) that step n shows.
-int64_t StepWithin(const TPlayerAnimation& animation, double n) {
-  const int count = animation.Count;
-  if (n < count) return static_cast<int64_t>(n);
-  // A looping range longer than the animation plays the whole animation.
-  const int loop = std::min(animation.Loop, count);
-  if (loop == 0) return count - 1;
-  return count - loop + static_cast<int64_t>(std::fmod(n - count, static_cast<double>(loop)));
+// The game's position within the animation at step n (n >= 0): 0 .. Count - 1
+// while it plays; past the end its last `Loop` positions over again, which
+// for a loop longer than the animation start below 0; without a loop the
+// last position. An animation without frames stands at -1.
+int64_t GameStep(const TPlayerAnimation& animation, int64_t n) {
+  const int64_t count = animation.Count;
+  if (n < count) return n;
+  if (animation.Loop == 0) return count - 1;
+  return (n - count) % animation.Loop + count - animation.Loop;
 }
 
 int FrameOfStep(const TPlayerAnimation& animation, int64_t step) {
@@ -39,17 +42,47 @@ const TMD3Tag* FindTag(const THeader& model, std::string_view name, int frame) {
 
 } // namespace
 
-TAnimFrame AnimationFrameAt(const TPlayerAnimation& animation, double seconds) {
-  if (animation.Count <= 0) return {animation.First, animation.First, 0};
-  const double position = std::isfinite(seconds) && seconds > 0 ? seconds * animation.Fps : 0;
-  const double n = std::floor(position);
+int FrameStepMs(const TPlayerAnimation& animation) {
+  // The game divides in single precision and drops the fraction.
+  const float step = 1000.0f / animation.Fps;
+  if (!(step >= 0)) return 0;
+  return step >= static_cast<float>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                      : static_cast<int>(step);
+}
+
+TAnimFrame AnimationFrameAt(const TPlayerAnimation& animation, int64_t ms) {
+  const int64_t step = FrameStepMs(animation);
+  const int64_t t = std::max<int64_t>(ms, 0);
+  const int64_t n = step > 0 ? t / step : 0;
   TAnimFrame frame;
-  const int64_t step = StepWithin(animation, n);
-  frame.Frame = FrameOfStep(animation, step);
+  frame.Frame = FrameOfStep(animation, GameStep(animation, n));
   const bool stopped = animation.Loop == 0 && n >= animation.Count - 1;
-  frame.NextFrame = stopped ? frame.Frame : FrameOfStep(animation, StepWithin(animation, n + 1));
-  frame.Fraction = n >= animation.Count && animation.Loop == 0 ? 0.0f : static_cast<float>(position - n);
+  frame.NextFrame = stopped ? frame.Frame : FrameOfStep(animation, GameStep(animation, n + 1));
+  const bool stuck = step == 0 || (animation.Loop == 0 && n >= animation.Count);
+  // Below 1 even for steps too long for a float to tell the last millisecond.
+  frame.Fraction = stuck ? 0.0f
+                         : std::min(static_cast<float>(static_cast<double>(t % step) / static_cast<double>(step)),
+                                    std::nextafter(1.0f, 0.0f));
   return frame;
+}
+
+int64_t WholeMilliseconds(double seconds) {
+  // Beyond a few hundred thousand years every animation has long settled.
+  constexpr double kLongest = 1e16;
+  if (!(seconds > 0)) return 0;
+  return std::llround(std::min(seconds * 1000, kLongest));
+}
+
+std::optional<std::string> AnimationWarning(TPlayerAnim anim, const TPlayerAnimation& animation) {
+  const std::string name(PlayerAnimName(anim));
+  const std::string outside = animation.Reversed ? "after its last frame" : "before its first frame";
+  if (FrameStepMs(animation) == 0)
+    return name + " runs at " + FormatGeneral(animation.Fps) + " fps, a step of 0 ms: the game never moves it";
+  if (animation.Count == 0) return name + " has no frames: the game shows the frame " + outside;
+  if (animation.Loop > animation.Count)
+    return name + " loops " + std::to_string(animation.Loop) + " frames but has " + std::to_string(animation.Count) +
+           ": past its end the game steps " + outside;
+  return std::nullopt;
 }
 
 int ClampFrame(int frame, uint32_t numFrames) {

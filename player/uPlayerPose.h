@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,10 +21,26 @@ struct TAnimFrame {
   float Fraction = 0;
 };
 
-// The frame shown at `seconds` after the animation starts: n = floor(t x fps)
-// counted from its first frame (from its last when reversed); past the end
-// it plays its last `Loop` frames over again, or stays on its last frame.
-TAnimFrame AnimationFrameAt(const TPlayerAnimation& animation, double seconds);
+// The game's clock: whole milliseconds between two frames of the animation,
+// trunc(1000 / fps) as the game computes it (13 fps steps every 76 ms).
+int FrameStepMs(const TPlayerAnimation& animation);
+
+// The frame shown `ms` milliseconds after the animation starts, as the game
+// steps it: n = floor(ms / step) counted from its first frame (from its last
+// when reversed), the fraction the rest over the step. Past the end it plays
+// its last `Loop` frames over again, or stays on its last frame. A loop longer
+// than the animation follows the game's arithmetic, which steps outside the
+// animation's frames (see AnimationWarning); a step of 0 (over 1000 fps)
+// never moves, as in the game. A moment before the start is the start.
+TAnimFrame AnimationFrameAt(const TPlayerAnimation& animation, int64_t ms);
+
+// Seconds as the game's clock counts them: whole milliseconds, to the nearest.
+int64_t WholeMilliseconds(double seconds);
+
+// What the game does with the animation that it should not, for the user:
+// "LEGS_WALK loops 12 frames but has 8: past its end the game steps before
+// its first frame". Nothing when the animation plays within its frames.
+std::optional<std::string> AnimationWarning(TPlayerAnim anim, const TPlayerAnimation& animation);
 
 // A frame index a part can show: below 0 shows its first frame, past its last
 // frame its last one.

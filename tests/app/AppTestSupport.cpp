@@ -59,6 +59,10 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   return QTest::qWaitFor(condition, timeoutMs);
 }
 
+bool WaitUntilStarted(const TForm1& window) {
+  return WaitUntil([&window] { return window.Started(); });
+}
+
 std::unique_ptr<TForm1> OpenWindow(const TProgramFolder& program, const std::string& moreSettings) {
   program.WriteSettings("[Game]\nGameDir=" + program.Dir() + "\n" + moreSettings);
   return ReopenWindow(program);
@@ -67,8 +71,6 @@ std::unique_ptr<TForm1> OpenWindow(const TProgramFolder& program, const std::str
 std::unique_ptr<TForm1> ReopenWindow(const TProgramFolder& program) {
   auto window = std::make_unique<TForm1>(program.ProgramFile());
   window->show();
-  auto* loadFromGame = Child<QAction>(window.get(), "actionFileLoadfrompk3");
-  if (!WaitUntil([loadFromGame] { return loadFromGame->isEnabled(); }))
-    throw std::runtime_error("the window was not shown");
+  if (!WaitUntilStarted(*window)) throw std::runtime_error("the window was not shown");
   return window;
 }

@@ -91,6 +91,9 @@ void Choose(QFileDialog* dialog, const std::string& path);
 // Waits (running the event loop) until condition holds; false on time-out.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
+// Waits until the window says the work of its first show has ended.
+bool WaitUntilStarted(const TForm1& window);
+
 // The window of a program folder, shown, with its first-show work done. The
 // settings name an existing folder without the game (so no dialog opens and
 // the Game commands are enabled), followed by moreSettings.

@@ -95,7 +95,7 @@ protected:
     Program.WriteSettings("[Game]\nGameDir=" + Program.Dir() + "game/\n");
     Window = std::make_unique<TForm1>(Program.ProgramFile());
     Window->show();
-    ASSERT_TRUE(WaitUntil([this] { return Action("actionFileLoadfrompk3")->isEnabled(); }));
+    ASSERT_TRUE(WaitUntilStarted(*Window));
   }
 
   void WriteGameArchive() const {

@@ -10,8 +10,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,26 @@ TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndSwitchesLightingOn) {
   EXPECT_EQ(Child<QComboBox>(window.get(), "cbNamesFrames")->currentText(), "0: frame0");
   EXPECT_EQ(Child<QComboBox>(window.get(), "cbTagPivots")->count(), 4);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(LoadFromFile, ASurfaceTheGameWouldRefuseIsDrawnAndSaidSoInTheStatusBarAndOnTheGeneralPage) {
+  TProgramFolder program;
+  const auto window = OpenWindow(program);
+  TMd3Builder big;
+  big.AddFrames(1);
+  TMd3SurfaceSpec& surface = big.AddSurface("dense");
+  for (int v = 0; v < 1599; ++v) surface.AddVertex({static_cast<float>(v % 40), static_cast<float>(v / 40), 0}, 0, 0);
+  surface.AddTriangle(0, 1, 2);
+  // Without a game of its own the model is judged by Enemy Territory's renderer.
+  const QString said = "surface 0 has 1,599 vertices; Enemy Territory draws at most 1,025";
+  ASSERT_TRUE(LoadThroughDialog(*window, program.WriteFile("dense.md3", big.Build())));
+  EXPECT_EQ(Text(*window, "leNumSurfaces"), "1") << "the model is loaded all the same";
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains("; " + said)) << window->statusBar()->currentMessage();
+  EXPECT_EQ(Child<QLabel>(window.get(), "lGameLimits")->text(), said);
+  // The next model within the limits leaves nothing of it.
+  ASSERT_TRUE(LoadThroughDialog(*window, WriteBoxModel(program, "models/box.md3")));
+  EXPECT_FALSE(window->statusBar()->currentMessage().contains("vertices"));
+  EXPECT_EQ(Child<QLabel>(window.get(), "lGameLimits")->text(), "");
 }
 
 TEST(LoadFromFile, CancelledDialogLeavesTheModelShown) {

@@ -79,7 +79,7 @@ protected:
     QObject::connect(Window->statusBar(), &QStatusBar::messageChanged,
                      [this](const QString& text) { StatusLines << text; });
     Window->show();
-    ASSERT_TRUE(WaitUntil([this] { return Action("actionFileLoadfrompk3")->isEnabled(); }));
+    ASSERT_TRUE(WaitUntilStarted(*Window));
   }
 
   QAction* Action(const char* name) const { return Child<QAction>(Window.get(), name); }

@@ -164,6 +164,10 @@ TEST(PlayerWindow, TheSampleFigureIsLoadedFromItsFolderPosedByTheChosenAnimation
   // TORSO_GESTURE (first 26, 15 fps) the torso 26 + 7.
   auto* frame = Child<QLabel>(window.get(), "lCurrentFrame");
   EXPECT_EQ(frame->text(), "19");
+  // The game steps every trunc(1000 / 18) = 55 ms: at 550 ms it is on step
+  // 10, frame 20, where 0.55 s x 18 fps = 9.9 would still show 19.
+  window->TimerFPSTimer();
+  EXPECT_EQ(frame->text(), "20");
   auto* parts = Child<QComboBox>(window.get(), "cbPlayerPart");
   ChooseEntry(parts, "upper");
   pose("TORSO_GESTURE", "LEGS_WALK");

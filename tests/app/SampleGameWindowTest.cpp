@@ -55,7 +55,7 @@ protected:
                           "shaderlist/sample_list.shader\n[View]\nUpright=0\n");
     Window = std::make_unique<TForm1>(Program.ProgramFile());
     Window->show();
-    ASSERT_TRUE(WaitUntil([this] { return Action("actionFileLoadfrompk3")->isEnabled(); }));
+    ASSERT_TRUE(WaitUntilStarted(*Window));
   }
 
 public:

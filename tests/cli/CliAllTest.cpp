@@ -2,6 +2,7 @@
 // model reported (or drawn) as the single-model command does it, on the
 // sample game and on a game with missing images and a damaged model.
 
+#include "tests/support/CliRun.h"
 #include "tests/support/Md3Builder.h"
 #include "tests/support/Pk3Builder.h"
 #include "tests/support/TempDir.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -33,11 +33,11 @@ struct TRun {
 };
 
 TRun RunCli(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(PELORIM_CLI), args);
-  process.waitForFinished(120000);
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+  std::vector<std::string> words;
+  for (const QString& arg : args) words.push_back(arg.toStdString());
+  const TCliRun ran = RunProgram(PELORIM_CLI, words);
+  EXPECT_TRUE(ran.Finished) << "pelorim-cli " << args.join(' ').toStdString() << " did not finish";
+  return {ran.ExitCode, ran.Out, ran.Err};
 }
 
 // The run with its standard error on a terminal (standard output thrown

@@ -2,6 +2,7 @@
 // map archive and a shader list: which file defines a shader and which one
 // wins, what each surface resolved to and where every stage's image was found.
 
+#include "tests/support/CliRun.h"
 #include "tests/support/Md3Builder.h"
 #include "tests/support/MdcBuilder.h"
 #include "tests/support/Pk3Builder.h"
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -26,11 +26,11 @@ struct TRun {
 };
 
 TRun RunCli(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(PELORIM_CLI), args);
-  process.waitForFinished(60000);
-  TRun run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {},
-           process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+  std::vector<std::string> words;
+  for (const QString& arg : args) words.push_back(arg.toStdString());
+  const TCliRun ran = RunProgram(PELORIM_CLI, words);
+  EXPECT_TRUE(ran.Finished) << "pelorim-cli " << args.join(' ').toStdString() << " did not finish";
+  TRun run{ran.ExitCode, {}, ran.Out, ran.Err};
   run.Json = QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).object();
   return run;
 }

@@ -137,14 +137,19 @@ TEST(CliPlayer, ReportsTheAnimationsAndThePoseOfAFolderOnDisk) {
 
 TEST(CliPlayer, TheSampleFigureFromTheGameArchive) {
   const TRun run = RunPlayer({"--json", "--game", kSampleGame, "--skin", "red", "--torso", "TORSO_GESTURE", "--legs",
-                              "LEGS_BACK", "--time", "0.35", "--from-game", "models/players/sample"});
+                              "LEGS_BACK", "--time", "0.33", "--from-game", "models/players/sample"});
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-  EXPECT_EQ(run.Json["animations"].toArray().size(), 25);
-  // The wave at 15 fps: 5.25 frames in; walking backwards at 18 fps: 6.3 frames back from 25.
+  const QJsonArray animations = run.Json["animations"].toArray();
+  ASSERT_EQ(animations.size(), 25);
+  EXPECT_EQ(animations[6].toObject()["stepMs"].toInt(), 66);  // TORSO_GESTURE, 15 fps
+  EXPECT_EQ(animations[16].toObject()["stepMs"].toInt(), 55); // LEGS_BACK, 18 fps
+  // The game's clock: the wave steps every 66 ms, so 330 ms is 5 steps in
+  // (0.33 s x 15 fps would be 4.95); walking backwards every 55 ms, 6 steps
+  // back from 25 (0.33 s x 18 fps would be 5.94).
   const QJsonObject torso = run.Json["torso"].toObject(), legs = run.Json["legs"].toObject();
   EXPECT_EQ(torso["frame"].toInt(), 31);
   EXPECT_EQ(torso["nextFrame"].toInt(), 32);
-  EXPECT_NEAR(torso["fraction"].toDouble(), 0.25, 1e-4);
+  EXPECT_EQ(torso["fraction"].toDouble(), 0);
   EXPECT_EQ(legs["frame"].toInt(), 19);
   EXPECT_EQ(legs["nextFrame"].toInt(), 18);
   const QJsonArray parts = run.Json["parts"].toArray();
@@ -164,6 +169,23 @@ TEST(CliPlayer, TheSampleFigureFromTheGameArchive) {
     EXPECT_GT(z, height) << names[i];
     height = z;
   }
+}
+
+TEST(CliPlayer, ALoopLongerThanTheAnimationStepsAsTheGameDoesAndIsWarnedAbout) {
+  // TORSO_STAND: 2 frames from 1, looping 5. 250 ms in at 10 fps is step 2,
+  // past the end: the game's (2 - 2) mod 5 + 2 - 5 = -3 steps from the first
+  // frame, frame -2; the upper part shows its nearest, frame 0.
+  TTempDir dir;
+  WritePlayer(dir, "fixture/", true, true, AnimationCfg("1 2 5 10"));
+  const TRun run = RunPlayer({"--json", "--time", "0.25", QString::fromStdString(dir.Dir() + "fixture")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const QJsonObject torso = run.Json["torso"].toObject();
+  EXPECT_EQ(torso["frame"].toInt(), -2);
+  EXPECT_EQ(torso["nextFrame"].toInt(), -1);
+  EXPECT_EQ(run.Json["parts"].toArray()[1].toObject()["frame"].toInt(), 0);
+  EXPECT_NE(run.Errors.find("TORSO_STAND loops 5 frames but has 2: past its end the game steps before its first frame"),
+            std::string::npos)
+      << run.Errors;
 }
 
 TEST(CliPlayer, MissingPartsAndTagsAreReportedAndTheRestPosed) {

@@ -215,17 +215,22 @@ TEST_F(Installed, WindowStartsFromTheReadOnlyPrefixWithItsFoldersInTheHomeFolder
   argv.push_back(nullptr);
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  // Its extraction folder appears in the cache once the window is made.
+  // Its extraction folder appears in the cache once the window is made: the
+  // marker first, then the folders in it.
   const auto extraction = [&]() -> std::string {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(home + ".cache/pelorim", error))
       if (fs::exists(entry.path() / ".pelorim-tmp")) return entry.path();
     return {};
   };
+  const auto made = [&] {
+    const std::string folder = extraction();
+    return !folder.empty() && fs::is_directory(folder + "/tmpmap");
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 0;
   bool ended = false;
-  while (extraction().empty() && std::chrono::steady_clock::now() < deadline && !ended) {
+  while (!made() && std::chrono::steady_clock::now() < deadline && !ended) {
     ended = waitpid(pid, &status, WNOHANG) == pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling, not timing
 

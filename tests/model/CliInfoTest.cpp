@@ -53,7 +53,7 @@ TEST(CliInfo, JsonHoldsTheHeaderListsAndSurfaces) {
 
   const QStringList keys{"ident",    "version", "name",   "flags",   "numFrames",  "numTags",
                          "numSurfaces", "frames", "bbMin",  "bbMax",   "origins",    "radius",
-                         "tagNames", "tagOrigins", "tagAxis", "tagPivots", "surfaces"};
+                         "tagNames", "tagOrigins", "tagAxis", "tagPivots", "warnings", "surfaces"};
   QStringList sortedKeys = keys;
   sortedKeys.sort();
   EXPECT_EQ(o.keys(), sortedKeys);
@@ -86,6 +86,31 @@ TEST(CliInfo, JsonHoldsTheHeaderListsAndSurfaces) {
   EXPECT_EQ(s["numVerts"].toInt(), 3);
   EXPECT_EQ(s["numTriangles"].toInt(), 1);
   EXPECT_EQ(Strings(s["shaders"]), (QStringList{"textures/body.tga", "textures/glow"}));
+}
+
+TEST(CliInfo, SaysWhichSurfacesHaveMoreVerticesThanTheGameDraws) {
+  // Without a game folder a model is judged by Enemy Territory's renderer.
+  TTempDir dir;
+  TMd3Builder b;
+  b.AddFrames(1);
+  b.AddSurface("small").AddVertex({0, 0, 0}, 0, 0).AddVertex({1, 0, 0}, 1, 0).AddVertex({0, 1, 0}, 0, 1).AddTriangle(0, 1, 2);
+  TMd3SurfaceSpec& big = b.AddSurface("big");
+  for (int v = 0; v < 1599; ++v) big.AddVertex({static_cast<float>(v % 40), static_cast<float>(v / 40), 0}, 0, 0);
+  big.AddTriangle(0, 1, 2);
+  const std::string model = b.WriteTo(dir.Dir() + "big.md3");
+  const char* expected = "surface 1 has 1,599 vertices; Enemy Territory draws at most 1,025";
+
+  const TCliRun text = RunCli(dir, {model});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  EXPECT_NE(text.Out.find(std::string("  Warning   ") + expected + "\n"), std::string::npos) << text.Out;
+  const TCliRun json = RunCli(dir, {"--json", model});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  EXPECT_EQ(Strings(QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object()["warnings"]),
+            QStringList{expected});
+  // A model within the limits has none.
+  EXPECT_EQ(Strings(QJsonDocument::fromJson(QByteArray::fromStdString(
+                        RunCli(dir, {"--json", Sample().WriteTo(dir.Dir() + "m.md3")}).Out)).object()["warnings"]),
+            QStringList{});
 }
 
 TEST(CliInfo, PlainTextShowsThePages) {

@@ -36,6 +36,14 @@ TEST(FormatGeneral, WidenedSinglesAndDoublesGiveTheGeneralFormat) {
   for (const TFormatCase& c : cases) EXPECT_EQ(FormatGeneral(c.Value), c.Text) << c.Text;
 }
 
+TEST(FormatCount, GroupsThousandsWithCommas) {
+  EXPECT_EQ(FormatCount(0), "0");
+  EXPECT_EQ(FormatCount(999), "999");
+  EXPECT_EQ(FormatCount(1599), "1,599");
+  EXPECT_EQ(FormatCount(100000), "100,000");
+  EXPECT_EQ(FormatCount(4294967295u), "4,294,967,295");
+}
+
 TEST(FormatFlags, EightUpperCaseHexDigitsAndH) {
   EXPECT_EQ(FormatFlags(0), "00000000h");
   EXPECT_EQ(FormatFlags(0x1A2B3C4D), "1A2B3C4Dh");

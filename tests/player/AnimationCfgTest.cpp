@@ -38,6 +38,31 @@ TEST(AnimationCfg, SkipsTheKeywordLinesAndCommentsAndReadsTheAnimationsInOrder) 
   EXPECT_EQ(cfg[TPlayerAnim::TORSO_STAND].Loop, 2);
 }
 
+TEST(AnimationCfg, ReadsAsTheGamesTokenizerReads) {
+  // Block comments anywhere, even inside a line of numbers and over lines;
+  // "quoted" words; whole numbers read as the game reads integers, so 90.0
+  // and 7.9 are 90 and 7; words before the first number passed over, the
+  // keywords with their values wherever the lines break.
+  const std::string head = "/* a player\n   of two lines */ gender m\n"
+                           "headoffset\n0 0\n-2 sex \"f\" unknown\n";
+  const TAnimationCfg cfg = ReadAnimationCfg(
+      Cfg(25, {{0, "90.0 /* first */ 30 7.9 \"25\""}, {1, "/*\n*/ 5 6.00 0 10.5"}}, head));
+  EXPECT_EQ(cfg.Read, 25u);
+  EXPECT_EQ(cfg[TPlayerAnim::BOTH_DEATH1].First, 90);
+  EXPECT_EQ(cfg[TPlayerAnim::BOTH_DEATH1].Count, 30);
+  EXPECT_EQ(cfg[TPlayerAnim::BOTH_DEATH1].Loop, 7);
+  EXPECT_EQ(cfg[TPlayerAnim::BOTH_DEATH1].Fps, 25);
+  EXPECT_EQ(cfg[TPlayerAnim::BOTH_DEAD1].First, 5);
+  EXPECT_EQ(cfg[TPlayerAnim::BOTH_DEAD1].Count, 6);
+  EXPECT_EQ(cfg[TPlayerAnim::BOTH_DEAD1].Fps, 10.5f);
+  EXPECT_EQ(cfg[TPlayerAnim::TORSO_STAND].First, 110);
+  // A line comment ends at its line; a zero byte ends the text, as in the game.
+  const TAnimationCfg cut = ReadAnimationCfg(Cfg(25) + '\0' + "260 5 2 20\n");
+  EXPECT_EQ(cut.Read, 25u);
+  // Bytes from 128 on separate words, as the game's signed characters do.
+  EXPECT_EQ(ReadAnimationCfg(Cfg(25, {{0, "0\xA0" "30 0 25"}}))[TPlayerAnim::BOTH_DEATH1].Count, 30);
+}
+
 TEST(AnimationCfg, NumbersMayRunAcrossLines) {
   std::string text;
   for (int i = 0; i < 25; ++i) text += std::to_string(i) + "\n1 0\n\t15 ";
@@ -99,7 +124,7 @@ TEST(AnimationCfg, DamagedFilesAreErrorsNamingTheLine) {
       {"a short line at the end", Cfg(24, {}, head) + "240 5 2\n", "line 27: too few numbers: LEGS_TURN"},
       {"a part of an optional one", Cfg(26, {}, head) + "260 5\n", "line 29: too few numbers: TORSO_GUARDBASE"},
       {"a word", Cfg(25, {{3, "30 five 2 20"}}, head), "line 6: BOTH_DEAD2 frame count: \"five\" is not"},
-      {"a fraction of a frame", Cfg(25, {{4, "40.5 5 2 20"}}, head), "line 7: BOTH_DEATH3 first frame"},
+      {"a number that runs into a word", Cfg(25, {{4, "40.5x 5 2 20"}}, head), "line 7: BOTH_DEATH3 first frame"},
       {"a rate that is no number", Cfg(25, {{5, "50 5 2 fast"}}, head), "line 8: BOTH_DEAD3 frames per second"},
       {"a negative first frame", Cfg(25, {{6, "-60 5 2 20"}}, head), "line 9: TORSO_GESTURE first frame -60 is negative"},
       {"a negative loop", Cfg(25, {{7, "70 5 -2 20"}}, head), "line 10: TORSO_ATTACK looping frames -2 is negative"},
@@ -108,7 +133,9 @@ TEST(AnimationCfg, DamagedFilesAreErrorsNamingTheLine) {
       {"beyond any integer", Cfg(25, {{10, "99999999999999999999 5 2 20"}}, head), "line 13: TORSO_RAISE first frame 9999"},
       {"a huge backwards count", Cfg(25, {{11, "110 -100001 2 20"}}, head), "line 14: TORSO_STAND frame count -100001 is too large"},
       {"a huge rate", Cfg(25, {{12, "120 5 2 1e30"}}, head), "line 15: TORSO_STAND2 frames per second 1e30 is too large"},
-      {"an unknown keyword", Cfg(25, {}, head + "gender m\n"), "line 3: BOTH_DEATH1 first frame: \"gender\""},
+      {"a keyword among the numbers", Cfg(25, {{2, "fixedlegs"}}, head), "line 5: BOTH_DEATH2 first frame: \"fixedlegs\""},
+      {"a comment left open swallows the rest", Cfg(25, {{20, "/* 200 5 2 20"}}, head), "line 22: too few numbers: LEGS_JUMPB"},
+      {"longer than the game reads", std::string(kMaxAnimationCfgBytes + 1, ' '), "is 19,999 bytes long; the game reads at most 19,998"},
   };
   for (const TBadCfg& bad : cases) {
     try {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -12,39 +13,72 @@ namespace {
 struct TFrameCase {
   const char* What;
   TPlayerAnimation Animation;
-  double Seconds;
+  int64_t Ms;
   TAnimFrame Expected;
 };
 
 TEST(AnimationFrameAt, FollowsTheGamesFrameByTimeRule) {
-  // first 10, 4 frames; at 10 fps a frame lasts 0.1 s.
+  // first 10, 4 frames; at 10 fps a frame lasts 100 ms.
   const TPlayerAnimation once{10, 4, 0, 10, false}, looping{10, 4, 2, 10, false}, whole{10, 4, 4, 10, false};
   const TPlayerAnimation backwards{10, 4, 0, 10, true}, backLoop{10, 4, 2, 10, true};
+  // 13 fps steps every trunc(1000 / 13) = 76 ms, not every 76.92 ms: at
+  // 988 ms the game is on step 13 where 0.988 s x 13 fps = 12.84 would be on 12.
+  const TPlayerAnimation thirteen{0, 20, 0, 13, false};
   const std::vector<TFrameCase> cases = {
       {"the start", once, 0, {10, 11, 0}},
-      {"within the first frame", once, 0.025, {10, 11, 0.25f}},
-      {"third frame", once, 0.25, {12, 13, 0.5f}},
-      {"the last frame waits for itself", once, 0.35, {13, 13, 0.5f}},
-      {"past the end stays on the last", once, 7.25, {13, 13, 0}},
-      {"looping: last frame moves to the loop's start", looping, 0.35, {13, 12, 0.5f}},
-      {"looping: one past the end", looping, 0.45, {12, 13, 0.5f}},
-      {"looping: two past the end", looping, 0.55, {13, 12, 0.5f}},
-      {"looping long after", looping, 100.05, {12, 13, 0.5f}},
-      {"looping the whole animation", whole, 0.45, {10, 11, 0.5f}},
-      {"backwards from the last frame", backwards, 0.05, {13, 12, 0.5f}},
-      {"backwards ends on the first", backwards, 3, {10, 10, 0}},
-      {"backwards looping", backLoop, 0.45, {11, 10, 0.5f}},
-      {"a loop longer than the animation loops all of it", {10, 4, 9, 10, false}, 0.45, {10, 11, 0.5f}},
-      {"before the start", once, -3, {10, 11, 0}},
-      {"no frames", {5, 0, 0, 10, false}, 2, {5, 5, 0}},
-      {"a year later", looping, 3.15e7, {12, 13, 0}},
+      {"within the first frame", once, 25, {10, 11, 0.25f}},
+      {"third frame", once, 250, {12, 13, 0.5f}},
+      {"the last frame waits for itself", once, 350, {13, 13, 0.5f}},
+      {"past the end stays on the last", once, 7250, {13, 13, 0}},
+      {"looping: last frame moves to the loop's start", looping, 350, {13, 12, 0.5f}},
+      {"looping: one past the end", looping, 450, {12, 13, 0.5f}},
+      {"looping: two past the end", looping, 550, {13, 12, 0.5f}},
+      {"looping long after", looping, 100050, {12, 13, 0.5f}},
+      {"looping the whole animation", whole, 450, {10, 11, 0.5f}},
+      {"backwards from the last frame", backwards, 50, {13, 12, 0.5f}},
+      {"backwards ends on the first", backwards, 3000, {10, 10, 0}},
+      {"backwards looping", backLoop, 450, {11, 10, 0.5f}},
+      {"whole milliseconds: the step the game takes", thirteen, 988, {13, 14, 0}},
+      {"whole milliseconds: the fraction over 76 ms", thirteen, 1007, {13, 14, 19.0f / 76}},
+      {"whole milliseconds: just before the step", thirteen, 987, {12, 13, 75.0f / 76}},
+      // A loop longer than the animation steps back by the difference, as
+      // the game's arithmetic does: 4 - 9 = 5 steps before the first frame.
+      {"a loop longer than the animation", {10, 4, 9, 10, false}, 450, {5, 6, 0.5f}},
+      {"... and round again", {10, 4, 9, 10, false}, 1250, {13, 5, 0.5f}},
+      {"... backwards: after the last frame", {10, 4, 6, 10, true}, 450, {15, 14, 0.5f}},
+      {"before the start", once, -3000, {10, 11, 0}},
+      {"no frames: the one before the first", {5, 0, 0, 10, false}, 2000, {4, 4, 0}},
+      {"over 1000 fps never moves", {5, 8, 8, 2000, false}, 2000, {5, 6, 0}},
+      {"a year later", looping, 31500000000, {12, 13, 0}},
   };
   for (const TFrameCase& c : cases) {
-    const TAnimFrame frame = AnimationFrameAt(c.Animation, c.Seconds);
+    const TAnimFrame frame = AnimationFrameAt(c.Animation, c.Ms);
     EXPECT_EQ(frame.Frame, c.Expected.Frame) << c.What;
     EXPECT_EQ(frame.NextFrame, c.Expected.NextFrame) << c.What;
     EXPECT_NEAR(frame.Fraction, c.Expected.Fraction, 1e-4) << c.What;
   }
+}
+
+TEST(AnimationFrameAt, StepsInWholeMillisecondsTruncated) {
+  EXPECT_EQ(FrameStepMs({0, 1, 0, 13, false}), 76);
+  EXPECT_EQ(FrameStepMs({0, 1, 0, 15, false}), 66);
+  EXPECT_EQ(FrameStepMs({0, 1, 0, 12.5f, false}), 80);
+  EXPECT_EQ(FrameStepMs({0, 1, 0, 3000, false}), 0);
+  EXPECT_EQ(WholeMilliseconds(1.005), 1005) << "1.005 s is 1004.9999 ms in binary";
+  EXPECT_EQ(WholeMilliseconds(-1), 0);
+  EXPECT_EQ(WholeMilliseconds(std::nan("")), 0);
+}
+
+TEST(AnimationWarning, SaysWhereTheGameStepsOutsideTheAnimation) {
+  EXPECT_EQ(AnimationWarning(TPlayerAnim::LEGS_WALK, {10, 8, 8, 15, false}), std::nullopt);
+  EXPECT_EQ(AnimationWarning(TPlayerAnim::LEGS_WALK, {10, 8, 12, 15, false}),
+            "LEGS_WALK loops 12 frames but has 8: past its end the game steps before its first frame");
+  EXPECT_EQ(AnimationWarning(TPlayerAnim::TORSO_DROP, {10, 8, 12, 15, true}),
+            "TORSO_DROP loops 12 frames but has 8: past its end the game steps after its last frame");
+  EXPECT_EQ(AnimationWarning(TPlayerAnim::TORSO_STAND, {10, 0, 0, 15, false}),
+            "TORSO_STAND has no frames: the game shows the frame before its first frame");
+  EXPECT_EQ(AnimationWarning(TPlayerAnim::TORSO_STAND, {10, 8, 0, 1500, false}),
+            "TORSO_STAND runs at 1500 fps, a step of 0 ms: the game never moves it");
 }
 
 TEST(ClampFrame, KeepsFramesWithinThePart) {

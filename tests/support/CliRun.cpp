@@ -1,10 +1,15 @@
 #include "tests/support/CliRun.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +41,31 @@ namespace {
   FailChild(err, "cannot run: ");
 }
 
+// Waits for the child to end, at most `seconds`; one that is still running
+// then is killed and reaped, and false returned. Without pidfd support the
+// wait has no limit. False also when the child cannot be waited for.
+bool WaitForChild(pid_t pid, int seconds, int& status) {
+  // Through the system call: Debian 12's C library declares its wrapper
+  // without C linkage.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    pollfd ended{pidfd, POLLIN, 0};
+    int ready = -1;
+    do {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      ready = ::poll(&ended, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    } while (ready < 0 && errno == EINTR);
+    ::close(pidfd);
+    if (ready == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return false;
+    }
+  }
+  return ::waitpid(pid, &status, 0) == pid;
+}
+
 } // namespace
 
 TCliRun RunProgram(const std::string& program, const TTempDir& dir, const std::vector<std::string>& args,
@@ -53,12 +83,19 @@ TCliRun RunProgram(const std::string& program, const TTempDir& dir, const std::v
     const pid_t pid = ::fork();
     if (pid == 0) RunChild(program.c_str(), argv.data(), out, err, limits);
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+    if (pid > 0 && WaitForChild(pid, limits.Seconds, status)) {
       run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      run.Finished = WIFEXITED(status);
+    }
   }
   if (out >= 0) ::close(out);
   if (err >= 0) ::close(err);
   run.Out = ReadFileBytes(outPath);
   run.Err = ReadFileBytes(errPath);
   return run;
+}
+
+TCliRun RunProgram(const std::string& program, const std::vector<std::string>& args, const TRunLimits& limits) {
+  const TTempDir dir;
+  return RunProgram(program, dir, args, limits);
 }

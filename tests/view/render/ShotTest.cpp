@@ -1,13 +1,13 @@
 // pelorim-cli shot run as a program, as modders run it: exit codes, the
 // picture's size and what it shows.
 
+#include "tests/support/CliRun.h"
 #include "tests/support/Md3Builder.h"
 #include "tests/support/Pk3Builder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TgaWriter.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -20,11 +20,11 @@ struct TRun {
 };
 
 TRun RunShot(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(PELORIM_CLI), QStringList{QStringLiteral("shot")} + args);
-  process.waitForFinished(60000);
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardError().toStdString()};
+  std::vector<std::string> words{"shot"};
+  for (const QString& arg : args) words.push_back(arg.toStdString());
+  const TCliRun ran = RunProgram(PELORIM_CLI, words);
+  EXPECT_TRUE(ran.Finished) << "pelorim-cli shot " << args.join(' ').toStdString() << " did not finish";
+  return {ran.ExitCode, ran.Err};
 }
 
 // A square of 40 units around the origin, front side to the default camera,
