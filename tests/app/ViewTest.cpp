@@ -216,8 +216,7 @@ std::unique_ptr<TForm1> ShaderView(const TProgramFolder& program, const std::str
   program.WriteSettings("[Game]\nGameDir=" + program.Dir() + "game/\n" + kDownTheZAxis);
   auto window = std::make_unique<TForm1>(program.ProgramFile());
   window->show();
-  auto* loadFromGame = Child<QAction>(window.get(), "actionFileLoadfrompk3");
-  if (!WaitUntil([loadFromGame] { return loadFromGame->isEnabled(); })) throw std::runtime_error("not shown");
+  if (!WaitUntilStarted(*window)) throw std::runtime_error("not shown");
   TMd3Builder model = SquareModel(20);
   model.Surfaces[0].AddShader(shader);
   LoadModel(*window, program, model);

@@ -66,8 +66,7 @@ protected:
     auto window = std::make_unique<TForm1>(Program());
     window->OpenAtStart(startFile);
     window->show();
-    auto* loadFromGame = Child<QAction>(window.get(), "actionFileLoadfrompk3");
-    EXPECT_TRUE(WaitUntil([loadFromGame] { return loadFromGame->isEnabled(); }));
+    EXPECT_TRUE(WaitUntilStarted(*window));
     return window;
   }
 
