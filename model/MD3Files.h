@@ -1,7 +1,7 @@
 #pragma once
 // The model unit's file access: the bounds-checked reader the loader and the
-// tag import read through, the writer that replaces a file only once all of
-// it is written, and the messages of the errors they raise.
+// tag import read through, the writer that saves a file as `cp` would, never
+// leaving half of it, and the messages of the errors they raise.
 
 #include "common/FileError.h"
 

@@ -286,14 +286,16 @@ public:
   // vertices. A surface's OfsEnd becomes its written size. Offsets of a file
   // without gaps come out as they were read.
   void UpdateOffsets();
-  // UpdateOffsets, then writes the model to a new file beside path which
-  // then replaces path. Raises std::runtime_error "Cannot create file "path".
-  // reason" when that file cannot be made, and "Cannot write file "path".
-  // reason" when writing it or putting it in place fails (or the model would
-  // need offsets past 4 GiB); an existing file at path is then left as it was.
+  // UpdateOffsets, then writes the model through TMD3Writer (MD3Files.h):
+  // as `cp` writes a file, the old one kept whole until the new bytes are.
+  // Raises std::runtime_error "Cannot create file "path". reason" when path
+  // cannot be written, and "Cannot write file "path". reason" when writing
+  // it or putting it in place fails (or the model would need offsets past
+  // 4 GiB); an existing file at path is then left as it was. The format is
+  // that of the name (FormatOfName).
   void SaveToFile(const std::string& path);
-  // The same in the format of the name: MDC for a name ending in ".mdc" in
-  // any letter case, else MD3.
+  // The format of a name: MDC for a name ending in ".mdc" in any letter
+  // case, else MD3.
   static TModelFormat FormatOfName(const std::string& path);
   // Saves in either format. An MDC holds every frame compressed against the
   // nearest earlier base frame where all its vertices lie within the
