@@ -1,7 +1,8 @@
 // The main window's editing: adding tags from a tag file or by hand (the
 // "Adding Tags" group of the Tags page, hidden), renaming a surface's shader
 // in the shader-name box of the Surfaces page, and Save As, which writes any
-// loaded model as an MD3 (a compressed one is converted).
+// loaded model as an MD3 or as the game's compressed form (MDC), converting
+// it where it was read in the other.
 //
 // Names typed into the window are stored one byte per character (Latin-1),
 // as the pages show the names of a file.
@@ -29,8 +30,12 @@ std::string FieldBytes(const QString& text) {
   return text.toLatin1().toStdString();
 }
 
+const QString kMD3Filter = QStringLiteral("Quake 3 model (*.MD3)");
+const QString kMDCFilter = QStringLiteral("Compressed Quake 3 model (*.MDC)");
+
 // The save dialog: it asks before an existing file is replaced, and takes a
-// file name only in a folder that exists.
+// file name only in a folder that exists. The filter chosen gives the
+// suffix a name without one gets.
 class TSaveModelDialog : public QFileDialog {
 public:
   explicit TSaveModelDialog(QWidget* parent) : QFileDialog(parent, QStringLiteral("Select a model to save")) {
@@ -38,8 +43,20 @@ public:
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setNameFilter(QStringLiteral("Quake 3 model (*.MD3)"));
+    setNameFilters({kMD3Filter, kMDCFilter});
     setDefaultSuffix(QStringLiteral("MD3"));
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+      setDefaultSuffix(filter == kMDCFilter ? QStringLiteral("MDC") : QStringLiteral("MD3"));
+    });
+  }
+
+  // The extension of the name decides; a name with another one is written
+  // in the format of the filter.
+  TModelFormat Format() const {
+    const QString suffix = QFileInfo(selectedFiles().value(0)).suffix().toLower();
+    if (suffix == QStringLiteral("md3")) return TModelFormat::MD3;
+    if (suffix == QStringLiteral("mdc")) return TModelFormat::MDC;
+    return selectedNameFilter() == kMDCFilter ? TModelFormat::MDC : TModelFormat::MD3;
   }
 
   void accept() override {
@@ -85,15 +102,16 @@ bool TForm1::LoadModelRecords(const std::string& path) {
 
 void TForm1::actionFileSaveAsExecute() {
   TSaveModelDialog dialog(this);
-  // A compressed model is saved as an MD3: its own name with that extension,
-  // in its folder when it came from one.
+  // A compressed model is offered as an MD3: its own name with that
+  // extension, in its folder when it came from one.
   if (std::equal(Model.FileIdent, Model.FileIdent + sizeof Model.FileIdent, kMDCIdent) && !FModelFile.empty()) {
     if (!FModelDir.empty()) dialog.setDirectory(QString::fromStdString(FModelDir));
     dialog.selectFile(QString::fromStdString(std::filesystem::path(FModelFile).stem().string() + ".md3"));
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  Model.SaveToFile(dialog.selectedFiles().first().toStdString());
-  ModelSaved(dialog.selectedFiles().first().toStdString());
+  const std::string path = dialog.selectedFiles().first().toStdString();
+  Model.SaveToFile(path, dialog.Format());
+  ModelSaved(path);
 }
 
 // ---------------------------------------------------------------------------

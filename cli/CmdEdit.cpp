@@ -1,9 +1,9 @@
-// pelorim-cli edit IN.md3|IN.mdc -o OUT.md3 [--rename-shader SURFACE=NAME]...
+// pelorim-cli edit IN.md3|IN.mdc -o OUT.md3|OUT.mdc [--rename-shader SURFACE=NAME]...
 //                  [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...
 // Loads IN with the window's loader, applies the window's editing operations
-// in the order given and writes the model with its writer, always as an MD3
-// (so a compressed model is converted). Nothing is written unless every
-// operation succeeds.
+// in the order given and writes the model with its writer: as the game's
+// compressed form when OUT ends in ".mdc", else as an MD3 (so either form
+// converts to the other). Nothing is written unless every operation succeeds.
 
 #include "cli/Commands.h"
 #include "model/NumberFormat.h"
@@ -19,9 +19,10 @@
 namespace {
 
 const char* const kEditUsage =
-    "usage: pelorim-cli edit IN.md3|IN.mdc -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
+    "usage: pelorim-cli edit IN.md3|IN.mdc -o OUT.md3|OUT.mdc [--rename-shader SURFACE=NAME]...\n"
     "                        [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
-    "  SURFACE is a surface's number counted from 0 when it is a number, else its name\n";
+    "  SURFACE is a surface's number counted from 0 when it is a number, else its name\n"
+    "  OUT is written compressed when its name ends in .mdc\n";
 
 // An error that ends the command with exit code 2 and nothing written.
 struct TEditError : std::runtime_error {

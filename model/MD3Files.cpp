@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // ---------------------------------------------------------------------------
@@ -86,9 +88,13 @@ constexpr char kTemporarySuffix[] = ".XXXXXX";
 constexpr std::size_t kLongestName = NAME_MAX;
 // Links on the way to a file, as many as the system itself follows.
 constexpr int kMostLinks = 40;
+// The new bytes are copied into an old file in pieces of this size.
+constexpr std::size_t kCopyPiece = 1 << 20;
+// Why a link to nothing is not written through, as `cp` refuses it.
+constexpr char kDanglingLink[] = "Not writing through a dangling symbolic link";
 
 // The file path leads to: each symbolic link followed, relative ones from
-// their own folder. A link to nothing gives the path the file is made at.
+// their own folder.
 std::string FollowLinks(const std::string& path) {
   std::filesystem::path current = path;
   for (int links = 0; links <= kMostLinks; ++links) {
@@ -109,83 +115,203 @@ std::string TemporaryName(const std::string& target) {
   return (full.parent_path() / (name + kTemporarySuffix)).string();
 }
 
-// The new file takes the old one's owner where the user may give it (or at
-// least its group), then its permission bits, which a change of owner clears
-// in part; a file where there was none the usual bits (what the process'
-// file mode mask allows of read and write for all). 0, or the error.
-int GiveAttributes(int handle, const struct stat* old) {
-  mode_t mode = 0;
-  if (old != nullptr) {
-    if (::fchown(handle, old->st_uid, old->st_gid) != 0) (void)::fchown(handle, static_cast<uid_t>(-1), old->st_gid);
-    mode = old->st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+// The names of a file's extended attributes; none where the file system
+// keeps none; nullopt when they cannot be read.
+std::optional<std::vector<std::string>> AttributeNames(int handle) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(handle, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP ? std::optional(std::vector<std::string>()) : std::nullopt;
+    std::string list(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::flistxattr(handle, list.data(), list.size());
+    if (got < 0 && errno == ERANGE) continue; // an attribute came meanwhile
+    if (got < 0) return std::nullopt;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      names.emplace_back(list.c_str() + at);
+      at += names.back().size() + 1;
+    }
+    return names;
   }
-  return ::fchmod(handle, mode) == 0 ? 0 : errno;
+}
+
+std::optional<std::string> AttributeValue(int handle, const std::string& name) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(handle, name.c_str(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::fgetxattr(handle, name.c_str(), value.data(), value.size());
+    if (got < 0 && errno == ERANGE) continue;
+    if (got < 0) return std::nullopt;
+    value.resize(static_cast<std::size_t>(got));
+    return value;
+  }
+}
+
+// Gives the new file exactly the old one's extended attributes (user
+// attributes, ACLs, ...): those the folder gave it and the old file lacks go.
+// False when one cannot be given (a security label, a trusted attribute).
+bool CopyAttributes(int from, int to) {
+  const auto names = AttributeNames(from);
+  const auto present = AttributeNames(to);
+  if (!names || !present) return false;
+  for (const std::string& name : *present)
+    if (std::find(names->begin(), names->end(), name) == names->end() && ::fremovexattr(to, name.c_str()) != 0)
+      return false;
+  for (const std::string& name : *names) {
+    const auto value = AttributeValue(from, name);
+    if (!value) return false;
+    if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0 && AttributeValue(to, name) != value)
+      return false;
+  }
+  return true;
+}
+
+// The new file takes the old one's owner and group, extended attributes and
+// permission bits (last: a change of owner clears some of them). False when
+// the user may not give it all of these.
+bool GiveAttributes(int handle, int old, const struct stat& info) {
+  bool given = ::fchown(handle, info.st_uid, info.st_gid) == 0;
+  given = CopyAttributes(old, handle) && given;
+  return ::fchmod(handle, info.st_mode & 07777) == 0 && given;
+}
+
+// The bits a new file gets: what the process' file mode mask allows of read
+// and write for all.
+int GiveNewFileMode(int handle) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return ::fchmod(handle, 0666 & ~mask) == 0 ? 0 : errno;
+}
+
+// Writes bytes at position; 0, or the error. written grows by what was written.
+int WriteAt(int handle, const char* data, uint64_t bytes, uint64_t position, uint64_t& written) {
+  while (bytes > 0) {
+    const ssize_t put = ::pwrite(handle, data, bytes, static_cast<off_t>(position));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return ENOSPC;
+    data += put;
+    position += static_cast<uint64_t>(put);
+    bytes -= static_cast<uint64_t>(put);
+    written += static_cast<uint64_t>(put);
+  }
+  return 0;
+}
+
+// Reads bytes at position; 0, or the error (a short file is EIO).
+int ReadAt(int handle, char* data, uint64_t bytes, uint64_t position) {
+  while (bytes > 0) {
+    const ssize_t got = ::pread(handle, data, bytes, static_cast<off_t>(position));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return EIO;
+    data += got;
+    position += static_cast<uint64_t>(got);
+    bytes -= static_cast<uint64_t>(got);
+  }
+  return 0;
 }
 
 } // namespace
 
-TMD3Writer::TMD3Writer(const std::string& path) : FPath(path), FTarget(FollowLinks(path)) {
-  struct stat info {};
-  const bool exists = ::stat(FTarget.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) RaiseFileError("create", FPath, EISDIR);
-  if (exists && !S_ISREG(info.st_mode)) {
-    OpenDirect();
-    return;
-  }
-  FTemporary = TemporaryName(FTarget);
-  FHandle = ::mkostemp(FTemporary.data(), O_CLOEXEC);
-  if (FHandle < 0) {
-    const int error = errno;
-    if (exists && (error == EACCES || error == EPERM) && OpenInPlace()) return;
-    RaiseFileError("create", FPath, error);
-  }
-  if (const int error = GiveAttributes(FHandle, exists ? &info : nullptr); error != 0) {
-    ::close(FHandle);
-    ::unlink(FTemporary.c_str());
-    RaiseFileError("create", FPath, error);
+TMD3Writer::TMD3Writer(const std::string& path) : FPath(path), FTarget(path) {
+  try {
+    Open();
+  } catch (...) {
+    Release(); // a constructor that fails has no destructor run
+    throw;
   }
 }
 
-bool TMD3Writer::OpenInPlace() {
-  const int handle = ::open(FTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+void TMD3Writer::Open() {
+  // Followed by the system, which knows links such as /proc/self/fd/1 that
+  // name a pipe rather than a path.
   struct stat info {};
-  if (handle < 0) return false;
-  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(handle);
-    return false;
+  if (::stat(FPath.c_str(), &info) != 0) {
+    const int error = errno;
+    struct stat link {};
+    if (error == ENOENT && ::lstat(FPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      RaiseFileError("create", FPath, kDanglingLink);
+    if (error != ENOENT) RaiseFileError("create", FPath, error);
+    if (!MakeTemporary()) RaiseFileError("create", FPath, errno);
+    if (const int failed = GiveNewFileMode(FHandle); failed != 0) RaiseFileError("create", FPath, failed);
+    return;
   }
-  FHandle = handle;
-  FMode = TMode::InPlace;
+  if (S_ISDIR(info.st_mode)) RaiseFileError("create", FPath, EISDIR);
+  if (S_ISREG(info.st_mode))
+    OpenExisting(info);
+  else
+    OpenDirect();
+}
+
+bool TMD3Writer::MakeTemporary() {
+  std::string name = TemporaryName(FTarget);
+  FHandle = ::mkostemp(name.data(), O_CLOEXEC);
+  if (FHandle < 0) return false;
+  FTemporary = std::move(name);
   return true;
+}
+
+void TMD3Writer::OpenExisting(const struct stat& existing) {
+  FTarget = FollowLinks(FPath);
+  // A link only the system can follow (the /proc/self/fd name of a file that
+  // has no other name left) is written through, in place.
+  struct stat reached {};
+  const bool named = ::stat(FTarget.c_str(), &reached) == 0 && reached.st_dev == existing.st_dev &&
+                     reached.st_ino == existing.st_ino;
+  if (!named) FTarget = FPath;
+  // Opened for writing as `cp` opens it, so that a file the user may not
+  // write is refused; for reading too, to keep its bytes while it is rewritten.
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  FTargetHandle = ::open(FTarget.c_str(), O_RDWR | kFlags);
+  if (FTargetHandle < 0 && errno == EACCES) FTargetHandle = ::open(FTarget.c_str(), O_WRONLY | kFlags);
+  if (FTargetHandle < 0) RaiseFileError("create", FPath, errno);
+
+  bool inPlace = !named || existing.st_nlink > 1;
+  if (named) {
+    if (!MakeTemporary()) {
+      if (errno != EACCES && errno != EPERM) RaiseFileError("create", FPath, errno);
+      inPlace = true; // a folder the user may not write
+    } else if (!GiveAttributes(FHandle, FTargetHandle, existing)) {
+      inPlace = true;
+    }
+  }
+  if (!inPlace) {
+    ::close(FTargetHandle);
+    FTargetHandle = -1;
+    return;
+  }
+  // Rewriting in place keeps the old bytes to put back, so it must read them.
+  if ((::fcntl(FTargetHandle, F_GETFL) & O_ACCMODE) != O_RDWR) RaiseFileError("create", FPath, EACCES);
+  FMode = TMode::InPlace;
 }
 
 void TMD3Writer::OpenDirect() {
   // Without waiting: a named pipe that nobody reads is an error, not a
   // program that hangs. Once open, writes wait as usual.
-  FHandle = ::open(FTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  FHandle = ::open(FPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (FHandle < 0) RaiseFileError("create", FPath, errno);
   const int flags = ::fcntl(FHandle, F_GETFL);
-  if (flags < 0 || ::fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int error = errno;
-    ::close(FHandle);
-    RaiseFileError("create", FPath, error);
-  }
+  if (flags < 0 || ::fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK) != 0) RaiseFileError("create", FPath, errno);
   FMode = TMode::Direct;
 }
 
 TMD3Writer::~TMD3Writer() {
+  Release();
+}
+
+void TMD3Writer::Release() {
   if (FHandle >= 0) ::close(FHandle);
-  if (FMode == TMode::Replace && !FCommitted) ::unlink(FTemporary.c_str());
+  if (FTargetHandle >= 0) ::close(FTargetHandle);
+  FHandle = FTargetHandle = -1;
+  if (!FTemporary.empty() && !(FMode == TMode::Replace && FCommitted)) ::unlink(FTemporary.c_str());
+  FTemporary.clear();
 }
 
 void TMD3Writer::Write(const void* data, uint64_t bytes) {
   const auto* in = static_cast<const char*>(data);
-  if (FMode != TMode::InPlace) {
-    WriteAll(in, bytes);
+  if (FHandle >= 0) {
+    WriteAll(FHandle, in, bytes);
     return;
   }
   try {
@@ -197,9 +323,9 @@ void TMD3Writer::Write(const void* data, uint64_t bytes) {
   }
 }
 
-void TMD3Writer::WriteAll(const char* in, uint64_t bytes) {
+void TMD3Writer::WriteAll(int handle, const char* in, uint64_t bytes) {
   while (bytes > 0) {
-    const ssize_t put = ::write(FHandle, in, bytes);
+    const ssize_t put = ::write(handle, in, bytes);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) RaiseFileError("write", FPath, errno);
     if (put == 0) RaiseFileError("write", FPath, ENOSPC);
@@ -209,12 +335,12 @@ void TMD3Writer::WriteAll(const char* in, uint64_t bytes) {
 }
 
 void TMD3Writer::Commit() {
+  // On the disk before it takes the old file's place or is copied into it: a
+  // crash right after must not leave an empty model behind. A device or a
+  // pipe keeps no file to sync.
+  if (FMode != TMode::Direct && FHandle >= 0 && ::fsync(FHandle) != 0) RaiseFileError("write", FPath, errno);
   if (FMode == TMode::InPlace) CommitInPlace();
-  // On the disk before it takes the old file's place: a crash right after the
-  // rename must not leave an empty model behind. A device or a pipe keeps
-  // no file to sync.
-  if (FMode != TMode::Direct && ::fsync(FHandle) != 0) RaiseFileError("write", FPath, errno);
-  const int closed = ::close(FHandle);
+  const int closed = FHandle >= 0 ? ::close(FHandle) : 0;
   FHandle = -1;
   if (closed != 0) RaiseFileError("write", FPath, errno);
   if (FMode == TMode::Replace && ::rename(FTemporary.c_str(), FTarget.c_str()) != 0)
@@ -222,18 +348,60 @@ void TMD3Writer::Commit() {
   FCommitted = true;
 }
 
-// The one way that changes the old file before all is written: the space is
-// reserved first, so a full disk or a file-size limit leaves it as it was.
+// The one way that changes the old file: its bytes are kept first and put
+// back should the rewrite stop part-way, and the space is reserved first, so
+// a full disk or a file-size limit mostly stops it before it starts.
 void TMD3Writer::CommitInPlace() {
   struct stat info {};
-  if (::fstat(FHandle, &info) != 0) RaiseFileError("write", FPath, errno);
-  const auto size = static_cast<off_t>(FBytes.size());
-  const int reserved = FBytes.empty() ? 0 : ::posix_fallocate(FHandle, 0, size);
+  if (::fstat(FTargetHandle, &info) != 0) RaiseFileError("write", FPath, errno);
+  uint64_t size = FBytes.size();
+  if (FHandle >= 0) {
+    struct stat written {};
+    if (::fstat(FHandle, &written) != 0) RaiseFileError("write", FPath, errno);
+    size = static_cast<uint64_t>(written.st_size);
+  }
+  std::string old;
+  try {
+    old.resize(static_cast<std::size_t>(info.st_size));
+  } catch (const std::exception&) {
+    RaiseFileError("write", FPath, ENOMEM);
+  }
+  if (const int error = ReadAt(FTargetHandle, old.data(), old.size(), 0); error != 0)
+    RaiseFileError("write", FPath, error);
+
+  const int reserved = size == 0 ? 0 : ::posix_fallocate(FTargetHandle, 0, static_cast<off_t>(size));
   // A file system that cannot reserve is written all the same.
   if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
-    (void)::ftruncate(FHandle, info.st_size); // reserving may have lengthened it
+    (void)::ftruncate(FTargetHandle, info.st_size); // reserving may have lengthened it
     RaiseFileError("write", FPath, reserved);
   }
-  WriteAll(FBytes.data(), FBytes.size());
-  if (::ftruncate(FHandle, size) != 0) RaiseFileError("write", FPath, errno);
+  uint64_t written = 0;
+  int error = CopyNewBytes(size, written);
+  if (error == 0 && ::ftruncate(FTargetHandle, static_cast<off_t>(size)) != 0) error = errno;
+  if (error == 0 && ::fsync(FTargetHandle) != 0) error = errno;
+  if (error != 0) {
+    // Only the bytes written over need to come back; the length, too.
+    uint64_t restored = 0;
+    (void)WriteAt(FTargetHandle, old.data(), std::min<uint64_t>(written, old.size()), 0, restored);
+    (void)::ftruncate(FTargetHandle, info.st_size);
+    (void)::fsync(FTargetHandle);
+    RaiseFileError("write", FPath, error);
+  }
+  const int closed = ::close(FTargetHandle);
+  FTargetHandle = -1;
+  if (closed != 0) RaiseFileError("write", FPath, errno);
+}
+
+// The new bytes, from memory or from the new file, into the old file from
+// its start; 0, or the error. written: how many were written.
+int TMD3Writer::CopyNewBytes(uint64_t size, uint64_t& written) {
+  if (FHandle < 0) return WriteAt(FTargetHandle, FBytes.data(), size, 0, written);
+  std::vector<char> piece(std::min<uint64_t>(size, kCopyPiece));
+  for (uint64_t at = 0; at < size;) {
+    const uint64_t bytes = std::min<uint64_t>(size - at, piece.size());
+    if (const int error = ReadAt(FHandle, piece.data(), bytes, at); error != 0) return error;
+    if (const int error = WriteAt(FTargetHandle, piece.data(), bytes, at, written); error != 0) return error;
+    at += bytes;
+  }
+  return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The model unit's file access: the bounds-checked reader the loader and the
-// tag import read through, the writer that replaces a file only once all of
-// it is written, and the messages of the errors they raise.
+// tag import read through, the writer that saves a file as `cp` would, never
+// leaving half of it, and the messages of the errors they raise.
 
 #include "common/FileError.h"
 
@@ -53,17 +53,24 @@ private:
   std::vector<char> FWhole; // the file's bytes when it was read whole
 };
 
-// A file being written. Where its bytes go depends on what path is, after
-// following symbolic links (a link stays a link; its file is written):
-// - a regular file, or nothing yet: a new file beside it, which takes its
-//   place in one step on Commit. Until then an existing file stays as it was,
-//   and a writer that is not committed removes its file. The new file gets
-//   the old one's permission bits and, where the user may give it, its owner.
-// - a regular file the user may write in a folder where no new file can be
-//   made: the file itself, rewritten on Commit once all bytes are in memory
-//   and the space for them is reserved.
-// - anything else that takes bytes (a device, a named pipe): itself, written
-//   directly; nothing is made, renamed or removed.
+// A file being written, as `cp` writes one. Where its bytes go depends on
+// what path is, after following symbolic links (a link stays a link; its
+// file is written; a link to nothing is refused):
+// - nothing yet: a new file beside it, which takes its place in one step on
+//   Commit; a writer that is not committed removes it.
+// - a regular file: refused when the user may not write it. Otherwise the
+//   bytes go to a new file beside it, which on Commit is synced and then
+//   takes the old file's place, with its owner, group, permission bits and
+//   extended attributes (ACLs among them). Where that would change the file
+//   for someone - it has other names (hard links), the new file cannot get
+//   all of those attributes (another user's file, a sticky shared folder),
+//   or no new file can be made in the folder - the old file is rewritten in
+//   place instead, from the complete, synced new file (or, without one, from
+//   memory): its bytes are copied first and put back should the rewrite stop
+//   part-way, so it holds either the old model or the new one.
+// - anything else that takes bytes (a device, a named pipe, a pipe named
+//   through /proc/self/fd or /dev/stdout): itself, written directly; nothing
+//   is made, renamed or removed.
 class TMD3Writer {
 public:
   // Raises the create error of path when it cannot be written in any of
@@ -84,16 +91,21 @@ public:
 
 private:
   enum class TMode { Replace, InPlace, Direct };
-  bool OpenInPlace();
+  void Open();
+  void Release();
+  void OpenExisting(const struct stat& existing);
   void OpenDirect();
-  void WriteAll(const char* data, uint64_t bytes);
+  bool MakeTemporary();
+  void WriteAll(int handle, const char* data, uint64_t bytes);
   void CommitInPlace();
+  int CopyNewBytes(uint64_t size, uint64_t& written);
 
   std::string FPath;      // as given: the errors name it
   std::string FTarget;    // the file path leads to
-  std::string FTemporary; // Replace: the new file beside FTarget
+  std::string FTemporary; // the new file beside FTarget, when one was made
   TMode FMode = TMode::Replace;
-  int FHandle = -1;
-  std::string FBytes; // InPlace: the whole file, until Commit
+  int FHandle = -1;       // where Write puts the bytes: the new file, or the device or pipe
+  int FTargetHandle = -1; // InPlace: the old file
+  std::string FBytes;     // InPlace without a new file: the whole file, until Commit
   bool FCommitted = false;
 };

@@ -115,6 +115,7 @@ void TMD3::FreeData() {
   Header.NumTags = 0;
   Header.NumSurfaces = 0;
   Header.NumSkins = 0;
+  FStoredMDC.reset();
   FMaterials.clear();
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ struct TSurface : TMD3SurfaceHeader {
   std::vector<float> TexCoordFileT;
 };
 
+// The texture coordinates of a surface as a file holds them: t flipped back,
+// or the file's own t where the held t is still what loading made of it.
+std::vector<TMD3TexCoord> FileTexCoords(const TSurface& surface);
+
 struct THeader : TMD3FileHeader {
   std::vector<TMD3Frame> Frames;
   std::vector<TMD3Tag> Tags; // frame-major: f * NumTags + k
@@ -174,6 +179,10 @@ struct TMD3Normal {
 
 class TMD3Reader; // the open file while LoadFromFile or ImportTags runs
 struct TMDCFileHeader;
+struct TMDCStored;
+
+// The formats a model is written in: MD3, or the game's compressed form.
+enum class TModelFormat { MD3, MDC };
 
 class TMD3 {
 public:
@@ -277,12 +286,25 @@ public:
   // vertices. A surface's OfsEnd becomes its written size. Offsets of a file
   // without gaps come out as they were read.
   void UpdateOffsets();
-  // UpdateOffsets, then writes the model to a new file beside path which
-  // then replaces path. Raises std::runtime_error "Cannot create file "path".
-  // reason" when that file cannot be made, and "Cannot write file "path".
-  // reason" when writing it or putting it in place fails (or the model would
-  // need offsets past 4 GiB); an existing file at path is then left as it was.
+  // UpdateOffsets, then writes the model through TMD3Writer (MD3Files.h):
+  // as `cp` writes a file, the old one kept whole until the new bytes are.
+  // Raises std::runtime_error "Cannot create file "path". reason" when path
+  // cannot be written, and "Cannot write file "path". reason" when writing
+  // it or putting it in place fails (or the model would need offsets past
+  // 4 GiB); an existing file at path is then left as it was. The format is
+  // that of the name (FormatOfName).
   void SaveToFile(const std::string& path);
+  // The format of a name: MDC for a name ending in ".mdc" in any letter
+  // case, else MD3.
+  static TModelFormat FormatOfName(const std::string& path);
+  // Saves in either format. An MDC holds every frame compressed against the
+  // nearest earlier base frame where all its vertices lie within the
+  // compressed range, else as a base frame (uMDC.cpp); a model read from an
+  // MDC keeps the frames and tags it was read with while they are unchanged.
+  // A model the game would not read as an MDC (no frames, too many vertices,
+  // triangles or tags, a tag beyond the compressed range) is refused with
+  // the write error saying why, and nothing is written.
+  void SaveToFile(const std::string& path, TModelFormat format);
 
   THeader Header{};
   // The ident and version of the file the last successful load read, as the
@@ -317,6 +339,7 @@ private:
   bool ReadCompressedSurfaces(TMD3Reader& file, uint64_t first, uint64_t& decodedLeft);
   bool ReadCompressedSurface(TMD3Reader& file, TSurface& surface, uint64_t start, uint64_t& decodedLeft,
                              uint64_t& next);
+  void SaveCompressedToFile(const std::string& path);
   void AppendTagsToEveryFrame(const std::vector<TMD3Tag>& added);
   // Keeps the first reason a load gives for failing; returns false.
   bool Refuse(const std::string& reason);
@@ -328,6 +351,8 @@ private:
   std::string FLoadError;
   TShaderFileObj& FMaterials;
   TSkin& FSkin;
+  // What the last load read of a compressed model (uMDC.h); none after an MD3.
+  std::shared_ptr<TMDCStored> FStoredMDC;
 };
 
 // The program-wide instances.

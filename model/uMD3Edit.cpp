@@ -1,5 +1,6 @@
 // Editing the model (shader names, tags) and writing it as an MD3 file.
 
+#include "common/AsciiCase.h"
 #include "model/MD3Files.h"
 #include "model/uMD3.h"
 
@@ -8,6 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -83,20 +85,6 @@ void UpdateSurfaceOffsets(TSurface& surface) {
   surface.OfsEnd = static_cast<uint32_t>(position);
 }
 
-// The texture coordinates as the file holds them: t flipped back, or the
-// file's own t where the held t is still what loading made of it.
-std::vector<TMD3TexCoord> FileTexCoords(const TSurface& surface) {
-  std::vector<TMD3TexCoord> coords = surface.TexCoords;
-  const bool known = surface.TexCoordFileT.size() == coords.size();
-  for (std::size_t i = 0; i < coords.size(); ++i) {
-    const float held = coords[i].t;
-    const bool unchanged =
-        known && std::bit_cast<uint32_t>(1.0f - surface.TexCoordFileT[i]) == std::bit_cast<uint32_t>(held);
-    coords[i].t = unchanged ? surface.TexCoordFileT[i] : 1.0f - held;
-  }
-  return coords;
-}
-
 void WriteSurface(TMD3Writer& file, const TSurface& surface) {
   const TMD3SurfaceHeader& header = surface;
   file.Write(&header, sizeof header);
@@ -119,6 +107,18 @@ void WriteSurface(TMD3Writer& file, const TSurface& surface) {
 constexpr char kNoMemory[] = "not enough memory";
 
 } // namespace
+
+std::vector<TMD3TexCoord> FileTexCoords(const TSurface& surface) {
+  std::vector<TMD3TexCoord> coords = surface.TexCoords;
+  const bool known = surface.TexCoordFileT.size() == coords.size();
+  for (std::size_t i = 0; i < coords.size(); ++i) {
+    const float held = coords[i].t;
+    const bool unchanged =
+        known && std::bit_cast<uint32_t>(1.0f - surface.TexCoordFileT[i]) == std::bit_cast<uint32_t>(held);
+    coords[i].t = unchanged ? surface.TexCoordFileT[i] : 1.0f - held;
+  }
+  return coords;
+}
 
 // ---------------------------------------------------------------------------
 // Names
@@ -226,7 +226,21 @@ void TMD3::UpdateOffsets() {
   Header.OfsEnd = EndOffset();
 }
 
+TModelFormat TMD3::FormatOfName(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), AsciiLower);
+  return extension == ".mdc" ? TModelFormat::MDC : TModelFormat::MD3;
+}
+
 void TMD3::SaveToFile(const std::string& path) {
+  SaveToFile(path, FormatOfName(path));
+}
+
+void TMD3::SaveToFile(const std::string& path, TModelFormat format) {
+  if (format == TModelFormat::MDC) {
+    SaveCompressedToFile(path);
+    return;
+  }
   // Every offset of the file is 32 bits wide.
   if (WrittenFileLength(Header) > UINT32_MAX) RaiseFileError("write", path, EFBIG);
   // 1.

@@ -1,8 +1,8 @@
 #pragma once
 // The game's compressed variant of MD3 ("IDPC", version 2, file extension
 // .mdc): its file records, and the rules that turn its compressed vertices
-// and tags into MD3 ones. TMD3::LoadFromFile reads such a file into the same
-// records as an MD3 (uMDC.cpp); nothing writes this format.
+// and tags into MD3 ones and back. TMD3::LoadFromFile reads such a file into
+// the same records as an MD3, and TMD3::SaveToFile writes one (uMDC.cpp).
 //
 // Layout, little-endian like MD3: the 112-byte header; the MD3 frame records;
 // the tag names, once for all frames; the tags, NumFrames x NumTags, frame-
@@ -16,8 +16,13 @@
 #include "model/uMD3.h"
 
 #include <cstdint>
+#include <vector>
 
 inline constexpr char kMDCIdent[4] = {'I', 'D', 'P', 'C'};
+// The only version the game reads.
+inline constexpr uint32_t kMDCVersion = 2;
+// What the game's tools store as a surface's ident (the game ignores it).
+inline constexpr char kMDCSurfaceIdent[4] = {7, 0, 0, 0};
 
 struct TMDCFileHeader {
   char Ident[4];
@@ -80,6 +85,35 @@ inline constexpr double kMDCOffsetStep = 0.05;
 // file whose many frames all reuse a few stored ones needs more.
 inline constexpr uint64_t kMDCMaxExpansion = 16;
 
+// The game reads no surface of more vertices or triangles than its drawing
+// holds at once (1025 vertices, 6 x 1025 triangle corners).
+inline constexpr uint32_t kMDCMostVerts = 1025;
+inline constexpr uint32_t kMDCMostTriangles = 6 * kMDCMostVerts / 3;
+// Tags of all frames together: the game's limits allow 1024 frames of 16
+// tags. Each 12-byte compressed tag becomes a 112-byte one and lines on the
+// pages, so a forged file of many tags is refused before any is read.
+inline constexpr uint64_t kMDCMostTags = 1024 * 16;
+// Frames are counted in 16-bit numbers.
+inline constexpr uint32_t kMDCMostFrames = 32767;
+// The largest move of a compressed vertex, in 1/64 units: the game's tools
+// compress an offset only while it stays under 127 steps of 0.05 (6.35).
+inline constexpr int kMDCMostOffset = 406;
+
+// The compressed frames and tags of a model as its load read them, so that
+// a save of the unchanged model writes them as they were.
+struct TMDCStoredSurface {
+  char Ident[4] = {};
+  uint32_t NumVerts = 0, NumBaseFrames = 0, NumCompFrames = 0;
+  std::vector<TMD3Vertex> BaseFrames; // NumVerts x NumBaseFrames
+  std::vector<uint32_t> CompFrames;   // NumVerts x NumCompFrames
+  std::vector<int16_t> BaseOfFrame, CompOfFrame; // one of each per frame
+};
+struct TMDCStored {
+  uint32_t NumTags = 0;
+  std::vector<TMDCTag> Tags; // frame-major
+  std::vector<TMDCStoredSurface> Surfaces;
+};
+
 // Normal index (bits 24-31 of a compressed vertex) -> unit normal. The table
 // is made of rings of 32 - 4|i| directions at latitude i x 11.25 degrees: the
 // equator (indexes 0-31), then the southern rings i = -1 ... -7, then the
@@ -94,3 +128,19 @@ TMD3Vertex DecodeMDCVertex(const TMD3Vertex& base, uint32_t word);
 // The MD3 tag a compressed tag stands for: its origin, and as axes the
 // forward, left and up directions of its angles. name: the tag's name field.
 TMD3Tag DecodeMDCTag(const TMDCTag& tag, const char (&name)[64]);
+
+// The frames of a surface, NumVerts vertices each, from its stored form:
+// each frame its base frame moved by its compressed block, if any (a
+// negative block number, or any number in a surface without compressed
+// frames, means none, as the game reads them). The base frame numbers must
+// have been checked.
+void DecodeMDCFrames(const TMDCStoredSurface& stored, TMD3Vertex* frames);
+
+// The table entry nearest to a packed MD3 normal.
+uint8_t NearestMDCNormal(uint16_t packed);
+// The compressed word that moves base to vertex; false when the move is
+// beyond kMDCMostOffset on an axis.
+bool CompressMDCVertex(const TMD3Vertex& base, const TMD3Vertex& vertex, uint32_t& word);
+// The compressed tag of an MD3 tag whose axes are a rotation (forward, left,
+// up); false when its origin lies beyond what 16 bits of 1/64 units hold.
+bool CompressMDCTag(const TMD3Tag& tag, TMDCTag& compressed);

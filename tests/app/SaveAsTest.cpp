@@ -1,7 +1,8 @@
 // Compressed models in the window: loaded from a file, from the game archive
 // and from a map archive through the real dialogs; and "&Save As...",
-// offered while a model is loaded, writing it as an MD3 through the real
-// save dialog (a compressed model converted), or showing why it cannot.
+// offered while a model is loaded, writing it as an MD3 or an MDC through the
+// real save dialog (by the filter chosen or the name's extension, converting
+// either form), or showing why it cannot.
 #include "archive/Unit2.h"
 #include "model/uMD3.h"
 #include "tests/app/AppTestSupport.h"
@@ -227,7 +228,8 @@ TEST_F(CompressedInWindow, SaveAsShowsWhyItCannotSave) {
     message->accept();
   });
   ASSERT_TRUE(SaveAs([&](QFileDialog* dialog) {
-    EXPECT_EQ(dialog->nameFilters(), QStringList({"Quake 3 model (*.MD3)"}));
+    EXPECT_EQ(dialog->nameFilters(),
+              QStringList({"Quake 3 model (*.MD3)", "Compressed Quake 3 model (*.MDC)"}));
     EXPECT_EQ(dialog->defaultSuffix(), "MD3");
     Choose(dialog, program.Dir() + "missing/out.md3");
     EXPECT_TRUE(dialog->isVisible());
@@ -258,6 +260,49 @@ TEST_F(CompressedInWindow, SaveAsShowsWhyItCannotSave) {
   ASSERT_TRUE(SaveAs([&](QFileDialog* dialog) { Choose(dialog, program.Dir() + "copy"); }));
   EXPECT_TRUE(fs::is_regular_file(program.Dir() + "copy.MD3"));
   EXPECT_EQ(Caption(), "box.md3");
+}
+
+// The MDC filter gives a name without extension its suffix and the
+// compressed form; a name ending in .mdc is compressed whatever the filter,
+// one ending in .md3 is not. Saved compressed, the model decodes back to the
+// one the window holds.
+TEST_F(CompressedInWindow, SaveAsWritesCompressedModelsByFilterOrExtension) {
+  ASSERT_TRUE(LoadFromFile(program.WriteFile("models/gun.md3", Gun(3).Build())));
+  const THeader held = Model.Header;
+  const struct {
+    const char* Filter;
+    const char* Typed;
+    const char* Saved;
+    const char* Ident;
+  } cases[] = {
+      {"Compressed Quake 3 model (*.MDC)", "by-filter", "by-filter.MDC", "IDPC"},
+      {"Quake 3 model (*.MD3)", "by-name.mdc", "by-name.mdc", "IDPC"},
+      {"Compressed Quake 3 model (*.MDC)", "plain.md3", "plain.md3", "IDP3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    ASSERT_TRUE(SaveAs([&](QFileDialog* dialog) {
+      dialog->selectNameFilter(c.Filter);
+      emit dialog->filterSelected(c.Filter);
+      Choose(dialog, program.Dir() + c.Typed);
+    }));
+    const std::string saved = program.Dir() + c.Saved;
+    ASSERT_TRUE(fs::is_regular_file(saved));
+    TShaderFileObj materials;
+    TSkin skin;
+    TMD3 reloaded(materials, skin);
+    ASSERT_TRUE(reloaded.LoadFromFile(saved)) << reloaded.LoadError();
+    EXPECT_EQ(std::string(reloaded.FileIdent, 4), c.Ident);
+    ASSERT_EQ(reloaded.Header.Surfaces.size(), 1u);
+    const std::vector<TMD3Vertex>& got = reloaded.Header.Surfaces[0].Vertices;
+    const std::vector<TMD3Vertex>& want = held.Surfaces[0].Vertices;
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t v = 0; v < got.size(); ++v) {
+      EXPECT_LE(std::abs(got[v].x - want[v].x), 2) << v; // an offset step's rounding
+      EXPECT_LE(std::abs(got[v].y - want[v].y), 2) << v;
+      EXPECT_LE(std::abs(got[v].z - want[v].z), 2) << v;
+    }
+  }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -198,7 +199,10 @@ TEST(CliEditTargets, WritableFileInALockedFolderIsRewrittenInPlace) {
   const fs::path locked = dir.Path() / "locked";
   const std::string target = dir.WriteFile("locked/target.md3", "old"),
                     readOnly = dir.WriteFile("locked/read-only.md3", "old"), fresh = (locked / "new.md3").string();
-  fs::permissions(target, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+  const std::string longer(expected.size() * 2, 'o');
+  const std::string longerPath = dir.WriteFile("locked/longer.md3", longer);
+  for (const std::string& path : {target, longerPath})
+    fs::permissions(path, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
   TRunLimits user;
   if (::geteuid() == 0) {
     user.User = 65534; // nobody: the folder (root's, 0755) is not theirs
@@ -219,6 +223,13 @@ TEST(CliEditTargets, WritableFileInALockedFolderIsRewrittenInPlace) {
   EXPECT_EQ(run.Err, "Cannot write file \"" + target + "\". File too large\n");
   EXPECT_EQ(ReadFileBytes(target), "old");
 
+  // An old file longer than the model needs no more space, so the limit
+  // stops the rewrite part-way: the bytes written over are put back.
+  run = Edit(dir, {in, "-o", longerPath}, limited);
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "Cannot write file \"" + longerPath + "\". File too large\n");
+  EXPECT_EQ(ReadFileBytes(longerPath), longer);
+
   run = Edit(dir, {in, "-o", target}, user);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(ReadFileBytes(target), expected);
@@ -233,7 +244,96 @@ TEST(CliEditTargets, WritableFileInALockedFolderIsRewrittenInPlace) {
   }
   EXPECT_EQ(ReadFileBytes(readOnly), "old");
   fs::permissions(locked, fs::perms::owner_all);
-  EXPECT_EQ(Entries(locked), (std::vector<std::string>{"read-only.md3", "target.md3"}));
+  EXPECT_EQ(Entries(locked), (std::vector<std::string>{"longer.md3", "read-only.md3", "target.md3"}));
+}
+
+// A file the user may not write (0444) in a folder they may write is
+// refused, as `cp` refuses it, and stays as it was. As root the mode would
+// not stop the program, so it runs as an ordinary user then.
+TEST(CliEditTargets, ReadOnlyFileIsRefused) {
+  TTempDir dir;
+  const std::string in = Model(dir);
+  const fs::path open = dir.Path() / "open";
+  const std::string target = dir.WriteFile("open/read-only.md3", "old");
+  fs::permissions(open, fs::perms::all);
+  TRunLimits user;
+  if (::geteuid() == 0) {
+    user.User = 65534;
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0); // their own file: only its mode says no
+  }
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const TCliRun run = Edit(dir, {in, "-o", target}, user);
+  if (run.ExitCode == 127) GTEST_SKIP() << "cannot run the program as another user here: " << run.Err;
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "Cannot create file \"" + target + "\". Permission denied\n");
+  EXPECT_EQ(ReadFileBytes(target), "old");
+  EXPECT_EQ(Entries(open), (std::vector<std::string>{"read-only.md3"}));
+}
+
+// Files the user may write but that belong to others: the save rewrites
+// them in place, as `cp` does, so their owner, group, attributes and inode
+// stay - in a sticky shared folder (where the user could not rename over
+// them) and in an ordinary one. Runs as nobody, so it needs root.
+TEST(CliEditTargets, FilesOfOthersKeepTheirOwnerGroupAndAttributes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of other users and a drop to another user need root";
+  TTempDir dir;
+  const std::string in = Model(dir);
+  const std::string expected = SavedBytes(dir, in);
+  const struct {
+    const char* Case;
+    const char* Folder;
+    fs::perms FolderMode;
+    uid_t Owner;
+    gid_t Group;
+  } cases[] = {
+      {"someone else's file in a sticky shared folder", "sticky", fs::perms::all | fs::perms::sticky_bit, 4321, 4321},
+      {"root's file of a group, in an open folder", "open", fs::perms::all, 0, 4321},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const std::string target = dir.WriteFile(std::string(c.Folder) + "/theirs.md3", "the old model");
+    fs::permissions(dir.Path() / c.Folder, c.FolderMode);
+    ASSERT_EQ(::chown(target.c_str(), c.Owner, c.Group), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    const bool attributes = ::setxattr(target.c_str(), "user.origin", "sculpted", 8, 0) == 0;
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+    const TCliRun run = Edit(dir, {in, "-o", target}, {.User = 65534});
+    if (run.ExitCode == 127) GTEST_SKIP() << "cannot run the program as another user here: " << run.Err;
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+
+    EXPECT_EQ(ReadFileBytes(target), expected);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, c.Owner);
+    EXPECT_EQ(after.st_gid, c.Group);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (attributes) {
+      char value[16] = {};
+      EXPECT_EQ(::getxattr(target.c_str(), "user.origin", value, sizeof value), 8);
+      EXPECT_STREQ(value, "sculpted");
+    }
+    EXPECT_EQ(Entries(dir.Path() / c.Folder), (std::vector<std::string>{"theirs.md3"}));
+  }
+}
+
+// -o /dev/stdout (and /proc/self/fd/1) with the output piped on: the model
+// goes into the pipe.
+TEST(CliEditTargets, StandardOutputPipeTakesTheModel) {
+  TTempDir dir;
+  const std::string in = Model(dir);
+  const std::string expected = SavedBytes(dir, in);
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    const std::string out = dir.Dir() + "piped.md3";
+    const TCliRun run = RunProgram("/bin/sh", dir,
+                                   {"-c", "\"$0\" edit \"$1\" -o \"$2\" | cat > \"$3\"", PELORIM_CLI, in, name, out});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(ReadFileBytes(out), expected);
+  }
 }
 
 // A pipe whose reader goes away half-way: the write fails with its error

@@ -7,7 +7,10 @@
 #include "tests/support/MdcBuilder.h"
 
 #include <cmath>
+#include <array>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <numbers>
 
 namespace {
@@ -218,9 +221,6 @@ protected:
 
 TEST_F(CompressedModel, LoadsAsTheMd3ItWasMadeFrom) {
   TMd3Builder twoSurfaces = TwoFramesThreeTags();
-  TMd3Builder noFrames = MovingModel();
-  noFrames.Frames.clear();
-  for (TMd3SurfaceSpec& s : noFrames.Surfaces) s.Vertices.resize(s.TexCoords.size());
   TMd3Builder noSurfaces = MovingModel();
   noSurfaces.Surfaces.clear();
 
@@ -239,7 +239,6 @@ TEST_F(CompressedModel, LoadsAsTheMd3ItWasMadeFrom) {
       {"base frames only", baseOnly, true, 5, 0},
       {"several base frames", twoBases, false, 3, 2},
       {"still frames", TMdcBuilder(twoSurfaces), false, 1, 1},
-      {"no frames", TMdcBuilder(noFrames), true, 0, 0},
       {"no surfaces", TMdcBuilder(noSurfaces), true, 0, 0},
   };
   for (const auto& c : cases) {
@@ -330,6 +329,223 @@ TEST_F(CompressedModel, SavesAsTheMd3ItDecodesTo) {
   }
   model.SaveToFile(dir.Dir() + "again.md3");
   EXPECT_EQ(ReadFileBytes(dir.Dir() + "again.md3"), saved);
+}
+
+// ---------------------------------------------------------------------------
+// Writing the compressed form
+
+// A decoder of the tests' own, by the format's description and the game's
+// arithmetic: positions in model units as floats, normals from the rings.
+struct TReadBack {
+  uint32_t Version = 0, NumFrames = 0, NumTags = 0;
+  std::vector<std::string> TagNames;
+  std::vector<TMDCTag> Tags;
+  struct TSurfaceBack {
+    uint32_t NumBaseFrames = 0, NumCompFrames = 0;
+    std::vector<int16_t> BaseOfFrame, CompOfFrame;
+    std::vector<std::array<double, 6>> Vertices; // frame-major: x y z, normal x y z
+  };
+  std::vector<TSurfaceBack> Surfaces;
+};
+
+template <typename T>
+T At(const std::string& bytes, uint64_t position) {
+  T value{};
+  EXPECT_LE(position + sizeof value, bytes.size());
+  if (position + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + position, sizeof value);
+  return value;
+}
+
+std::array<double, 3> RingNormal(uint8_t index) {
+  int ring = 0, start = 0, directions = 32;
+  const int order[15] = {0, -1, -2, -3, -4, -5, -6, -7, 1, 2, 3, 4, 5, 6, 7};
+  for (int i = 0; i < 15; ++i) {
+    directions = 32 - 4 * std::abs(order[i]);
+    if (index < start + directions) {
+      ring = order[i];
+      break;
+    }
+    start += directions;
+  }
+  const double lat = ring * 11.25 * kDegree, lng = (index - start) * 2 * std::numbers::pi / directions;
+  return {std::cos(lat) * std::cos(lng), std::cos(lat) * std::sin(lng), std::sin(lat)};
+}
+
+TReadBack ReadBack(const std::string& bytes) {
+  TReadBack back;
+  EXPECT_EQ(bytes.substr(0, 4), "IDPC");
+  back.Version = At<uint32_t>(bytes, 4);
+  back.NumFrames = At<uint32_t>(bytes, 76);
+  back.NumTags = At<uint32_t>(bytes, 80);
+  const uint32_t surfaces = At<uint32_t>(bytes, 84), ofsTagNames = At<uint32_t>(bytes, 96),
+                 ofsTags = At<uint32_t>(bytes, 100), ofsSurfaces = At<uint32_t>(bytes, 104);
+  EXPECT_EQ(At<uint32_t>(bytes, 108), bytes.size()); // the end
+  for (uint32_t k = 0; k < back.NumTags; ++k) back.TagNames.push_back(bytes.substr(ofsTagNames + 64 * k, 64).c_str());
+  for (uint64_t i = 0; i < uint64_t{back.NumFrames} * back.NumTags; ++i) back.Tags.push_back(At<TMDCTag>(bytes, ofsTags + 12 * i));
+  uint64_t start = ofsSurfaces;
+  for (uint32_t s = 0; s < surfaces; ++s) {
+    TReadBack::TSurfaceBack surface;
+    const auto field = [&](int index) { return At<uint32_t>(bytes, start + 68 + 4 * index); };
+    surface.NumCompFrames = field(1);
+    surface.NumBaseFrames = field(2);
+    const uint32_t verts = field(4), ofsXyz = field(9), ofsComp = field(10), ofsBase = field(11),
+                   ofsCompIdx = field(12), ofsEnd = field(13);
+    for (uint32_t f = 0; f < back.NumFrames; ++f) {
+      surface.BaseOfFrame.push_back(At<int16_t>(bytes, start + ofsBase + 2 * f));
+      surface.CompOfFrame.push_back(At<int16_t>(bytes, start + ofsCompIdx + 2 * f));
+      for (uint32_t v = 0; v < verts; ++v) {
+        const auto base = At<TMD3Vertex>(bytes, start + ofsXyz + 8 * (static_cast<uint64_t>(surface.BaseOfFrame[f]) * verts + v));
+        std::array<double, 6> out{base.x / 64.0, base.y / 64.0, base.z / 64.0};
+        const TMD3Normal n = TMD3::DecodeNormal(base.Normal);
+        out[3] = n.x, out[4] = n.y, out[5] = n.z;
+        if (surface.NumCompFrames > 0 && surface.CompOfFrame[f] >= 0) {
+          const auto word = At<uint32_t>(bytes, start + ofsComp + 4 * (uint64_t{uint16_t(surface.CompOfFrame[f])} * verts + v));
+          for (int a = 0; a < 3; ++a) out[a] += ((word >> (8 * a) & 0xFF) - 127.0) * 0.05;
+          const auto normal = RingNormal(static_cast<uint8_t>(word >> 24));
+          out[3] = normal[0], out[4] = normal[1], out[5] = normal[2];
+        }
+        surface.Vertices.push_back(out);
+      }
+    }
+    back.Surfaces.push_back(surface);
+    start += ofsEnd;
+  }
+  return back;
+}
+
+// Each fixture saved as an MDC decodes, with Pelorim's reader and with the
+// tests' own decoder, to the MD3 it came from within the format's precision.
+TEST_F(CompressedModel, WritesModelsThatDecodeToTheirMd3) {
+  TMd3Builder still;
+  still.AddFrames(1).AddTag("tag_top", {{0, 0, 9.5f}});
+  still.AddSurface("block").AddShader("models/mapobjects/block").AddVertex({0, 0, 0}, 0, 0, 0x4040)
+      .AddVertex({16, 0, 0}, 1, 0).AddVertex({0, 16, 4}, 0, 1, 0x2080).AddTriangle(0, 1, 2);
+  const struct {
+    const char* Case;
+    TMd3Builder Source;
+    std::vector<int16_t> BaseOfFrame; // of each surface
+    bool Smaller;
+  } cases[] = {
+      {"static, one tag", still, {0}, false},
+      {"animated beyond the compressed range, turning tags, two surfaces", MovingModel(), {0, 0, 0, 0, 1}, true},
+      {"several surfaces and tags", TwoFramesThreeTags(), {0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    LoadReference(c.Source);
+    const std::string md3 = Write(c.Source, "source.md3");
+    ASSERT_TRUE(model.LoadFromFile(md3));
+    const std::string out = dir.Dir() + "saved.mdc";
+    model.SaveToFile(out);
+    const std::string bytes = ReadFileBytes(out);
+    if (c.Smaller) {
+      EXPECT_LT(bytes.size(), ReadFileBytes(md3).size());
+    }
+
+    ASSERT_TRUE(model.LoadFromFile(out)) << model.LoadError();
+    EXPECT_EQ(std::string(model.FileIdent, 4), "IDPC");
+    ExpectDecodedFrom(false);
+
+    const TReadBack back = ReadBack(bytes);
+    const THeader& r = reference.Header;
+    EXPECT_EQ(back.Version, 2u);
+    ASSERT_EQ(back.NumFrames, r.NumFrames);
+    ASSERT_EQ(back.Tags.size(), r.Tags.size());
+    for (uint32_t k = 0; k < back.NumTags; ++k) EXPECT_EQ(back.TagNames[k], NameFromField(r.Tags[k].Name));
+    for (std::size_t i = 0; i < back.Tags.size(); ++i) {
+      const TMDCTag& t = back.Tags[i];
+      ExpectVector({t.Xyz[0] / 64.f, t.Xyz[1] / 64.f, t.Xyz[2] / 64.f}, r.Tags[i].Origin.x, r.Tags[i].Origin.y,
+                   r.Tags[i].Origin.z, 0.5 / 64, "tag origin");
+      // Forward by the game's angle formula.
+      const double p = t.Angles[0] * 360.0 / 32700 * kDegree, y = t.Angles[1] * 360.0 / 32700 * kDegree;
+      const TMD3Vec3f& f = r.Tags[i].Axis[0];
+      ExpectVector({float(std::cos(p) * std::cos(y)), float(std::cos(p) * std::sin(y)), float(-std::sin(p))}, f.x,
+                   f.y, f.z, 1e-3, "tag forward");
+    }
+    ASSERT_EQ(back.Surfaces.size(), r.Surfaces.size());
+    for (std::size_t s = 0; s < back.Surfaces.size(); ++s) {
+      const TSurface& want = r.Surfaces[s];
+      EXPECT_EQ(back.Surfaces[s].BaseOfFrame, c.BaseOfFrame);
+      ASSERT_EQ(back.Surfaces[s].Vertices.size(), want.Vertices.size());
+      for (std::size_t v = 0; v < want.Vertices.size(); ++v) {
+        const std::array<double, 6>& got = back.Surfaces[s].Vertices[v];
+        const TMD3Vertex& w = want.Vertices[v];
+        const TMD3Normal n = TMD3::DecodeNormal(w.Normal);
+        EXPECT_NEAR(got[0], w.x / 64.0, 0.0251) << v;
+        EXPECT_NEAR(got[1], w.y / 64.0, 0.0251) << v;
+        EXPECT_NEAR(got[2], w.z / 64.0, 0.0251) << v;
+        EXPECT_GT(got[3] * n.x + got[4] * n.y + got[5] * n.z, std::cos(12.5 * kDegree)) << v;
+      }
+    }
+  }
+}
+
+// A model read from an MDC keeps its base and compressed frames as read
+// (here a choice the writer would not make: frame 2 a base frame too, and
+// still frames sharing their base frame); unchanged, it saves byte for
+// byte; after an edit, the frames and old tags stay and the new tag is added.
+TEST_F(CompressedModel, ResavedModelKeepsItsFramesAsRead) {
+  TMd3Builder source = MovingModel();
+  TMdcBuilder chosen(source);
+  chosen.BaseFrames = {0, 2, 4};
+  ASSERT_TRUE(model.LoadFromFile(WriteBytes(chosen.Build(), "chosen.mdc")));
+  const std::string first = dir.Dir() + "first.mdc", second = dir.Dir() + "second.mdc";
+  model.SaveToFile(first);
+  const TReadBack kept = ReadBack(ReadFileBytes(first));
+  for (const auto& surface : kept.Surfaces) {
+    EXPECT_EQ(surface.BaseOfFrame, (std::vector<int16_t>{0, 0, 1, 1, 2}));
+    EXPECT_EQ(surface.CompOfFrame, (std::vector<int16_t>{-1, 0, -1, 1, -1}));
+  }
+
+  ASSERT_TRUE(model.LoadFromFile(first));
+  model.SaveToFile(second);
+  EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(first));
+
+  const std::vector<TMDCTag> oldTags = kept.Tags;
+  model.AddTag(TMD3::StandardTag("tag_new", {1, 2, 3}));
+  model.SaveToFile(second);
+  const TReadBack edited = ReadBack(ReadFileBytes(second));
+  EXPECT_EQ(edited.Surfaces[0].BaseOfFrame, kept.Surfaces[0].BaseOfFrame);
+  EXPECT_EQ(edited.TagNames, (std::vector<std::string>{"tag_flash", "tag_brass", "tag_new"}));
+  for (uint32_t f = 0; f < edited.NumFrames; ++f)
+    for (uint32_t k = 0; k < 2; ++k)
+      EXPECT_EQ(std::memcmp(&edited.Tags[f * 3 + k], &oldTags[f * 2 + k], sizeof(TMDCTag)), 0) << f << " " << k;
+  EXPECT_EQ(edited.Tags[2].Xyz[0], 64);
+}
+
+// A model the game would not read as an MDC is refused, and nothing written.
+TEST_F(CompressedModel, ModelsTheGameWouldRefuseAreNotWritten) {
+  TMd3Builder noFrames = MovingModel();
+  noFrames.Frames.clear();
+  for (TMd3SurfaceSpec& s : noFrames.Surfaces) s.Vertices.resize(s.TexCoords.size());
+  TMd3Builder manyVertices;
+  manyVertices.AddFrames(1);
+  TMd3SurfaceSpec& big = manyVertices.AddSurface("big");
+  for (int v = 0; v < 1026; ++v) big.AddVertex({float(v % 40), float(v / 40), 0}, 0, 0);
+  TMd3Builder farTag;
+  farTag.AddFrames(2).AddTag("tag_far", {{0, 0, 0}, {600, 0, 0}});
+  const struct {
+    const char* Case;
+    TMd3Builder Source;
+    std::string Reason;
+  } cases[] = {
+      {"no frames", noFrames, "The game reads no compressed model without frames"},
+      {"1026 vertices", manyVertices, "Surface \"big\" has 1026 vertices; the game reads at most 1025"},
+      {"a tag 600 units away", farTag,
+       "Tag \"tag_far\" of frame 1 lies beyond what a compressed tag holds (512 units from the origin)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    ASSERT_TRUE(model.LoadFromFile(Write(c.Source, "source.md3")));
+    const std::string out = dir.Dir() + "refused.mdc";
+    try {
+      model.SaveToFile(out);
+      ADD_FAILURE() << "saved";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(error.what(), "Cannot write file \"" + out + "\". " + c.Reason);
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/model/LoaderFixture.h"
 #include "tests/support/MdcBuilder.h"
 
+#include <cstring>
 #include <gmock/gmock.h>
 
 #include <atomic>
@@ -185,12 +186,6 @@ const TCompressedDamageCase kCompressedDamageCases[] = {
     {"base index -1", [](const TMdcBuilder& b) { return PatchedIndex(b, &TMdcSurfaceLayout::OfsFrameBaseFrames, 0, -1); }},
     {"compressed index past the compressed frames",
      [](const TMdcBuilder& b) { return PatchedIndex(b, &TMdcSurfaceLayout::OfsFrameCompFrames, 1, 1); }},
-    {"compressed index -2",
-     [](const TMdcBuilder& b) { return PatchedIndex(b, &TMdcSurfaceLayout::OfsFrameCompFrames, 1, -2); }},
-    {"compressed index of a frame without compressed frames",
-     [](const TMdcBuilder& b) {
-       return Patched(b, b.Layout().Surfaces.back().Start + offsetof(TMDCSurfaceHeader, NumCompFrames), 0);
-     }},
     {"truncated in the last compressed index",
      [](const TMdcBuilder& b) { return b.Build().substr(0, static_cast<std::size_t>(b.Layout().FileSize - 1)); }},
 };
@@ -234,7 +229,72 @@ TEST_F(LoaderTest, DamagedCompressedFileFailsEmptyWithoutAllocatingItsCounts) {
     else
       EXPECT_THAT(model.LoadError(),
                   testing::AnyOf(testing::HasSubstr("do not fit in the file"), testing::HasSubstr("header"),
-                                 testing::HasSubstr("times its size"), testing::HasSubstr("names a base frame")));
+                                 testing::HasSubstr("times its size"), testing::HasSubstr("names a base frame"),
+                                 testing::HasSubstr("tags; a compressed model holds at most 16384")));
+  }
+}
+
+// What the game refuses is refused: another version, no frames, and (before
+// anything is read) more tags than the game's limits allow - a forged file
+// of 200 frames of 2000 tags.
+TEST_F(LoaderTest, CompressedFileTheGameRefusesIsRefused) {
+  TMdcBuilder version1(TwoFramesThreeTags()), version3(TwoFramesThreeTags());
+  version1.Version = 1;
+  version3.Version = 3;
+  TMd3Builder noFrames = TwoFramesThreeTags();
+  noFrames.Frames.clear();
+  for (TMd3SurfaceSpec& surface : noFrames.Surfaces) surface.Vertices.resize(surface.TexCoords.size());
+  TMd3Builder manyTags;
+  manyTags.AddFrames(200);
+  for (int k = 0; k < 2000; ++k) manyTags.AddTag("tag_" + std::to_string(k));
+  const struct {
+    const char* Case;
+    std::string Bytes;
+    std::string Error;
+  } cases[] = {
+      {"version 1", version1.Build(), "it is version 1; compressed models are version 2"},
+      {"version 3", version3.Build(), "it is version 3; compressed models are version 2"},
+      {"no frames", TMdcBuilder(noFrames).Build(), "it has no frames"},
+      {"200 frames of 2000 tags", TMdcBuilder(manyTags).Build(),
+       "it holds 400000 tags; a compressed model holds at most 16384"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const std::string path = WriteBytes(c.Bytes, "refused.mdc");
+    gLargestAllocation = 0;
+    EXPECT_FALSE(model.LoadFromFile(path));
+    EXPECT_LT(gLargestAllocation.load(), 64u * 1024u);
+    EXPECT_EQ(model.LoadError(), c.Error);
+    ExpectEmpty();
+  }
+}
+
+// As the game reads them: any negative compressed index means "no
+// compressed frame", and a surface without compressed frames has none,
+// whatever its indexes say. Such frames are their base frame.
+TEST_F(LoaderTest, CompressedIndexesAreReadAsTheGameReadsThem) {
+  const TMdcBuilder good(TwoFramesThreeTags());
+  const TMdcSurfaceLayout& last = good.Layout().Surfaces.back();
+  const struct {
+    const char* Case;
+    std::string Bytes;
+  } cases[] = {
+      {"compressed index -2", PatchedIndex(good, &TMdcSurfaceLayout::OfsFrameCompFrames, 1, -2)},
+      {"compressed index 1 of a surface without compressed frames",
+       [&] {
+         std::string bytes = Patched(good, last.Start + offsetof(TMDCSurfaceHeader, NumCompFrames), 0);
+         TMdcBuilder::PatchI16(bytes, last.Start + last.OfsFrameCompFrames + 2, 1);
+         return bytes;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    ASSERT_TRUE(model.LoadFromFile(WriteBytes(c.Bytes, "read.mdc"))) << model.LoadError();
+    const TSurface& surface = model.Header.Surfaces.back();
+    ASSERT_EQ(surface.Vertices.size(), 2u * surface.NumVerts);
+    EXPECT_EQ(std::memcmp(surface.Vertices.data(), surface.Vertices.data() + surface.NumVerts,
+                          surface.NumVerts * sizeof(TMD3Vertex)),
+              0);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -194,6 +195,7 @@ TEST_F(WriterTest, PlacesThatCannotTakeTheFileAreReported) {
   ASSERT_EQ(::mkfifo((dir.Dir() + "pipe").c_str(), 0644), 0);
   fs::create_symlink("pipe", dir.Path() / "to-pipe");
   fs::create_symlink("round", dir.Path() / "round");
+  fs::create_symlink("nothing/new.md3", dir.Path() / "dangling.md3");
   const struct {
     std::string Path;
     std::string Message;
@@ -204,6 +206,9 @@ TEST_F(WriterTest, PlacesThatCannotTakeTheFileAreReported) {
       // Nobody reads the pipe: an error at once, not a program that waits.
       {dir.Dir() + "to-pipe", "Cannot create file \"" + dir.Dir() + "to-pipe\". No such device or address"},
       {dir.Dir() + "round", "Cannot create file \"" + dir.Dir() + "round\". Too many levels of symbolic links"},
+      // As `cp` does, a link to nothing makes no file where it points.
+      {dir.Dir() + "dangling.md3",
+       "Cannot create file \"" + dir.Dir() + "dangling.md3\". Not writing through a dangling symbolic link"},
   };
   for (const auto& c : cases) {
     try {
@@ -213,7 +218,8 @@ TEST_F(WriterTest, PlacesThatCannotTakeTheFileAreReported) {
       EXPECT_EQ(error.what(), c.Message);
     }
   }
-  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"folder", "pipe", "round", "source.md3", "to-pipe"}));
+  EXPECT_EQ(FolderEntries(dir),
+            (std::vector<std::string>{"dangling.md3", "folder", "pipe", "round", "source.md3", "to-pipe"}));
   EXPECT_EQ(ReadFileBytes(dir.Dir() + "folder/inside"), "kept");
   EXPECT_TRUE(fs::is_fifo(dir.Path() / "pipe"));
 }
@@ -223,7 +229,7 @@ TEST_F(WriterTest, PlacesThatCannotTakeTheFileAreReported) {
 
 // A symbolic link is followed to the file it leads to, which the save
 // replaces as it replaces any file (the new file made beside it); the link
-// stays as it was. A link to nothing makes the file it names.
+// stays as it was.
 TEST_F(WriterTest, LinksLeadTheSaveToTheirFileAndStayLinks) {
   ASSERT_TRUE(model.LoadFromFile(Write(OneFrameTwoTags(), "source.md3")));
   const std::string expected = OneFrameTwoTags().Build();
@@ -239,7 +245,6 @@ TEST_F(WriterTest, LinksLeadTheSaveToTheirFileAndStayLinks) {
       {"absolute.md3", dir.Dir() + "elsewhere/far.md3", "elsewhere/far.md3"},
       {"chain.md3", "relative.md3", "models/target.md3"},
       {"models/up.md3", "../elsewhere/far.md3", "elsewhere/far.md3"},
-      {"dangling.md3", "models/new.md3", "models/new.md3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Link);
@@ -251,12 +256,21 @@ TEST_F(WriterTest, LinksLeadTheSaveToTheirFileAndStayLinks) {
   }
   EXPECT_EQ(fs::status(dir.Path() / "elsewhere/far.md3").permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"absolute.md3", "chain.md3", "dangling.md3", "elsewhere",
-                                                          "models", "relative.md3", "source.md3"}));
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"absolute.md3", "chain.md3", "elsewhere", "models",
+                                                          "relative.md3", "source.md3"}));
   std::vector<std::string> models;
   for (const auto& entry : fs::directory_iterator(dir.Path() / "models")) models.push_back(entry.path().filename());
   std::sort(models.begin(), models.end());
-  EXPECT_EQ(models, (std::vector<std::string>{"new.md3", "target.md3", "up.md3"}));
+  EXPECT_EQ(models, (std::vector<std::string>{"target.md3", "up.md3"}));
+}
+
+// The bytes a pipe received until its last writer closed it.
+std::string Drain(int reader) {
+  std::string received;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, std::size_t(got));
+  ::close(reader);
+  return received;
 }
 
 // A named pipe takes the file's bytes as they are written: no file is made
@@ -275,9 +289,7 @@ TEST_F(WriterTest, PipeIsWrittenDirectly) {
   std::string received;
   std::thread drain([reader, &received] {
     ::fcntl(reader, F_SETFL, 0); // waits for the bytes from here on
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, std::size_t(got));
-    ::close(reader);
+    received = Drain(reader);
   });
   model.SaveToFile(pipe);
   ::close(holder);
@@ -285,6 +297,21 @@ TEST_F(WriterTest, PipeIsWrittenDirectly) {
   EXPECT_EQ(received, TwoFramesThreeTags().Build());
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"pipe", "source.md3"}));
+}
+
+// /proc/self/fd/N of an unnamed pipe is a link whose text ("pipe:[N]") is
+// no path: the save writes into the pipe the system finds there.
+TEST_F(WriterTest, PipeNamedThroughProcSelfFdIsWrittenDirectly) {
+  ASSERT_TRUE(model.LoadFromFile(Write(TwoFramesThreeTags(), "source.md3")));
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  std::string received;
+  std::thread drain([reader = ends[0], &received] { received = Drain(reader); });
+  model.SaveToFile("/proc/self/fd/" + std::to_string(ends[1]));
+  ::close(ends[1]);
+  drain.join();
+  EXPECT_EQ(received, TwoFramesThreeTags().Build());
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"source.md3"}));
 }
 
 // As root a save could replace a device node with a plain file; a private
@@ -322,6 +349,75 @@ TEST_F(WriterTest, ReplacedFileKeepsItsOwnerAndPermissionBits) {
   EXPECT_EQ(info.st_gid, 8765u);
   EXPECT_EQ(info.st_mode & 07777, 02640u);
   EXPECT_EQ(ReadFileBytes(path), TwoFramesThreeTags().Build());
+}
+
+// Every name of a hard-linked file shows the saved model: the file itself
+// is rewritten (the same inode), and nothing is left beside it.
+TEST_F(WriterTest, HardLinkedFileIsRewrittenUnderEveryName) {
+  ASSERT_TRUE(model.LoadFromFile(Write(TwoFramesThreeTags(), "source.md3")));
+  const std::string path = WriteBytes("the old model, longer than nothing", "model.md3");
+  const std::string other = dir.Dir() + "other-name.md3";
+  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+  model.SaveToFile(path);
+
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(ReadFileBytes(path), TwoFramesThreeTags().Build());
+  EXPECT_EQ(ReadFileBytes(other), TwoFramesThreeTags().Build());
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"model.md3", "other-name.md3", "source.md3"}));
+}
+
+// A POSIX access ACL as the kernel stores it: owner rw, user uid rw, group
+// r, mask rw, others nothing.
+std::string AclWithUser(uint32_t uid) {
+  std::string acl;
+  const auto put = [&acl](uint32_t value, std::size_t bytes) { acl.append(reinterpret_cast<const char*>(&value), bytes); };
+  put(2, 4); // version
+  const struct {
+    uint16_t Tag, Perm;
+    uint32_t Id;
+  } entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, uid}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+  for (const auto& e : entries) {
+    put(e.Tag, 2);
+    put(e.Perm, 2);
+    put(e.Id, 4);
+  }
+  return acl;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(256, '\0');
+  const ssize_t got = ::getxattr(path.c_str(), name, value.data(), value.size());
+  return got < 0 ? std::string("(none)") : value.substr(0, std::size_t(got));
+}
+
+// The replaced file keeps the user attributes and the ACL of the old one,
+// and gets none that the folder would give a new file.
+TEST_F(WriterTest, ReplacedFileKeepsItsExtendedAttributesAndAcl) {
+  ASSERT_TRUE(model.LoadFromFile(Write(TwoFramesThreeTags(), "source.md3")));
+  const std::string path = WriteBytes("old", "model.md3");
+  if (::setxattr(path.c_str(), "user.origin", "sculpted", 8, 0) != 0)
+    GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
+  const std::string acl = AclWithUser(4321);
+  if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+  model.SaveToFile(path);
+
+  EXPECT_EQ(ReadFileBytes(path), TwoFramesThreeTags().Build());
+  EXPECT_EQ(Attribute(path, "user.origin"), "sculpted");
+  EXPECT_EQ(Attribute(path, "system.posix_acl_access"), acl);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"model.md3", "source.md3"}));
 }
 
 // The temporary file's name is cut so that it stays a valid file name
