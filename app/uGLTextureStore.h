@@ -11,10 +11,10 @@ public:
   // The OpenGL object may be made after the store.
   void SetOGL(TOGL* ogl) { FOGL = ogl; }
 
-  uint32_t LoadTexture(const std::string& path, float gamma) override {
+  uint32_t LoadTexture(const std::string& path, float gamma, bool mipmaps) override {
     if (!Ready()) return 0;
     FOGL->MakeCurrent();
-    return FOGL->FTextureStore->LoadTexture(path, gamma);
+    return FOGL->FTextureStore->LoadTexture(path, gamma, mipmaps);
   }
   bool TextureHasAlpha(uint32_t id) override { return Ready() && FOGL->FTextureStore->TextureHasAlpha(id); }
   void FreeTexture(uint32_t id) override {

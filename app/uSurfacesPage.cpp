@@ -4,6 +4,7 @@
 #include "gfx/uOpenGL.h"
 #include "materials/uMaterialSummary.h"
 #include "materials/uSkin.h"
+#include "materials/uStageCodes.h"
 #include "materials/uTextRules.h"
 #include "model/NumberFormat.h"
 #include "ui_Unit1.h"
@@ -66,6 +67,15 @@ TSurfacesPage::TSurfacesPage(Ui::TForm1& form, const TMD3& model, const TShaderF
   FMissingMark->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
   FMissingMark->setToolTip(QStringLiteral("No image of this name was found"));
   FMissingMark->hide();
+  // Below the texture list: what the game would warn about in the shader.
+  const QRect textures = ui.gbTextures->geometry();
+  FNotes = new QLabel(ui.gbTextures->parentWidget());
+  FNotes->setObjectName(QStringLiteral("lShaderNotes"));
+  FNotes->setGeometry(textures.x(), textures.bottom() + 3, textures.width(), 30);
+  FNotes->setWordWrap(true);
+  FNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FNotes->setStyleSheet(QStringLiteral("color: #a05000"));
+  FNotes->hide();
   ui.img3DView->setAlignment(Qt::AlignCenter);
   ui.img3DView->setPixmap(PreviewIcon());
 
@@ -73,7 +83,7 @@ TSurfacesPage::TSurfacesPage(Ui::TForm1& form, const TMD3& model, const TShaderF
   using TWidgets = std::initializer_list<QWidget*>;
   for (QWidget* widget : TWidgets{ui.cbNamesSurfaces, ui.cbNamesShaders, ui.lDivider, ui.gbSkinFile, ui.gbShaderList,
                                   ui.gbShaderFile, ui.gbTextures, ui.leSkinFile, ui.leSkin, ui.cbShaderList,
-                                  ui.cbShaderFile, ui.cbShaderNameFound, ui.cbShaderTextures})
+                                  ui.cbShaderFile, ui.cbShaderNameFound, ui.cbShaderTextures, FNotes})
     FStretched.push_back({widget, widget->geometry(), true});
   for (QWidget* widget : TWidgets{ui.bSkinFromGame, ui.bSkinFromFile, ui.bSkinClear, ui.bShaderListAdd, FMissingMark,
                                   ui.cbHasAlpha, ui.pShaderProps, ui.gbTexturePreview})
@@ -96,6 +106,7 @@ void TSurfacesPage::ShowSurface(int i) {
   // 1.
   ui.cbNamesShaders->clear();
   ui.cbShaderTextures->clear();
+  ShowNotes({});
   // 2.
   const std::vector<TSurface>& surfaces = FModel.Header.Surfaces;
   if (surfaces.empty() || i < 0 || static_cast<std::size_t>(i) >= surfaces.size()) return;
@@ -133,6 +144,15 @@ void TSurfacesPage::ShowSurface(int i) {
   // 10.
   const TSkinRec* skin = FindSkinEntry(FSkin, LowerCase(NameFromField(surface.Name)));
   SetBoxText(ui.leSkin, skin ? NameText(skin->Shader) : QString());
+  ShowNotes(haveEntry ? FMaterials[static_cast<std::size_t>(i)].Notes : std::vector<std::string>());
+}
+
+void TSurfacesPage::ShowNotes(const std::vector<std::string>& notes) {
+  QStringList lines;
+  for (const std::string& note : notes) lines << QStringLiteral("Note: ") + NameText(note);
+  FNotes->setText(lines.join(QLatin1Char('\n')));
+  FNotes->setToolTip(FNotes->text());
+  FNotes->setVisible(!lines.isEmpty());
 }
 
 void TSurfacesPage::ShowStageProperties(int i, int j) {
@@ -157,12 +177,7 @@ void TSurfacesPage::ShowStageProperties(int i, int j) {
         ui.cbAlphaFunc->setChecked(stage.AlphaFunc != 0);
         ui.cbEnvironmentMap->setChecked(stage.EnvironmentMap);
         ui.cbClamped->setChecked(stage.Clamp);
-        if (stage.Cull < 3)
-          ui.leCull->setText(QStringLiteral("none"));
-        else if (stage.Cull == 3)
-          ui.leCull->setText(QStringLiteral("front"));
-        else if (stage.Cull == 4)
-          ui.leCull->setText(QStringLiteral("back"));
+        if (const char* word = CullWord(stage.Cull)) ui.leCull->setText(QString::fromLatin1(word));
         ui.cbAnimMap->setChecked(stage.AnimMap);
         ui.cbVideoMap->setChecked(stage.VideoMap);
       }
@@ -269,6 +284,7 @@ void TSurfacesPage::ShowEmpty() {
   ui.cbHasAlpha->hide();
   ui.pShaderProps->hide();
   FMissingMark->hide();
+  FNotes->hide();
   ui.img3DView->setPixmap(PreviewIcon());
 }
 

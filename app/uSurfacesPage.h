@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -34,6 +35,9 @@ public:
   void ShowStageProperties(int surface, int stage);
   void ShowMaterialSource(uint32_t bits);
   void ShowTexturePreview(int surface, int stage);
+  // The game's warnings about the surface's shader, below the texture list;
+  // hidden when there are none.
+  void ShowNotes(const std::vector<std::string>& notes);
   // No model: the lists, the report lines, the markers, the preview (back to
   // its icon) and the missing mark all empty.
   void ShowEmpty();
@@ -50,6 +54,7 @@ private:
   TOGL* FOGL = nullptr;
   // "missing" beside the texture list while the chosen stage's image was not found.
   QLabel* FMissingMark = nullptr;
+  QLabel* FNotes = nullptr;
 
   // The page keeps its marker lines at fixed places; what the window gains
   // in width goes to the boxes and lists right of them, and the column at

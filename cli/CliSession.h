@@ -128,7 +128,7 @@ private:
 // A texture store that loads nothing: every stage stays untextured.
 class TNoTextures : public ITextureStore {
 public:
-  uint32_t LoadTexture(const std::string&, float) override { return 0; }
+  uint32_t LoadTexture(const std::string&, float, bool) override { return 0; }
   bool TextureHasAlpha(uint32_t) override { return false; }
   void FreeTexture(uint32_t) override {}
 };

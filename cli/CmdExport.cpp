@@ -20,7 +20,7 @@ namespace {
 // file, and kept for the PNG the export embeds.
 class TDecodedImages : public ITextureStore {
 public:
-  uint32_t LoadTexture(const std::string& path, float) override {
+  uint32_t LoadTexture(const std::string& path, float, bool) override {
     if (const auto known = FIds.find(path); known != FIds.end()) return known->second;
     std::optional<TImagePixels> image = DecodeImageFile(path);
     if (!image) return 0;

@@ -11,6 +11,7 @@
 #include "model/GameLimits.h"
 #include "materials/uShaderEffects.h"
 #include "materials/uSkin.h"
+#include "materials/uStageCodes.h"
 #include "materials/uTextRules.h"
 #include "model/uMD3.h"
 
@@ -65,11 +66,13 @@ struct TSurfaceReport {
   const std::vector<TShaderTexture>* Stages = nullptr;
   const std::vector<std::string>* Images = nullptr;
   const TShaderEffects* Effects = nullptr; // null when the shader script gave none
+  const std::vector<std::string>* Notes = nullptr; // the game's warnings about the shader
 };
 
 std::vector<TSurfaceReport> Reports(TCliSession& session) {
   static const std::vector<TShaderTexture> noStages;
   static const std::vector<std::string> noImages;
+  static const std::vector<std::string> noNotes;
   std::vector<TSurfaceReport> reports;
   const std::vector<std::vector<std::string>>& images = session.Resolver().StageImages();
   for (std::size_t i = 0; i < Model.Header.Surfaces.size(); ++i) {
@@ -83,6 +86,7 @@ std::vector<TSurfaceReport> Reports(TCliSession& session) {
     r.Source = i < Materials.size() ? Materials[i].Source : 0;
     r.Stages = i < Materials.size() ? &Materials[i].Textures : &noStages;
     r.Images = i < images.size() ? &images[i] : &noImages;
+    r.Notes = i < Materials.size() ? &Materials[i].Notes : &noNotes;
     r.Effects = ShaderEffectsOf(MaterialEffects, Materials, i);
     reports.push_back(std::move(r));
   }
@@ -199,6 +203,7 @@ std::string JsonStageEffects(const TStageEffects& stage) {
   if (stage.BlendFunc) object.Add("blendFunc", JsonBool(true));
   if (stage.DepthWrite) object.Add("depthWrite", JsonBool(true));
   if (stage.DepthFuncEqual) object.Add("depthFunc", JsonString("equal"));
+  if (stage.AlphaFunc != kAlphaFuncNone) object.Add("alphaFunc", JsonString(AlphaFuncName(stage.AlphaFunc)));
   return object.Text();
 }
 
@@ -266,6 +271,7 @@ std::string JsonReport(const std::string& model, const std::vector<TSurfaceRepor
     }
     out << (r.Stages->empty() ? "]" : "\n    ]");
     if (r.Effects) out << ", \"effects\": " << JsonShaderEffects(*r.Effects);
+    out << ", \"notes\": " << JsonStrings(Shown(*r.Notes));
     out << "}";
   }
   out << (reports.empty() ? "]\n" : "\n  ]\n") << "}";
@@ -279,7 +285,7 @@ std::string SourceText(uint32_t source) {
   std::string text;
   for (const auto& [bit, name] : bits)
     if (source & bit) text += (text.empty() ? "" : ", ") + std::string(name);
-  return text.empty() ? "nothing found (drawn white)" : text;
+  return text.empty() ? "nothing found (drawn with the default image)" : text;
 }
 
 void PrintText(const std::string& model, const std::vector<TSurfaceReport>& reports) {
@@ -292,6 +298,7 @@ void PrintText(const std::string& model, const std::vector<TSurfaceReport>& repo
     if (!r.ShaderNameFound.empty())
       std::cout << "  shader      " << ShownName(r.ShaderNameFound) << "  in " << ShownName(r.ShaderFile) << "\n";
     std::cout << "  source      " << SourceText(r.Source) << "\n";
+    for (const std::string& note : *r.Notes) std::cout << "  note        " << ShownName(note) << "\n";
     for (std::size_t j = 0; j < r.Stages->size(); ++j) {
       const TShaderTexture& t = (*r.Stages)[j];
       std::cout << "  stage " << j << "     " << (t.Name.empty() ? std::string("(no map)") : ShownName(t.Name));
@@ -433,7 +440,7 @@ int RunMaterials(const std::vector<std::string>& args) {
   const TMaterialCount count = CountMaterials(Materials, Model.Header.Surfaces.size());
   if (!parsed->Json && count.Surfaces != 0) std::cout << "\n" << MaterialSummary(count) << "\n";
   if (!std::cout.flush()) return 2;
-  // Strict: a surface drawn white fails as much as a stage without its image.
+  // Strict: a surface drawn with the default image fails as much as a stage without its image.
   if (parsed->Strict && !count.AllFound()) return 3;
   return 0;
 }

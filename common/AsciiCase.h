@@ -3,14 +3,22 @@
 // are bytes, so letters outside ASCII keep their case, whatever the locale.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 inline char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Two names alike but for the letter case of A-Z.
-inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+// s with A-Z lower-cased.
+inline std::string AsciiLowered(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
+// True when a and b differ at most in the case of A-Z.
+inline bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;

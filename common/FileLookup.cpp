@@ -41,7 +41,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& path, TIsKind isK
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string candidate = it->path().filename().string();
-    if (EqualIgnoringAsciiCase(candidate, file) && (!best || candidate < *best) && isKind(it->path())) {
+    if (EqualIgnoringCase(candidate, file) && (!best || candidate < *best) && isKind(it->path())) {
       best = std::move(candidate);
     }
   }

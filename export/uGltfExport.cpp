@@ -1,12 +1,13 @@
 #include "export/uGltfExport.h"
 
+#include "common/AsciiCase.h"
+#include "materials/uStageCodes.h"
 #include "model/MD3Files.h"
 
 #include <tiny_gltf.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,9 +17,6 @@
 #include <stdexcept>
 
 namespace {
-
-// OpenGL's blend factors as the stages hold them.
-constexpr int32_t kGLZero = 0;
 
 // A file's float that glTF cannot carry (NaN, an infinity) as 0.
 float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
@@ -288,14 +286,14 @@ private:
     const TShaderTexture* culling = stage != nullptr ? stage
                                     : material != nullptr && !material->Textures.empty() ? &material->Textures[0]
                                                                                           : nullptr;
-    out.doubleSided = culling != nullptr && culling->Cull == 0;
+    out.doubleSided = culling != nullptr && CulledFaces(culling->Cull) == ECulledFaces::None;
     if (stage != nullptr) {
-      if (stage->AlphaFunc != 0) {
+      if (stage->AlphaFunc != kAlphaFuncNone) {
         out.alphaMode = "MASK";
         // "Greater than 0" keeps any alpha above zero; the other two tests
         // divide at one half.
-        out.alphaCutoff = stage->AlphaFunc == 1 ? 0.5 / 255.0 : 0.5;
-      } else if (stage->BlendDst != kGLZero) {
+        out.alphaCutoff = stage->AlphaFunc == kAlphaFuncGT0 ? 0.5 / 255.0 : 0.5;
+      } else if (stage->BlendDst != kBlendZero) {
         // What was behind the surface stays partly visible: blended.
         out.alphaMode = "BLEND";
       }
@@ -409,10 +407,7 @@ private:
 
 bool EndsWithGlb(const std::string& path) {
   if (path.size() < 4) return false;
-  std::string extension = path.substr(path.size() - 4);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".glb";
+  return AsciiLowered(std::string_view(path).substr(path.size() - 4)) == ".glb";
 }
 
 } // namespace

@@ -56,8 +56,6 @@ void StoreBitmapRow(TImagePixels& image, int bitmapRow, const uint8_t* rgb) {
 constexpr std::size_t kTgaHeaderSize = 18;
 constexpr uint8_t kTgaFirstRunLengthType = 9;
 constexpr uint8_t kTgaColourMapPresent = 1;
-constexpr uint8_t kTgaRightToLeft = 0x10; // image descriptor bit 4
-constexpr uint8_t kTgaTopToBottom = 0x20; // image descriptor bit 5
 
 uint16_t ReadLittle16(std::span<const uint8_t> bytes, std::size_t offset) {
   return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -100,25 +98,6 @@ bool DecodeTGARunLength(std::span<const uint8_t> data, int p, TImagePixels& imag
     offset += packetBytes;
   }
   return true;
-}
-
-// The pixels were stored in file order; the descriptor says where the file's
-// first row and first column are. The buffer wants the bottom row first and
-// each row left to right.
-void OrientTGAPixels(TImagePixels& image, uint8_t descriptor) {
-  const std::size_t rowBytes = static_cast<std::size_t>(image.Width) * 4;
-  uint8_t* pixels = image.Pixels.data();
-  if ((descriptor & kTgaTopToBottom) != 0) {
-    for (std::size_t top = 0, bottom = static_cast<std::size_t>(image.Height) - 1; top < bottom; ++top, --bottom) {
-      std::swap_ranges(pixels + top * rowBytes, pixels + (top + 1) * rowBytes, pixels + bottom * rowBytes);
-    }
-  }
-  if ((descriptor & kTgaRightToLeft) != 0) {
-    auto* quads = reinterpret_cast<uint32_t*>(pixels);
-    for (std::size_t row = 0; row < static_cast<std::size_t>(image.Height); ++row) {
-      std::reverse(quads + row * image.Width, quads + (row + 1) * image.Width);
-    }
-  }
 }
 
 // ---------------------------------------------------------------- JPEG
@@ -373,7 +352,6 @@ std::optional<TImagePixels> DecodeTGA(std::span<const uint8_t> file) {
   }
   TImagePixels image = AllocatePixels(width, height);
   image.HasAlpha = p == 4;
-  const uint8_t descriptor = file[17];
 
   if (imageType < kTgaFirstRunLengthType) {
     // 5. Uncompressed: the pixels one after the other.
@@ -384,8 +362,9 @@ std::optional<TImagePixels> DecodeTGA(std::span<const uint8_t> file) {
     // 6. Run-length encoded data that ends early.
     return std::nullopt;
   }
-  // Rows and columns in the order the descriptor gives.
-  OrientTGAPixels(image, descriptor);
+  // The descriptor's origin bits are not read: the game takes the file's
+  // first row as the bottom of the picture and each row left to right,
+  // whatever the header says.
   return image;
 }
 

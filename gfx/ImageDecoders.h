@@ -29,12 +29,12 @@ inline constexpr std::int64_t kMaxImagePixels = std::int64_t{64} << 20;
 // Reads a whole file; no value when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadImageFile(const std::string& fileName);
 
-// TGA, uncompressed or run-length encoded, 24 or 32 bits per pixel. The
-// origin bits of the image descriptor are honoured as the game honours them:
-// rows stored top first (bit 5) and pixels stored right to left (bit 4) come
-// out the right way up and round. No value for a file too short for its
-// header or its pixels, for another depth, and for an empty or oversized
-// picture.
+// TGA, uncompressed or run-length encoded, 24 or 32 bits per pixel. Rows are
+// taken in file order, the first being the bottom of the picture, as the game
+// takes them: it ignores the origin bits of the image descriptor (a file
+// that says its rows run top first is drawn upside down by the game, and
+// here). No value for a file too short for its header or its pixels, for
+// another depth, and for an empty or oversized picture.
 std::optional<TImagePixels> DecodeTGA(std::span<const uint8_t> file);
 
 // JPEG through libjpeg, as 24-bit colour with alpha 255. No value for a file

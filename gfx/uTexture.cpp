@@ -2,9 +2,9 @@
 
 #include "common/FileLookup.h"
 #include "gfx/ImageDecoders.h"
+#include "gfx/ImageMipmaps.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,30 +44,30 @@ void TObjTexture::SetScale(float x) {
   }
 }
 
-uint32_t TObjTexture::LoadTexture(const std::string& name, float scale) {
+uint32_t TObjTexture::LoadTexture(const std::string& name, float scale, bool mipmaps) {
   SetScale(scale);
   // The factor applies to the images this call decodes, also when a BMP
   // error leaves it early.
   const TAtScopeEnd resetScale([this] { SetScale(1.0f); });
-  return LoadImageFile(name);
+  return LoadImageFile(name, mipmaps);
 }
 
-uint32_t TObjTexture::LoadImageFile(const std::string& name) {
+uint32_t TObjTexture::LoadImageFile(const std::string& name, bool mipmaps) {
   // 1. Find the file.
   std::string resolved = name;
   if (!ResolveFile(resolved)) {
     return 0;
   }
-  // 2. A file turned into a texture before is not decoded again.
+  // 2. A file turned into a texture before is not decoded again (the game
+  //    too keeps the first upload of a name, whatever it was asked for later).
   if (const uint32_t cached = FindLoaded(resolved); cached != 0) {
     return cached;
   }
-  // 3. Decode by extension: TGA at its own size with its alpha, JPEG and BMP
-  //    as 24-bit colour with a mipmap chain.
+  // 3. Decode by extension: TGA with its alpha, JPEG and BMP as 24-bit colour.
   uint32_t id = 0;
   if (std::optional<TImagePixels> image = DecodeImageFile(resolved)) {
     const bool tga = UpperExtension(resolved) == ".TGA";
-    id = MakeTexture(*image, !tga, GL_RGBA, tga ? GL_RGBA : GL_RGB);
+    id = MakeTexture(*image, mipmaps, GL_RGBA, tga ? GL_RGBA : GL_RGB);
     FHasAlpha = tga && image->HasAlpha;
   }
   // 4. Remember it.
@@ -147,13 +147,18 @@ uint32_t TObjTexture::MakeTexture(TImagePixels& image, bool mipmaps, uint32_t fo
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, name);
   if (mipmaps) {
-    // 4. A mipmap chain, GLU scaling sides that are not powers of two.
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    // 4. The game's levels, sampled trilinearly as the game samples them by
+    //    default.
+    const std::vector<TImagePixels> levels = GameMipLevels(image);
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), internalFormat, levels[level].Width,
+                   levels[level].Height, 0, format, GL_UNSIGNED_BYTE, levels[level].Pixels.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()) - 1);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, image.Width, image.Height, format,
-                      GL_UNSIGNED_BYTE, image.Pixels.data());
   } else {
-    // 5. One level at the file's own size.
+    // 5. One level at the file's own size ("nomipmaps").
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, image.Width, image.Height, 0, format,
@@ -161,6 +166,30 @@ uint32_t TObjTexture::MakeTexture(TImagePixels& image, bool mipmaps, uint32_t fo
   }
   // 6. The texture stays bound and texturing enabled.
   return name;
+}
+
+uint32_t TObjTexture::DefaultImage() {
+  if (FDefaultImage != 0 && glIsTexture(FDefaultImage)) {
+    return FDefaultImage;
+  }
+  // 16 × 16 texels of grey 32 (alpha 32 too) framed by one texel of white.
+  constexpr int kSide = 16;
+  TImagePixels image;
+  image.Width = image.Height = kSide;
+  image.HasAlpha = true;
+  image.Pixels.assign(kSide * kSide * 4, 32);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      if (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1) {
+        std::fill_n(image.Pixels.begin() + (y * kSide + x) * 4, 4, uint8_t{255});
+      }
+    }
+  }
+  const float scale = FScale;
+  FScale = 1.0f;
+  FDefaultImage = MakeTexture(image, true, GL_RGBA, GL_RGBA);
+  FScale = scale;
+  return FDefaultImage;
 }
 
 void TObjTexture::FreeTexture(uint32_t id) {
@@ -180,6 +209,11 @@ void TObjTexture::FreeTexture(uint32_t id) {
 }
 
 void TObjTexture::FreeAllTextures() {
+  if (FDefaultImage != 0 && glIsTexture(FDefaultImage)) {
+    const GLuint name = FDefaultImage;
+    glDeleteTextures(1, &name);
+  }
+  FDefaultImage = 0;
   for (const TLoadedTexture& loaded : FLoaded) {
     if (glIsTexture(loaded.TextureId)) {
       const GLuint name = loaded.TextureId;

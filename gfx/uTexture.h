@@ -25,8 +25,14 @@ public:
 
   void AddSearchFolder(const std::string& folder); // ends with "/"
   // A BMP file the bitmap reader cannot read raises
-  // std::runtime_error("Bitmap image is not valid"); every other failure gives 0.
-  uint32_t LoadTexture(const std::string& name, float scale);
+  // std::runtime_error("Bitmap image is not valid"); every other failure gives
+  // 0. With mipmaps (as the game makes every image unless its shader says
+  // "nomipmaps") the image gets the game's levels and trilinear filtering;
+  // without, one level at its own size, filtered linearly.
+  uint32_t LoadTexture(const std::string& name, float scale, bool mipmaps = true);
+  // The game's default image, drawn where a shader failed or nothing was
+  // found: made on first use, freed with every texture.
+  uint32_t DefaultImage();
   bool TextureHasAlpha(uint32_t id) const;
   void FreeTexture(uint32_t id);
   void FreeAllTextures();
@@ -39,7 +45,7 @@ public:
 
 private:
   void SetScale(float x);
-  uint32_t LoadImageFile(const std::string& name);
+  uint32_t LoadImageFile(const std::string& name, bool mipmaps);
   bool SearchFolders(std::string& name) const;
   uint32_t FindLoaded(const std::string& name) const;
   void AddLoaded(const std::string& name, uint32_t id, bool alpha);
@@ -49,4 +55,5 @@ private:
   std::vector<TLoadedTexture> FLoaded;
   bool FHasAlpha = false;
   float FScale = 1.0f;
+  uint32_t FDefaultImage = 0;
 };

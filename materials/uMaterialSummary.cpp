@@ -1,5 +1,7 @@
 #include "materials/uMaterialSummary.h"
 
+#include <algorithm>
+
 std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -10,6 +12,11 @@ bool StageImageMissing(const TShaderTexture& stage) {
 
 bool NothingFound(const TShaderObj& material) {
   return (material.Source & (sfShader | sfTexture)) == 0;
+}
+
+bool DrawnWithDefaultImage(const TShaderObj& material, bool lookedUp) {
+  return (lookedUp && NothingFound(material)) ||
+         std::any_of(material.Textures.begin(), material.Textures.end(), StageImageMissing);
 }
 
 TMaterialCount CountMaterials(const TShaderFileObj& materials, std::size_t surfaces) {

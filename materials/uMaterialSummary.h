@@ -13,13 +13,16 @@ std::string Counted(std::size_t n, const char* one, const char* many);
 // A stage that names an image and got no texture ("$lightmap" and
 // "$whiteimage" name none).
 bool StageImageMissing(const TShaderTexture& stage);
-// A surface drawn white because nothing was found for it: neither a shader
-// nor an image without one.
+// A surface nothing was found for: neither a shader nor an image without one.
 bool NothingFound(const TShaderObj& material);
+// Drawn as the game draws a shader that failed, the game's default image over
+// the whole surface: a stage's image is missing, or nothing was found for a
+// surface that was looked up (lookedUp: there was a game to look in).
+bool DrawnWithDefaultImage(const TShaderObj& material, bool lookedUp);
 
 struct TMaterialCount {
   std::size_t Surfaces = 0;
-  std::size_t NothingFound = 0;  // surfaces drawn white
+  std::size_t NothingFound = 0;  // surfaces nothing was found for
   std::size_t ImagesMissing = 0; // stages whose image was not found
   bool AllFound() const { return NothingFound == 0 && ImagesMissing == 0; }
 };

@@ -87,6 +87,7 @@ void TMaterialResolver::ResolveSurface(int i) {
     return;
   }
   // 1.
+  FEffects[static_cast<std::size_t>(i)].LookedUp = true;
   uint32_t source = 0;
   const std::string s = LowerCase(NameFromField(surface.Name));
   std::string name;
@@ -133,6 +134,7 @@ void TMaterialResolver::ResolveSurface(int i) {
   if (!ParseShader(*file, name, stem, i, source, FMaterials, &lines))
     ReportStatus(FStatus, "Shader not found: " + Latin1ToUtf8(name));
   FEffects[static_cast<std::size_t>(i)] = ReadShaderEffects(lines);
+  FEffects[static_cast<std::size_t>(i)].LookedUp = true;
 }
 
 bool TMaterialResolver::FindTextureFile(int surface, const std::string& name, std::string& foundName) {
@@ -175,9 +177,9 @@ bool TMaterialResolver::FindTextureFile(int surface, const std::string& name, st
 void TMaterialResolver::AddDirectTexture(int surface, const std::string& foundName) {
   TShaderTexture stage;
   stage.Name = foundName;
-  stage.Cull = 4;
-  stage.BlendSrc = 774;
-  stage.BlendDst = 0;
+  stage.Cull = kCullBack;
+  stage.BlendSrc = kBlendDstColor;
+  stage.BlendDst = kBlendZero;
   FMaterials.at(static_cast<std::size_t>(surface)).Textures.push_back(stage);
 }
 
@@ -204,9 +206,10 @@ void TMaterialResolver::CreateTextures() {
     std::vector<TShaderTexture>& stages = FMaterials[i].Textures;
     FStageImages[i].assign(stages.size(), std::string());
     TShaderEffects* effects = i < FEffects.size() && FEffects[i].Stages.size() == stages.size() ? &FEffects[i] : nullptr;
+    const bool mipmaps = effects == nullptr || !effects->NoMipMaps;
     for (std::size_t j = 0; j < stages.size(); ++j) {
-      CreateStageTexture(stages[j], FStageImages[i][j]);
-      if (effects) CreateAnimMapTextures(stages[j], effects->Stages[j]);
+      CreateStageTexture(stages[j], FStageImages[i][j], mipmaps);
+      if (effects) CreateAnimMapTextures(stages[j], effects->Stages[j], mipmaps);
     }
   }
   // 3, 4.
@@ -218,7 +221,7 @@ void TMaterialResolver::CreateTextures() {
   ReportStatus(FStatus, "");
 }
 
-void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, std::string& image) {
+void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, std::string& image, bool mipmaps) {
   // 1.
   stage.TextureId = 0;
   stage.HasAlpha = false;
@@ -228,17 +231,18 @@ void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, std::string& i
     return;
   }
   // 3 to 7.
-  const std::optional<uint32_t> id = LoadImageNamed(stage.Name, image);
+  const std::optional<uint32_t> id = LoadImageNamed(stage.Name, image, mipmaps);
   if (!id) return;
   stage.TextureId = *id;
   stage.HasAlpha = FStore.TextureHasAlpha(stage.TextureId);
-  if (stage.BlendSrc == 0 && stage.BlendDst == 0) {
-    stage.BlendSrc = stage.HasAlpha ? 770 : 774;
-    stage.BlendDst = stage.HasAlpha ? 771 : 0;
+  if (stage.BlendSrc == kBlendZero && stage.BlendDst == kBlendZero) {
+    stage.BlendSrc = stage.HasAlpha ? kBlendSrcAlpha : kBlendDstColor;
+    stage.BlendDst = stage.HasAlpha ? kBlendOneMinusSrcAlpha : kBlendZero;
   }
 }
 
-std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& name, std::string& image) {
+std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& name, std::string& image,
+                                                          bool mipmaps) {
   const std::string rel = SlashForm(name);
   const std::string base = FileNamePart(rel);
   // 3, 4. Only the bare file name, in the model's folder and the game's
@@ -270,10 +274,10 @@ std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& nam
     fromArchive(GameArchivePath(FCatalogue.GameDir), FCatalogue.TmpDir, "pak0:");
   // 7.
   if (!foundName) return std::nullopt;
-  return FStore.LoadTexture(folder + *foundName, Gamma);
+  return FStore.LoadTexture(folder + *foundName, Gamma, mipmaps);
 }
 
-void TMaterialResolver::CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects) {
+void TMaterialResolver::CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects, bool mipmaps) {
   TAnimMap& anim = effects.AnimMap;
   anim.TextureIds.assign(anim.Frames.size(), 0);
   if (anim.Frames.empty()) return;
@@ -281,7 +285,7 @@ void TMaterialResolver::CreateAnimMapTextures(const TShaderTexture& stage, TStag
   for (std::size_t k = 1; k < anim.Frames.size(); ++k) {
     const std::string& frame = anim.Frames[k];
     std::string image;
-    if (frame != "$lightmap" && frame != "$whiteimage") anim.TextureIds[k] = LoadImageNamed(frame, image).value_or(0);
+    if (frame != "$lightmap" && frame != "$whiteimage") anim.TextureIds[k] = LoadImageNamed(frame, image, mipmaps).value_or(0);
   }
 }
 

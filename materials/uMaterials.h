@@ -19,7 +19,9 @@
 class ITextureStore {
 public:
   virtual ~ITextureStore() = default;
-  virtual uint32_t LoadTexture(const std::string& path, float gamma) = 0; // 0 on failure; may raise
+  // 0 on failure; may raise. mipmaps: false for the images of a shader that
+  // says "nomipmaps".
+  virtual uint32_t LoadTexture(const std::string& path, float gamma, bool mipmaps) = 0;
   virtual bool TextureHasAlpha(uint32_t id) = 0;
   virtual void FreeTexture(uint32_t id) = 0;
 };
@@ -31,7 +33,9 @@ template <class TStore>
 class TTextureStoreOf : public ITextureStore {
 public:
   explicit TTextureStoreOf(TStore& store) : FStore(store) {}
-  uint32_t LoadTexture(const std::string& path, float gamma) override { return FStore.LoadTexture(path, gamma); }
+  uint32_t LoadTexture(const std::string& path, float gamma, bool mipmaps) override {
+    return FStore.LoadTexture(path, gamma, mipmaps);
+  }
   bool TextureHasAlpha(uint32_t id) override { return FStore.TextureHasAlpha(id); }
   void FreeTexture(uint32_t id) override { FStore.FreeTexture(id); }
 
@@ -93,7 +97,7 @@ public:
   // foundName is the name as it was looked for (an archive may store another
   // spelling; the stage's image is extracted by the stored one later).
   bool FindTextureFile(int surface, const std::string& name, std::string& foundName);
-  // Appends a stage showing foundName, drawn with (774, 0).
+  // Appends a stage showing foundName, with the filter factors (GL_DST_COLOR, GL_ZERO).
   void AddDirectTexture(int surface, const std::string& foundName);
 
   // Where CreateTextures found each stage's image, [surface][stage]: ""
@@ -105,13 +109,13 @@ private:
   // UpdateMaterials step 4 for one surface.
   void ResolveSurface(int surface);
   // CreateTextures step 2 for one stage; image says where its image was found.
-  void CreateStageTexture(TShaderTexture& stage, std::string& image);
+  void CreateStageTexture(TShaderTexture& stage, std::string& image, bool mipmaps);
   // CreateTextures steps 3 to 7 for one image name: finds it, extracts it
   // when it is in an archive and loads it. nullopt when it is not found;
   // else the store's answer (0 when the store could not load it).
-  std::optional<uint32_t> LoadImageNamed(const std::string& name, std::string& image);
+  std::optional<uint32_t> LoadImageNamed(const std::string& name, std::string& image, bool mipmaps);
   // The textures of an animMap stage's frames after its first.
-  void CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects);
+  void CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects, bool mipmaps);
   // An archive entry found by one of several relative paths: the path that
   // matched and the entry's name as stored.
   struct TArchiveEntry {

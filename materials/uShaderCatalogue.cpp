@@ -1,6 +1,7 @@
 #include "materials/uShaderCatalogue.h"
 
 #include "archive/PK3Archive.h"
+#include "common/AsciiCase.h"
 #include "common/FileLookup.h"
 #include "materials/uTextRules.h"
 
@@ -172,10 +173,12 @@ TShaderCatalogue::TFound TShaderCatalogue::FindShader(const std::string& name, b
     for (std::size_t file = 0; file < catalogue.size(); ++file) {
       const std::vector<std::string>& names = catalogue[file].ShaderNames;
       for (std::size_t n = 0; n < names.size(); ++n) {
-        if (names[n] != name && names[n] != slashed) continue;
+        // Letter case does not matter, as in the game.
+        const bool asGiven = EqualIgnoringCase(names[n], name);
+        if (!asGiven && !EqualIgnoringCase(names[n], slashed)) continue;
         // 3.
         source |= static_cast<uint32_t>(sfShader) | static_cast<uint32_t>(c);
-        if (report) ReportLine(FShaderNameFound, Latin1ToUtf8(names[n] == name ? name : slashed));
+        if (report) ReportLine(FShaderNameFound, Latin1ToUtf8(asGiven ? name : slashed));
         return TFound{true, c, static_cast<int>(file), static_cast<int>(n)};
       }
     }

@@ -80,7 +80,8 @@ public:
     int FileIndex = -1;
     int NameIndex = -1;
   };
-  // The first catalogue name equal to name or to its slash form. On a match
+  // The first catalogue name equal to name or to its slash form, ignoring
+  // the case of A-Z as the game does. On a match
   // sfShader and the catalogue's bits are ORed into source. With report set,
   // one line goes to cbShaderNameFound: the name as matched, or "" when none.
   TFound FindShader(const std::string& name, bool report, uint32_t& source);

@@ -1,6 +1,8 @@
 #include "materials/uShaderEffects.h"
 
 #include "materials/uShaderParser.h"
+#include "materials/uStageCodes.h"
+#include "materials/uTextRules.h"
 
 #include <charconv>
 #include <cmath>
@@ -131,6 +133,8 @@ void ReadGeneralLine(const TWords& words, TShaderEffects& effects) {
   else if (keyword == "sort") {
     if (const std::optional<float> sort = SortNamed(words)) effects.Sort = sort;
   } else if (keyword == "polygonoffset") effects.PolygonOffset = true;
+  else if (keyword == "nomipmaps") effects.NoMipMaps = effects.NoPicMip = true;
+  else if (keyword == "nopicmip") effects.NoPicMip = true;
 }
 
 void ReadTcMod(const TWords& words, TStageEffects& stage) {
@@ -230,6 +234,14 @@ void ReadStageLine(const TWords& words, TStageEffects& stage) {
   else if (keyword == "blendfunc") stage.BlendFunc = !(words[1] == "gl_one" && words[2] == "gl_zero");
   else if (keyword == "depthwrite") stage.DepthWrite = true;
   else if (keyword == "depthfunc") stage.DepthFuncEqual = words[1] == "equal";
+  else if (keyword == "alphafunc") stage.AlphaFunc = AlphaFuncNamed(words[1]);
+}
+
+// The alpha test of a first stage made by the general section: implicitMask's.
+uint8_t ImplicitAlphaFunc(const TShaderLines& lines) {
+  for (std::size_t at = lines.General.First; at < lines.General.End; ++at)
+    if (Contains(lines.Lines[at], "implicitmask")) return kAlphaFuncGT0;
+  return kAlphaFuncNone;
 }
 
 // ---------------------------------------------------------------------------
@@ -356,6 +368,9 @@ TShaderEffects ReadShaderEffects(const TShaderLines& lines) {
   for (const TShaderLines::TRange& range : lines.Stages) {
     TStageEffects& stage = effects.Stages.emplace_back();
     for (std::size_t at = range.First; at < range.End; ++at) ReadStageLine(TWords(lines.Lines[at]), stage);
+    // The first stage made by implicitMask (its lines are the general
+    // section's) is alpha tested as its record says.
+    if (range.First == range.End) stage.AlphaFunc = ImplicitAlphaFunc(lines);
   }
   return effects;
 }
@@ -518,16 +533,20 @@ void GenerateTexCoords(const TTcGen& gen, const TFloat3& eye, const float* xyz, 
       st[0] = baseSt[0];
       st[1] = baseSt[1];
       break;
+    // The game's t runs down from the image's top row; the coordinates here
+    // hold it flipped (1 - t, images are stored bottom row first), so each
+    // generated t is flipped as the model's own are.
     case ETcGen::Vector:
       st[0] = Dot(xyz, gen.S);
-      st[1] = Dot(xyz, gen.T);
+      st[1] = 1.0f - Dot(xyz, gen.T);
       break;
     case ETcGen::Environment: {
       float viewer[3] = {eye[0] - xyz[0], eye[1] - xyz[1], eye[2] - xyz[2]};
       Normalise(viewer);
       const float d = normal[0] * viewer[0] + normal[1] * viewer[1] + normal[2] * viewer[2];
+      // The game's s = 0.5 + 0.5 r.y and t = 0.5 - 0.5 r.z, t flipped.
       st[0] = 0.5f + (normal[1] * 2 * d - viewer[1]) * 0.5f;
-      st[1] = 0.5f - (normal[2] * 2 * d - viewer[2]) * 0.5f;
+      st[1] = 0.5f + (normal[2] * 2 * d - viewer[2]) * 0.5f;
       break;
     }
     }

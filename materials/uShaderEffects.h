@@ -98,12 +98,22 @@ struct TStageEffects {
   bool BlendFunc = false;     // the stage has a blendfunc line other than "gl_one gl_zero"
   bool DepthWrite = false;    // "depthWrite"
   bool DepthFuncEqual = false; // "depthFunc equal"
+  // The alpha test the stage is drawn with: its own "alphaFunc" line only
+  // (an implicitMask first stage: GT0). The stage record's AlphaFunc, which
+  // carries on into later stages and takes "qer_alphaFunc", is what the
+  // pages show; the game draws this one.
+  uint8_t AlphaFunc = kAlphaFuncNone;
 };
 
 struct TShaderEffects {
   std::vector<TDeform> Deforms; // in script order
   std::optional<float> Sort;    // an explicit "sort"; nullopt when not given
   bool PolygonOffset = false;
+  bool NoMipMaps = false; // "nomipmaps": the shader's images get no mipmaps (and no picmip)
+  bool NoPicMip = false;  // "nopicmip", or "nomipmaps"
+  // Material resolution looked the surface's shader up in a game. Without a
+  // game nothing is looked up, and a surface keeps its plain white.
+  bool LookedUp = false;
   // One per stage the stage parser appends, in the same order (an
   // implicitMap/implicitMask first stage gets an empty record).
   std::vector<TStageEffects> Stages;
@@ -189,10 +199,11 @@ std::size_t AnimMapFrame(const TAnimMap& anim, double time);
 uint32_t AnimMapTexture(const TStageEffects& stage, uint32_t stageTextureId, double time);
 
 // Texture coordinates of count vertices (xyz and normal: 3 floats each, st:
-// 2 floats each, packed). Base copies baseSt. Vector: s = xyz·S, t = xyz·T.
+// 2 floats each, packed), t held flipped like the model's (1 − the game's t).
+// Base copies baseSt. Vector: s = xyz·S, t = 1 − xyz·T.
 // Environment (eye = the viewer's position in model space):
 //   v = normalize(eye − xyz); r = 2 (normal·v) normal − v;
-//   s = 0.5 + 0.5 r.y; t = 0.5 − 0.5 r.z.
+//   s = 0.5 + 0.5 r.y; t = 0.5 + 0.5 r.z (the game's 0.5 − 0.5 r.z, flipped).
 void GenerateTexCoords(const TTcGen& gen, const TFloat3& eye, const float* xyz, const float* normal,
                        const float* baseSt, float* st, std::size_t count);
 // Applies the modifiers in order to count (s, t) pairs in place:

@@ -1,8 +1,12 @@
 #include "materials/uShaderParser.h"
 
+#include "materials/uStageCodes.h"
 #include "materials/uTextRules.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,23 +24,42 @@ std::vector<std::string> NormalisedLines(const std::string& path) {
   return lines;
 }
 
-// Factor names of an explicit blendfunc; an unknown name leaves the factor.
-void SetSourceFactor(const std::string& name, int32_t& factor) {
-  if (name == "gl_one") factor = 1;
-  else if (name == "gl_zero") factor = 0;
-  else if (name == "gl_dst_color") factor = 774;
-  else if (name == "gl_one_minus_dst_color") factor = 775;
-  else if (name == "gl_src_alpha") factor = 770;
-  else if (name == "gl_one_minus_src_alpha") factor = 771;
+// Factor names of an explicit blendfunc, as the game knows them in each
+// place; no value for a name it does not know.
+std::optional<int32_t> SourceFactorNamed(const std::string& name) {
+  static const std::pair<const char*, int32_t> kNames[] = {
+      {"gl_one", kBlendOne},
+      {"gl_zero", kBlendZero},
+      {"gl_dst_color", kBlendDstColor},
+      {"gl_one_minus_dst_color", kBlendOneMinusDstColor},
+      {"gl_src_alpha", kBlendSrcAlpha},
+      {"gl_one_minus_src_alpha", kBlendOneMinusSrcAlpha},
+      {"gl_dst_alpha", kBlendDstAlpha},
+      {"gl_one_minus_dst_alpha", kBlendOneMinusDstAlpha},
+      {"gl_src_alpha_saturate", kBlendSrcAlphaSaturate}};
+  for (const auto& [known, factor] : kNames)
+    if (name == known) return factor;
+  return std::nullopt;
 }
 
-void SetDestinationFactor(const std::string& name, int32_t& factor) {
-  if (name == "gl_one") factor = 1;
-  else if (name == "gl_zero") factor = 0;
-  else if (name == "gl_src_color") factor = 768;
-  else if (name == "gl_one_minus_src_color") factor = 769;
-  else if (name == "gl_src_alpha") factor = 770;
-  else if (name == "gl_one_minus_src_alpha") factor = 771;
+std::optional<int32_t> DestinationFactorNamed(const std::string& name) {
+  static const std::pair<const char*, int32_t> kNames[] = {
+      {"gl_one", kBlendOne},
+      {"gl_zero", kBlendZero},
+      {"gl_src_alpha", kBlendSrcAlpha},
+      {"gl_one_minus_src_alpha", kBlendOneMinusSrcAlpha},
+      {"gl_dst_alpha", kBlendDstAlpha},
+      {"gl_one_minus_dst_alpha", kBlendOneMinusDstAlpha},
+      {"gl_src_color", kBlendSrcColor},
+      {"gl_one_minus_src_color", kBlendOneMinusSrcColor}};
+  for (const auto& [known, factor] : kNames)
+    if (name == known) return factor;
+  return std::nullopt;
+}
+
+// The first word of a line (up to a blank).
+std::string_view FirstWord(std::string_view line) {
+  return line.substr(0, std::min(line.find(' '), line.find('\t')));
 }
 
 // The first space of text at or after from; the first tab when there is no
@@ -81,6 +104,9 @@ private:
   bool ApplyMap(std::size_t p);
   void TakeFirstAnimFrame(std::size_t p);
   void ApplyBlendFunc();
+  // The game warns and draws GL_ONE for a factor name it does not know.
+  int32_t Factor(const std::optional<int32_t>& named, const std::string& name);
+  void Note(std::string text) { FMaterial.Notes.push_back(std::move(text)); }
 
   const std::vector<std::string>& FLines;
   const std::string& FName;
@@ -93,10 +119,11 @@ private:
 };
 
 bool TShaderReader::Parse(const std::string& stem) {
-  // 2.
-  const std::string slashedStem = SlashForm(stem);
+  // 2. The lines are lower case: names are matched ignoring letter case,
+  // as the game matches them.
+  const std::string name = LowerCase(FName), lowerStem = LowerCase(stem), slashedStem = SlashForm(lowerStem);
   const auto namesShader = [&](const std::string& line) {
-    return line == FName || line == stem || line == slashedStem;
+    return line == name || line == lowerStem || line == slashedStem;
   };
   FAt = 0;
   while (FAt < FLines.size() && !namesShader(FLines[FAt])) ++FAt;
@@ -136,9 +163,9 @@ bool TShaderReader::Parse(const std::string& stem) {
 
 void TShaderReader::StartGeneralSection() {
   FWork = TShaderTexture{};
-  FWork.Cull = 4;
-  FWork.BlendSrc = 774;
-  FWork.BlendDst = 0;
+  FWork.Cull = kCullBack;
+  FWork.BlendSrc = kBlendDstColor;
+  FWork.BlendDst = kBlendZero;
 }
 
 void TShaderReader::ResetStage() {
@@ -151,27 +178,36 @@ void TShaderReader::ResetStage() {
 
 void TShaderReader::ApplyGeneralKeywords() {
   if (Contains(FLine, "cull")) {
-    if (Contains(FLine, "disable") || Contains(FLine, "none") || Contains(FLine, "twosided")) FWork.Cull = 0;
-    else if (Contains(FLine, "front")) FWork.Cull = 3;
-    else if (Contains(FLine, "back")) FWork.Cull = 4;
+    // The game knows "back" (and "backside", "backsided"): only the back
+    // sides are drawn. Any other word, "front" among them, keeps the cull
+    // in force with a warning.
+    if (Contains(FLine, "disable") || Contains(FLine, "none") || Contains(FLine, "twosided")) {
+      FWork.Cull = kCullNone;
+    } else if (Contains(FLine, "back")) {
+      FWork.Cull = kCullFront;
+    } else if (FirstWord(FLine) == "cull") {
+      const std::string word = std::string(FirstWord(TextAfter(FLine, "cull")));
+      Note(word.empty() ? std::string("missing cull parms") : "invalid cull parm '" + word + "'");
+    }
   }
   if (Contains(FLine, "qer_alphafunc")) {
-    // Three independent tests: the last one that applies wins.
+    // Three independent tests: the last one that applies wins. The record
+    // shows it; the drawing ignores it, as the game ignores editor hints.
     const std::string argument = TextAfter(FLine, "qer_alphafunc");
-    if (Contains(argument, "less")) FWork.AlphaFunc = 2;
-    if (Contains(argument, "gequal")) FWork.AlphaFunc = 3;
-    if (Contains(argument, "greater")) FWork.AlphaFunc = 1;
+    if (Contains(argument, "less")) FWork.AlphaFunc = kAlphaFuncLT128;
+    if (Contains(argument, "gequal")) FWork.AlphaFunc = kAlphaFuncGE128;
+    if (Contains(argument, "greater")) FWork.AlphaFunc = kAlphaFuncGT0;
   }
   if (Contains(FLine, "implicitmap")) {
     ApplyImplicit("implicitmap");
-    FWork.BlendSrc = 774;
-    FWork.BlendDst = 0;
+    FWork.BlendSrc = kBlendDstColor;
+    FWork.BlendDst = kBlendZero;
   }
   if (Contains(FLine, "implicitmask")) {
     ApplyImplicit("implicitmask");
-    FWork.BlendSrc = 770;
-    FWork.BlendDst = 771;
-    FWork.AlphaFunc = 1;
+    FWork.BlendSrc = kBlendSrcAlpha;
+    FWork.BlendDst = kBlendOneMinusSrcAlpha;
+    FWork.AlphaFunc = kAlphaFuncGT0;
   }
 }
 
@@ -187,10 +223,8 @@ void TShaderReader::ApplyStageKeywords() {
   }
   if (Contains(FLine, "tcgen") && Contains(FLine, "environment")) FWork.EnvironmentMap = true;
   if (Contains(FLine, "alphafunc")) {
-    const std::string argument = TextAfter(FLine, "alphafunc");
-    if (argument == "gt0") FWork.AlphaFunc = 1;
-    else if (argument == "lt128") FWork.AlphaFunc = 2;
-    else if (argument == "ge128") FWork.AlphaFunc = 3;
+    if (const uint8_t code = AlphaFuncNamed(TextAfter(FLine, "alphafunc")); code != kAlphaFuncNone)
+      FWork.AlphaFunc = code;
   }
   if (Contains(FLine, "blendfunc")) ApplyBlendFunc();
 }
@@ -233,14 +267,14 @@ void TShaderReader::ApplyBlendFunc() {
   // The text replaces the line for the remaining tests, the end test included.
   FLine = TextAfter(FLine, "blendfunc");
   if (Contains(FLine, "add")) {
-    FWork.BlendSrc = 1;
-    FWork.BlendDst = 1;
+    FWork.BlendSrc = kBlendOne;
+    FWork.BlendDst = kBlendOne;
   } else if (Contains(FLine, "filter")) {
-    FWork.BlendSrc = 774;
-    FWork.BlendDst = 0;
+    FWork.BlendSrc = kBlendDstColor;
+    FWork.BlendDst = kBlendZero;
   } else if (Contains(FLine, "blend")) {
-    FWork.BlendSrc = 770;
-    FWork.BlendDst = 771;
+    FWork.BlendSrc = kBlendSrcAlpha;
+    FWork.BlendDst = kBlendOneMinusSrcAlpha;
   } else {
     std::string source = "gl_dst_color", destination = "gl_zero";
     const std::size_t s = FindBlank(FLine, 0);
@@ -248,9 +282,15 @@ void TShaderReader::ApplyBlendFunc() {
       source = Trim(std::string_view(FLine).substr(0, s + 1));
       destination = Trim(std::string_view(FLine).substr(s));
     }
-    SetSourceFactor(source, FWork.BlendSrc);
-    SetDestinationFactor(destination, FWork.BlendDst);
+    FWork.BlendSrc = Factor(SourceFactorNamed(source), source);
+    FWork.BlendDst = Factor(DestinationFactorNamed(destination), destination);
   }
+}
+
+int32_t TShaderReader::Factor(const std::optional<int32_t>& named, const std::string& name) {
+  if (named) return *named;
+  Note("unknown blend mode '" + name + "', substituting GL_ONE");
+  return kBlendOne;
 }
 
 } // namespace
@@ -260,6 +300,7 @@ bool ParseShader(const std::string& path, const std::string& name, const std::st
   // 1.
   std::vector<std::string> normalised = NormalisedLines(path);
   if (lines) *lines = TShaderLines{};
+  materials.at(static_cast<std::size_t>(surface)).Notes.clear();
   TShaderReader reader(normalised, name, surface, source, materials, lines);
   const bool found = reader.Parse(stem);
   if (lines) lines->Lines = std::move(normalised);

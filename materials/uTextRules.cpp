@@ -64,11 +64,7 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(first, last - first));
 }
 
-std::string LowerCase(std::string_view s) {
-  std::string lower(s);
-  for (char& c : lower) c = AsciiLower(c);
-  return lower;
-}
+std::string LowerCase(std::string_view s) { return AsciiLowered(s); }
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;

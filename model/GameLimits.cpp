@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 3> kQuake3Bases = {"baseq3", "baseoa", "m
 
 TGame GameOfBase(std::string_view base) {
   for (std::string_view quake3 : kQuake3Bases)
-    if (EqualIgnoringAsciiCase(base, quake3)) return TGame::Quake3;
+    if (EqualIgnoringCase(base, quake3)) return TGame::Quake3;
   return TGame::EnemyTerritory;
 }
 

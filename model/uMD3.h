@@ -130,15 +130,40 @@ std::string Latin1ToUtf8(const std::string& bytes);
 // ---------------------------------------------------------------------------
 // Material and skin records: the outcome of material resolution.
 
+// The cull codes of a stage record: which faces it leaves out.
+enum : uint8_t {
+  kCullNone = 0,  // both sides drawn
+  kCullFront = 3, // front faces left out: the back sides drawn
+  kCullBack = 4,  // back faces left out: the front sides drawn, as by default
+};
+
+// The blend factors of a stage record, OpenGL's own numbers.
+enum : int32_t {
+  kBlendZero = 0,
+  kBlendOne = 1,
+  kBlendSrcColor = 0x0300,
+  kBlendOneMinusSrcColor = 0x0301,
+  kBlendSrcAlpha = 0x0302,
+  kBlendOneMinusSrcAlpha = 0x0303,
+  kBlendDstAlpha = 0x0304,
+  kBlendOneMinusDstAlpha = 0x0305,
+  kBlendDstColor = 0x0306,
+  kBlendOneMinusDstColor = 0x0307,
+  kBlendSrcAlphaSaturate = 0x0308,
+};
+
+// The alpha test codes of a stage record.
+enum : uint8_t { kAlphaFuncNone = 0, kAlphaFuncGT0 = 1, kAlphaFuncLT128 = 2, kAlphaFuncGE128 = 3 };
+
 struct TShaderTexture {
   std::string Name;
-  uint8_t Cull = 4;        // 0 none, 3 cull front, 4 cull back
+  uint8_t Cull = kCullBack;
   bool EnvironmentMap = false;
-  // Both 0 in a fresh record, as a shader stage starts: a stage whose factors
-  // are both still 0 gets them from its image's alpha channel.
-  int32_t BlendSrc = 0;    // GL_ZERO
-  int32_t BlendDst = 0;    // GL_ZERO
-  uint8_t AlphaFunc = 0;   // 0 none, 1 gt0, 2 lt128, 3 ge128
+  // Both zero in a fresh record, as a shader stage starts: a stage whose
+  // factors are both still zero gets them from its image's alpha channel.
+  int32_t BlendSrc = kBlendZero;
+  int32_t BlendDst = kBlendZero;
+  uint8_t AlphaFunc = kAlphaFuncNone;
   bool Clamp = false;
   bool AnimMap = false;
   bool VideoMap = false;
@@ -162,6 +187,9 @@ enum : uint32_t {
 struct TShaderObj {
   uint32_t Source = 0;
   std::vector<TShaderTexture> Textures;
+  // What the game would warn about while reading the shader (an unknown
+  // blend factor, a cull word it does not know), in the order met.
+  std::vector<std::string> Notes;
 };
 using TShaderFileObj = std::vector<TShaderObj>;
 

@@ -89,7 +89,7 @@ std::size_t FirstNumber(const std::vector<TToken>& tokens) {
     if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') break;
     int values = 0;
     for (const TKeyword& keyword : kKeywords)
-      if (EqualIgnoringAsciiCase(tokens[next].Text, keyword.Word)) values = keyword.Values;
+      if (EqualIgnoringCase(tokens[next].Text, keyword.Word)) values = keyword.Values;
     next = std::min(next + 1 + static_cast<std::size_t>(values), tokens.size());
   }
   return next;

@@ -2,10 +2,10 @@
 
 #include "archive/PK3Archive.h"
 #include "archive/PK3Tree.h"
+#include "common/AsciiCase.h"
 #include "common/FileLookup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,8 +116,7 @@ std::vector<std::string> PlayerSkins(const TPlayerFolder& folder) {
   std::error_code error;
   for (const fs::directory_entry& file : fs::directory_iterator(folder.Files, error)) {
     const std::string name = file.path().filename().string();
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = AsciiLowered(name);
     const std::string head = "lower_", tail = ".skin";
     if (lower.size() <= head.size() + tail.size() || !lower.starts_with(head) || !lower.ends_with(tail)) continue;
     skins.push_back(lower.substr(head.size(), lower.size() - head.size() - tail.size()));

@@ -1,6 +1,9 @@
 #include "view/uRenderer.h"
 
 #include "gfx/uSkyBox.h"
+#include "gfx/uTexture.h"
+#include "materials/uMaterialSummary.h"
+#include "materials/uStageCodes.h"
 #include "view/uSurfaceArrays.h"
 
 #include <GL/gl.h>
@@ -41,6 +44,7 @@ struct TPass {
   bool DepthEqual = false; // "depthFunc equal"
   bool PolygonOffset = false;
   bool Lit = false;        // the colour comes from lighting
+  bool DefaultImage = false; // the game's default image, as for a shader that failed
 };
 
 // A stage without a blend function (or with "gl_one gl_zero") replaces what
@@ -66,6 +70,13 @@ TPass WhitePass() {
   return pass;
 }
 
+// The game's default shader: its default image, opaque and unlit.
+TPass DefaultImagePass() {
+  TPass pass;
+  pass.DefaultImage = true;
+  return pass;
+}
+
 // The viewer in the model's coordinates, from the modelview matrix in force
 // (camera and model transforms; rotations and translations only, so its
 // inverse rotation is its transpose).
@@ -86,9 +97,10 @@ TViewInModel ViewerInModel() {
 // The working values of one frame and the operations that use them.
 class TFrameRenderer {
 public:
-  TFrameRenderer(const TFrameInputs& inputs, TSurfaceArrays& arrays, std::vector<std::pair<float, std::size_t>>& order)
+  TFrameRenderer(const TFrameInputs& inputs, TSurfaceArrays& arrays, std::vector<std::pair<float, std::size_t>>& order,
+                 GLuint defaultImage)
       : FIn(inputs), FArrays(arrays), FOrder(order), FUnitCount(std::max<int32_t>(1, inputs.TextureUnitCount)),
-        FPose{inputs.CurrentFrame, inputs.NextFrame, inputs.FrameFraction} {}
+        FPose{inputs.CurrentFrame, inputs.NextFrame, inputs.FrameFraction}, FDefaultImage(defaultImage) {}
 
   void DrawSurfaces();
   void ResetTextureUnits();
@@ -96,6 +108,8 @@ public:
 
 private:
   const std::vector<TShaderTexture>& Stages(std::size_t i) const;
+  bool DrawnAsDefault(std::size_t i) const;
+  const TShaderEffects* EffectsOf(std::size_t i) const;
   float Sort(std::size_t i) const;
   void DrawSurface(std::size_t i);
   void DrawPass(const TPass& pass);
@@ -109,6 +123,7 @@ private:
   // A context reporting no units is drawn with one.
   const int32_t FUnitCount;
   const TFramePose FPose;
+  const GLuint FDefaultImage;
   TViewInModel FViewer;
 };
 
@@ -117,9 +132,20 @@ const std::vector<TShaderTexture>& TFrameRenderer::Stages(std::size_t i) const {
   return i < FIn.Materials.size() ? FIn.Materials[i].Textures : kNoStages;
 }
 
+// A surface whose shader failed, or that nothing was found for in a game.
+bool TFrameRenderer::DrawnAsDefault(std::size_t i) const {
+  return i < FIn.Materials.size() &&
+         DrawnWithDefaultImage(FIn.Materials[i], i < FIn.Effects.size() && FIn.Effects[i].LookedUp);
+}
+
+// The shader's effects; none for a surface drawn as the default shader.
+const TShaderEffects* TFrameRenderer::EffectsOf(std::size_t i) const {
+  return DrawnAsDefault(i) ? nullptr : ShaderEffectsOf(FIn.Effects, FIn.Materials, i);
+}
+
 // The game's sort of the surface's shader; opaque without one.
 float TFrameRenderer::Sort(std::size_t i) const {
-  const TShaderEffects* effects = ShaderEffectsOf(FIn.Effects, FIn.Materials, i);
+  const TShaderEffects* effects = EffectsOf(i);
   return effects != nullptr ? ShaderSort(*effects) : kSortOpaque;
 }
 
@@ -145,11 +171,15 @@ void TFrameRenderer::DrawSurfaces() {
 // One pass per stage in script order; a surface without stages is one white
 // pass.
 void TFrameRenderer::DrawSurface(std::size_t i) {
-  const TShaderEffects* effects = ShaderEffectsOf(FIn.Effects, FIn.Materials, i);
+  const TShaderEffects* effects = EffectsOf(i);
   if (!FArrays.Load(FIn.Model.Surfaces[i], FPose, effects, FIn.ShaderTime, FViewer)) return;
   glVertexPointer(3, GL_FLOAT, 0, FArrays.Positions());
   glNormalPointer(GL_FLOAT, 0, FArrays.Normals());
 
+  if (DrawnAsDefault(i)) {
+    DrawPass(DefaultImagePass());
+    return;
+  }
   const std::vector<TShaderTexture>& stages = Stages(i);
   if (stages.empty()) DrawPass(WhitePass());
   for (std::size_t j = 0; j < stages.size(); ++j)
@@ -167,13 +197,15 @@ void TFrameRenderer::DrawPass(const TPass& pass) {
 
 void TFrameRenderer::ApplyPassState(const TPass& pass) const {
   // Culling.
-  const uint8_t cull = pass.Stage != nullptr ? pass.Stage->Cull : 4;
-  glCullFace(cull == 3 ? GL_FRONT : GL_BACK);
-  EnableIf(GL_CULL_FACE, cull == 3 || cull == 4);
+  const ECulledFaces culled = CulledFaces(pass.Stage != nullptr ? pass.Stage->Cull : uint8_t{kCullBack});
+  glCullFace(culled == ECulledFaces::Front ? GL_FRONT : GL_BACK);
+  EnableIf(GL_CULL_FACE, culled != ECulledFaces::None);
 
   // Blending against the frame buffer, and depth.
   EnableIf(GL_BLEND, pass.Blend);
-  if (pass.Blend) glBlendFunc(static_cast<GLenum>(pass.Stage->BlendSrc), static_cast<GLenum>(pass.Stage->BlendDst));
+  if (pass.Blend)
+    glBlendFunc(static_cast<GLenum>(FactorAsDrawn(pass.Stage->BlendSrc)),
+                static_cast<GLenum>(FactorAsDrawn(pass.Stage->BlendDst)));
   glDepthMask(pass.DepthWrite ? GL_TRUE : GL_FALSE);
   glDepthFunc(pass.DepthEqual ? GL_EQUAL : GL_LEQUAL);
   // Decals are pulled towards the eye as the game pulls them.
@@ -185,19 +217,23 @@ void TFrameRenderer::ApplyPassState(const TPass& pass) const {
     GLenum Func;
     GLfloat Reference;
   } kAlphaTests[] = {{GL_ALWAYS, 0.0f}, {GL_GREATER, 0.0f}, {GL_LESS, 0.5f}, {GL_GEQUAL, 0.5f}};
-  const uint8_t alphaFunc = pass.Stage != nullptr ? pass.Stage->AlphaFunc : 0;
-  const bool alphaTest = alphaFunc >= 1 && alphaFunc <= 3;
+  // The stage's own alphaFunc; a stage without effects (an image found
+  // without a shader) has none.
+  const uint8_t alphaFunc = pass.Effects != nullptr ? pass.Effects->AlphaFunc : uint8_t{kAlphaFuncNone};
+  const bool alphaTest = alphaFunc != kAlphaFuncNone && alphaFunc <= kAlphaFuncGE128;
   EnableIf(GL_ALPHA_TEST, alphaTest);
   if (alphaTest) glAlphaFunc(kAlphaTests[alphaFunc].Func, kAlphaTests[alphaFunc].Reference);
 }
 
 // The stage's image (the animMap frame of the moment) with its texture
-// coordinates, multiplied by the colour. A stage whose image is absent
-// ($lightmap: a model has no lightmap; $whiteimage; an image not found) is
-// drawn with white, which a filter leaves as it is.
+// coordinates, multiplied by the colour. A stage without an image ($lightmap:
+// a model has no lightmap; $whiteimage; a videoMap) is drawn with white,
+// which a filter leaves as it is. The default image repeats over the
+// model's own coordinates.
 void TFrameRenderer::ApplyTexture(const TPass& pass) {
   const TShaderTexture* stage = pass.Stage;
-  const GLuint texture = stage == nullptr            ? 0
+  const GLuint texture = pass.DefaultImage         ? FDefaultImage
+                         : stage == nullptr        ? 0
                          : pass.Effects != nullptr ? AnimMapTexture(*pass.Effects, stage->TextureId, FIn.ShaderTime)
                                                    : stage->TextureId;
   if (texture == 0) {
@@ -208,7 +244,7 @@ void TFrameRenderer::ApplyTexture(const TPass& pass) {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture);
   // clampMap repeats the image's edge texels, never a border colour.
-  const GLint wrap = stage->Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+  const GLint wrap = stage != nullptr && stage->Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   SetTextureEnvironment(GL_MODULATE);
@@ -216,7 +252,7 @@ void TFrameRenderer::ApplyTexture(const TPass& pass) {
   // Without effects the stage record's "tcgen environment" still holds.
   TTcGen gen;
   if (pass.Effects != nullptr) gen = pass.Effects->TcGen;
-  else if (stage->EnvironmentMap) gen.Kind = ETcGen::Environment;
+  else if (stage != nullptr && stage->EnvironmentMap) gen.Kind = ETcGen::Environment;
   const std::vector<TTcMod>& mods = pass.Effects != nullptr ? pass.Effects->TcMods : kNoTcMods;
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glTexCoordPointer(2, GL_FLOAT, 0, FArrays.TexCoords(gen, mods, FIn.ShaderTime, FViewer));
@@ -358,7 +394,8 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
   }
   glTranslatef(view.Pivot.x, view.Pivot.y, view.Pivot.z);
 
-  TFrameRenderer renderer(in, arrays, order);
+  const GLuint defaultImage = ogl.FTextureStore->DefaultImage();
+  TFrameRenderer renderer(in, arrays, order, defaultImage);
   renderer.ResetTextureUnits();
   glPushMatrix();
   glMultMatrixf(in.ModelMatrix.data());
@@ -380,7 +417,7 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
                             .Lighting = in.Lighting,
                             .TextureUnitCount = in.TextureUnitCount,
                             .ViewActive = true};
-    TFrameRenderer partRenderer(part, arrays, order);
+    TFrameRenderer partRenderer(part, arrays, order, defaultImage);
     partRenderer.DrawSurfaces();
     partRenderer.ResetTextureUnits();
     glPopMatrix();

@@ -45,6 +45,7 @@ std::string BoxModel(const std::string& shader) {
 const char* const kGameScript = "models/box/body\n"
                                 "{\n"
                                 "  cull none\n"
+                                "  cull front\n"
                                 "  {\n"
                                 "    map models/box/body.tga\n"
                                 "  }\n"
@@ -164,6 +165,9 @@ TEST_F(Materials, AModelFromTheGameIsResolvedTexturedAndTracedOnTheSurfacesPage)
   EXPECT_EQ(List("cbShaderTextures")->itemText(1), "$lightmap");
   EXPECT_EQ(Text("leSurfaceFlags"), "00000000h");
   EXPECT_EQ(Text("leCull"), "none");
+  // What the game would warn about, below the texture list.
+  EXPECT_TRUE(Shown("lShaderNotes"));
+  EXPECT_EQ(Child<QLabel>(Window.get(), "lShaderNotes")->text(), "Note: invalid cull parm 'front'");
   EXPECT_TRUE(Shown("pShaderProps"));
   EXPECT_TRUE(Shown("cbHasAlpha"));
   EXPECT_EQ(ShownMarkers(*Window), (std::set<std::string>{"shapeShaderFile", "shapeShaderFileIn", "shapeShaderFileOut",

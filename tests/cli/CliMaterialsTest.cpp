@@ -65,7 +65,7 @@ protected:
     Dir.WriteFile("game/etmain/scripts/common.shader", "textures/common/folder\n{\n}\n");
     TPk3Builder()
         .Add("scripts/common.shader", "textures/common/hidden\n{\n}\n")
-        .Add("scripts/box.shader", "models/box/body\n{\ncull none\n{\nmap models/box/body.tga\n}\n"
+        .Add("scripts/box.shader", "models/box/body\n{\ncull none\ncull front\n{\nmap models/box/body.tga\n}\n"
                                    "{\nmap $lightmap\nblendfunc GL_ONE GL_ONE_MINUS_SRC_ALPHA\n}\n"
                                    "{\nanimmap 10 models/box/a.tga models/box/b.tga\n}\n}\n"
                                    "textures/Upper/Case\n{\n}\n")
@@ -154,8 +154,9 @@ TEST_F(CliMaterials, ShadersLooksNamesUpAsResolutionDoes) {
   EXPECT_EQ(stages[1].toObject()["blendDst"].toInt(), 771);
   EXPECT_TRUE(stages[2].toObject()["animMap"].toBool());
   EXPECT_EQ(stages[2].toObject()["name"].toString(), "models/box/a.tga");
-  // A name written with capitals in its file is never found.
-  EXPECT_FALSE(lookups[1].toObject()["found"].toBool());
+  // A name written with capitals in its file is found, as the game finds it.
+  EXPECT_TRUE(lookups[1].toObject()["found"].toBool());
+  EXPECT_EQ(lookups[1].toObject()["shaderNameFound"].toString(), "textures/upper/case");
   EXPECT_EQ(lookups[2].toObject()["shaderNameFound"].toString(), "");
 }
 
@@ -181,6 +182,8 @@ TEST_F(CliMaterials, MaterialsTellsWhereEachStageImageWasFound) {
   EXPECT_EQ(stages[0].toObject()["image"].toString(), "pak0:models/box/body.tga");
   EXPECT_FALSE(stages[1].toObject()["textured"].toBool());
   EXPECT_EQ(stages[2].toObject()["image"].toString(), "");
+  // What the game would warn about: "cull front" is no word of its.
+  EXPECT_EQ(Strings(body["notes"]), QStringList{"invalid cull parm 'front'"});
 
   // The missing animmap frame makes --strict fail; a lightmap does not.
   EXPECT_EQ(RunCli({"materials", "--strict", "--game", Path("game"), "--from-game", "models/box/box.md3"}).ExitCode, 3);
@@ -192,6 +195,7 @@ TEST_F(CliMaterials, MaterialsTellsWhereEachStageImageWasFound) {
   const QJsonObject glass = map.Json["surfaces"].toArray()[0].toObject();
   EXPECT_EQ(glass["source"].toInt(), 8 | 2 | 64);
   EXPECT_EQ(glass["stages"].toArray()[0].toObject()["image"].toString(), "map:models/lamp/glass.tga");
+  EXPECT_TRUE(glass["notes"].toArray().isEmpty());
   EXPECT_EQ(map.Out.find("pelorim-cli-"), std::string::npos) << "the private folder shows";
 }
 
@@ -206,8 +210,8 @@ TEST_F(CliMaterials, MaterialsSumsUpAndStrictFailsForWhatWasNotFound) {
        0, "", "1 surface: every material found"},
       {{"--game", Path("game"), "--from-game", "models/box/box.md3"}, 3, "MISSING: no image found",
        "1 surface: 1 image missing"},
-      // Neither a shader nor an image: drawn white, which strict refuses too.
-      {{"--game", Path("game"), Path("loose/white.md3")}, 3, "nothing found (drawn white)",
+      // Neither a shader nor an image: drawn with the default image, which strict refuses too.
+      {{"--game", Path("game"), Path("loose/white.md3")}, 3, "nothing found (drawn with the default image)",
        "1 surface: 1 shader not found"},
   };
   for (const auto& c : cases) {

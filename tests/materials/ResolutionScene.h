@@ -18,7 +18,7 @@ public:
     std::string Path;
     float Gamma = 0;
   };
-  uint32_t LoadTexture(const std::string& path, float gamma) override {
+  uint32_t LoadTexture(const std::string& path, float gamma, bool) override {
     Loads.push_back({path, gamma});
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;

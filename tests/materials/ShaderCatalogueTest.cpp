@@ -60,7 +60,7 @@ TEST_F(ShaderCatalogueTest, FindShaderSearchesListMapGameInOrderAndReportsWhereI
   List = {{false, "/home/user/my.shader", {"shared", "Caps"}}};
   Map = {{true, "map.shader", {"m/one", "shared"}}};
   Game = {{false, "folder.shader", {"g/folder"}},
-          {true, "pak.shader", {"g/pak", "m/one", "textures/slash/name", "caf\xe9"}}};
+          {true, "pak.shader", {"g/pak", "m/one", "textures/slash/name", "caf\xe9", "models/redarmor"}}};
   struct TCase {
     std::string Name;
     TCatalogueKind Catalogue;
@@ -70,7 +70,12 @@ TEST_F(ShaderCatalogueTest, FindShaderSearchesListMapGameInOrderAndReportsWhereI
   const std::string gameScripts = GameDir() + "etmain/scripts/";
   const TCase cases[] = {
       {"shared", ckList, 0, 0, "shared", "(Shaderlist) my.shader", "/home/user/my.shader"},
-      {"caps", ckNone, -1, -1, "", "", ""},
+      // Letter case does not matter, either way round, as in the game; only
+      // A-Z fold.
+      {"caps", ckList, 0, 1, "caps", "(Shaderlist) my.shader", "/home/user/my.shader"},
+      {"Models\\redArmor", ckGame, 1, 4, "Models/redArmor", "(pak0.pk3) scripts/pak.shader",
+       TmpDir() + "scripts/pak.shader"},
+      {"CAF\xc9", ckNone, -1, -1, "", "", ""},
       {"m/one", ckMap, 0, 0, "m/one", "(map.pk3) scripts/map.shader", TmpDir() + "tmpmap/scripts/map.shader"},
       {"g/folder", ckGame, 0, 0, "g/folder", gameScripts + "folder.shader", gameScripts + "folder.shader"},
       {"g/pak", ckGame, 1, 0, "g/pak", "(pak0.pk3) scripts/pak.shader", TmpDir() + "scripts/pak.shader"},

@@ -359,9 +359,11 @@ TEST(ShaderEffectFormulas, GeneratedTextureCoordinates) {
   GenerateTexCoords({}, {}, xyz, normal, base, st, 2);
   EXPECT_EQ(std::vector<float>(st, st + 4), std::vector<float>(base, base + 4));
   GenerateTexCoords({.Kind = ETcGen::Vector, .S = {1, 0, 0}, .T = {0, 0.5f, 0.5f}}, {}, xyz, normal, base, st, 2);
-  EXPECT_EQ(std::vector<float>(st, st + 4), (std::vector<float>{0, 0, 1, 2.5f}));
+  // t is held flipped, 1 − the game's.
+  EXPECT_EQ(std::vector<float>(st, st + 4), (std::vector<float>{0, 1, 1, -1.5f}));
   // Environment: looking straight at a face reflects back to the centre; a
-  // viewer above the face's normal reflects down.
+  // viewer above the face's normal reflects down: the game's t is
+  // 0.5 − 0.5 r.z, below the image's middle, held flipped.
   const float one[] = {0, 0, 0};
   const float facing[] = {1, 0, 0};
   GenerateTexCoords({.Kind = ETcGen::Environment}, {10, 0, 0}, one, facing, base, st, 1);
@@ -369,7 +371,7 @@ TEST(ShaderEffectFormulas, GeneratedTextureCoordinates) {
   EXPECT_NEAR(st[1], 0.5f, kNear);
   GenerateTexCoords({.Kind = ETcGen::Environment}, {10, 0, 10}, one, facing, base, st, 1);
   EXPECT_NEAR(st[0], 0.5f, kNear);
-  EXPECT_NEAR(st[1], 0.5f + 0.5f * std::sqrt(0.5f), kNear); // r = (v.x, 0, −v.z)
+  EXPECT_NEAR(st[1], 0.5f - 0.5f * std::sqrt(0.5f), kNear); // r = (v.x, 0, −v.z)
 }
 
 TDeform Deform(EDeform kind, TWave wave = {}, TFloat3 move = {}, float spread = 0) {

@@ -51,6 +51,7 @@ struct TCase {
   bool Found = true;
   std::string Name = "x";
   std::string Stem = "x";
+  std::vector<std::string> Notes = {}; // what the game would warn about
 };
 
 constexpr uint32_t kSource = sfShader | sfGame | sfArchive;
@@ -73,6 +74,7 @@ protected:
     EXPECT_EQ(got, expected);
     // Source is set with every stage appended, and only then.
     EXPECT_EQ(materials[1].Source, c.Stages.empty() ? 0u : kSource);
+    EXPECT_EQ(materials[1].Notes, c.Notes);
     EXPECT_TRUE(materials[0].Textures.empty());
   }
 
@@ -84,6 +86,8 @@ TEST_F(ShaderParserTest, FindingTheShaderAndItsEnd) {
       {"no line names the shader", "y\n{\n{\nmap a.tga\n}\n}\n", {}, false},
       {"the name as a part of a line is not the name", "x2\n{\n{\nmap a.tga\n}\n}\n", {}, false},
       {"no block after the name", "x\n", {}},
+      {"the name is matched ignoring letter case", "models/RedArmor\n{\n{\nmap a.tga\n}\n}\n",
+       {{.Name = "a.tga"}}, true, "models/redArmor", "Models/redarmor"},
       {"first matching line wins, comments and case dropped",
        "// x\nX // the shader\n{\n{\nmap FIRST.tga\n}\n}\nx\n{\n{\nmap second.tga\n}\n}\n",
        {{.Name = "first.tga"}}},
@@ -97,7 +101,7 @@ TEST_F(ShaderParserTest, FindingTheShaderAndItsEnd) {
       {"lines between stages are skipped untested", "x\n{\n{\n}\ncull none\nmap z.tga\n{\nmap b.tga\n}\n}\n",
        {{}, {.Name = "b.tga"}}},
       {"a stage without a map has no name", "x\n{\n{\nrgbgen identity\n}\n}\n", {{}}},
-      {"a line ending the general section is tested too", "x\n{\ncull front {\nmap a.tga\n}\n}\n",
+      {"a line ending the general section is tested too", "x\n{\ncull back {\nmap a.tga\n}\n}\n",
        {{.Name = "a.tga", .Cull = 3}}},
       {"the braces count on the line a blendfunc text replaces",
        "x\n{\n{\nmap a.tga\n} blendfunc add\nmap b.tga\n}\n}\n", {{.Name = "b.tga", .BlendSrc = 1, .BlendDst = 1}}},
@@ -117,8 +121,15 @@ TEST_F(ShaderParserTest, GeneralSection) {
        {{.Name = "textures/i.tga", .BlendSrc = 774}, {.Name = "$lightmap", .LightMap = true}}},
       {"cull none, disable, twosided", "x\n{\ncull back\ncull twosided\n{\n}\n}\n", {{.Name = "", .Cull = 0}}},
       {"disable wins over front on one line", "x\n{\ncull disable front\n{\n}\n}\n", {{.Name = "", .Cull = 0}}},
-      {"cull front, inside longer words", "x\n{\nxcullx frontier\n{\n}\n}\n", {{.Name = "", .Cull = 3}}},
-      {"cull without a known word changes nothing", "x\n{\ncull front\ncull\n{\n}\n}\n", {{.Name = "", .Cull = 3}}},
+      // The game draws only the back sides: the front faces are left out.
+      {"cull back, backside, backsided", "x\n{\ncull backSided\n{\n}\n}\n", {{.Name = "", .Cull = 3}}},
+      {"cull back after cull none", "x\n{\ncull none\ncull back\n{\n}\n}\n", {{.Name = "", .Cull = 3}}},
+      {"front is no cull word of the game, inside longer words neither", "x\n{\nxcullx frontier\n{\n}\n}\n",
+       {{.Name = "", .Cull = 4}}},
+      {"cull without a known word changes nothing, with the game's warnings",
+       "x\n{\ncull none\ncull front\ncull\n{\n}\n}\n",
+       {{.Name = "", .Cull = 0}},
+       true, "x", "x", {"invalid cull parm 'front'", "missing cull parms"}},
       {"cull inside a stage is no stage keyword", "x\n{\n{\ncull none\n}\n}\n", {{}}},
       {"qer_alphafunc greater carries into every stage unless a stage sets its own; ge128 carries on",
        "x\n{\nqer_alphafunc greater 0.5\n{\nmap a.tga\n}\n{\nmap b.tga\nalphaFunc GE128\n}\n{\nmap c.tga\n}\n}\n",
@@ -161,22 +172,34 @@ TEST_F(ShaderParserTest, StageMaps) {
 }
 
 TEST_F(ShaderParserTest, BlendFunctions) {
-  const std::pair<std::string, std::pair<int, int>> blends[] = {
-      {"add", {1, 1}},
-      {"filter", {774, 0}},
-      {"blend", {770, 771}},
-      {"GL_ONE GL_ONE_MINUS_SRC_ALPHA", {1, 771}},
-      {"gl_one\tgl_zero", {1, 0}},
-      {"gl_dst_color gl_bogus", {774, 0}},
-      {"gl_src_color gl_src_color", {0, 768}},
-      {"gl_one_minus_dst_color gl_one_minus_src_color", {775, 769}},
-      {"gl_src_alpha gl_dst_color", {770, 0}},
-      {"gl_one", {774, 0}},
-      {"", {774, 0}},
+  struct TBlend {
+    std::string Argument;
+    int Source, Destination;
+    std::vector<std::string> Notes = {};
   };
-  for (const auto& [argument, factors] : blends) {
-    Check({argument.c_str(), "x\n{\n{\nmap a.tga\nblendfunc " + argument + "\n}\n}\n",
-           {{.Name = "a.tga", .BlendSrc = factors.first, .BlendDst = factors.second}}});
+  const TBlend blends[] = {
+      {"add", 1, 1},
+      {"filter", 774, 0},
+      {"blend", 770, 771},
+      {"GL_ONE GL_ONE_MINUS_SRC_ALPHA", 1, 771},
+      {"gl_one\tgl_zero", 1, 0},
+      {"gl_dst_color gl_dst_alpha", 774, 772},
+      {"gl_one_minus_dst_alpha gl_dst_alpha", 773, 772},
+      {"gl_dst_alpha gl_one_minus_dst_alpha", 772, 773},
+      {"gl_src_alpha_saturate gl_one", 776, 1},
+      {"gl_one_minus_dst_color gl_one_minus_src_color", 775, 769},
+      // A name the game does not know in its place becomes GL_ONE.
+      {"gl_dst_color gl_bogus", 774, 1, {"unknown blend mode 'gl_bogus', substituting GL_ONE"}},
+      {"gl_src_color gl_src_color", 1, 768, {"unknown blend mode 'gl_src_color', substituting GL_ONE"}},
+      {"gl_src_alpha gl_dst_color", 770, 1, {"unknown blend mode 'gl_dst_color', substituting GL_ONE"}},
+      {"gl_src_alpha_saturate gl_src_alpha_saturate", 776, 1,
+       {"unknown blend mode 'gl_src_alpha_saturate', substituting GL_ONE"}},
+      {"gl_one", 774, 0},
+      {"", 774, 0},
+  };
+  for (const TBlend& b : blends) {
+    Check({b.Argument.c_str(), "x\n{\n{\nmap a.tga\nblendfunc " + b.Argument + "\n}\n}\n",
+           {{.Name = "a.tga", .BlendSrc = b.Source, .BlendDst = b.Destination}}, true, "x", "x", b.Notes});
   }
 }
 

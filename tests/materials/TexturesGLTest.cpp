@@ -97,3 +97,43 @@ TEST_F(TexturesGL, AnimMapFramesBecomeTexturesWithTheGammaAndAreFreedWithTheStag
 }
 
 } // namespace
+
+namespace {
+
+int LevelCount(uint32_t id) {
+  glBindTexture(GL_TEXTURE_2D, id);
+  int levels = 0;
+  for (GLint width = 1; width > 0; ++levels) glGetTexLevelParameteriv(GL_TEXTURE_2D, levels, GL_TEXTURE_WIDTH, &width);
+  return levels - 1;
+}
+
+} // namespace
+
+// A model writes "models/redArmor", the script "models/RedArmor": the game
+// finds it, letter case aside. Its "nomipmaps" keeps the image to one level;
+// the image of a shader without it gets the game's mipmaps.
+TEST_F(TexturesGL, ShaderNamesMatchIgnoringCaseAndNoMipMapsKeepsOneLevel) {
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder()
+                      .Add("scripts/game.shader", "models/RedArmor\n{\nnoMipMaps\n{\nmap textures/a.tga\n}\n}\n"
+                                                  "models/plain\n{\n{\nmap textures/b.tga\n}\n}\n")
+                      .Add("textures/a.tga", SolidTga(4, 4, {100, 150, 200}))
+                      .Add("textures/b.tga", SolidTga(4, 4, {10, 20, 30})));
+  scene.Catalogue.ScanGameShaders();
+  scene.AddSurface("armor", {"models/redArmor"});
+  scene.AddSurface("plain", {"MODELS/Plain"});
+  TObjTexture textures;
+  TTextureStoreOf<TObjTexture> store(textures);
+  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, nullptr, scene.Effects);
+  resolver.UpdateMaterials();
+
+  ASSERT_EQ(scene.Materials.size(), 2u);
+  for (const TShaderObj& material : scene.Materials) {
+    ASSERT_EQ(material.Textures.size(), 1u);
+    ASSERT_NE(material.Textures[0].TextureId, 0u);
+    EXPECT_TRUE(material.Source & sfShader);
+  }
+  EXPECT_EQ(LevelCount(scene.Materials[0].Textures[0].TextureId), 1);
+  EXPECT_EQ(LevelCount(scene.Materials[1].Textures[0].TextureId), 3); // 4 x 4, 2 x 2, 1 x 1
+  textures.FreeAllTextures();
+}

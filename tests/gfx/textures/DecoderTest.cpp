@@ -1,4 +1,5 @@
 #include "gfx/ImageDecoders.h"
+#include "gfx/ImageMipmaps.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/TempDir.h"
@@ -63,9 +64,10 @@ TEST(DecodeTGA, StoresBgrAsRgbaWithAlphaOnlyFor32Bits) {
   }
 }
 
-TEST(DecodeTGA, OriginBitsPutTheBottomRowFirstAndRowsLeftToRight) {
+TEST(DecodeTGA, OriginBitsAreIgnoredAsTheGameIgnoresThem) {
   // The file's pixels 1, 2 (first row) and 3, 4 (second row); the buffer as
-  // the picture is seen: bottom row first, each row from the left.
+  // the picture is seen: bottom row first, each row from the left. The game
+  // takes the file's first row as the bottom whatever the descriptor says.
   const std::string stored = Pixel24(1, 1, 1) + Pixel24(2, 2, 2) + Pixel24(3, 3, 3) + Pixel24(4, 4, 4);
   const std::string runs = "\x03" + stored;
   struct Case {
@@ -74,10 +76,10 @@ TEST(DecodeTGA, OriginBitsPutTheBottomRowFirstAndRowsLeftToRight) {
     std::array<uint8_t, 4> buffer;  // the first byte of buffer pixels 0 .. 3
   } cases[] = {
       {0x00, 2, {1, 2, 3, 4}},   // lower left: the file's order
-      {0x20, 2, {3, 4, 1, 2}},   // upper left: the first row is the top
-      {0x10, 2, {2, 1, 4, 3}},   // lower right: rows run right to left
-      {0x30, 2, {4, 3, 2, 1}},   // upper right
-      {0x28, 10, {3, 4, 1, 2}},  // run-length encoded, alpha bits beside the origin
+      {0x20, 2, {1, 2, 3, 4}},   // "upper left": drawn upside down, as in the game
+      {0x10, 2, {1, 2, 3, 4}},   // "lower right"
+      {0x30, 2, {1, 2, 3, 4}},   // "upper right"
+      {0x28, 10, {1, 2, 3, 4}},  // run-length encoded, alpha bits beside the origin
   };
   for (const Case& c : cases) {
     TTgaHeader header = Header(2, 2, 24, c.imageType);
@@ -414,3 +416,41 @@ TEST(ReadImageFile, ReadsEveryByteOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TImagePixels Grey(int width, int height, std::vector<uint8_t> values) {
+  TImagePixels image{width, height, false, {}};
+  for (const uint8_t v : values) image.Pixels.insert(image.Pixels.end(), {v, v, v, 255});
+  return image;
+}
+
+} // namespace
+
+TEST(GameMipLevels, HalvesByTheTruncatedMeanDownToOneTexel) {
+  // A 4 x 4 checkerboard of single texels: each smaller level is the mean of
+  // two black and two white texels, 510 / 4 truncated.
+  std::vector<uint8_t> board;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) board.push_back((x + y) % 2 == 0 ? 255 : 0);
+  const std::vector<TImagePixels> levels = GameMipLevels(Grey(4, 4, board));
+  ASSERT_EQ(levels.size(), 3u);
+  EXPECT_EQ(levels[0].Pixels, Grey(4, 4, board).Pixels);
+  EXPECT_EQ(levels[1].Pixels, Grey(2, 2, {127, 127, 127, 127}).Pixels);
+  EXPECT_EQ(levels[2].Pixels, Grey(1, 1, {127}).Pixels);
+}
+
+TEST(GameMipLevels, SidesAreRoundedDownToPowersOfTwoByTheGamesResampling) {
+  EXPECT_EQ(GamePowerOfTwo(100), 64);
+  EXPECT_EQ(GamePowerOfTwo(64), 64);
+  EXPECT_EQ(GamePowerOfTwo(1), 1);
+  // 3 x 1 to 2 x 1: texels (0 + 100) / 2 and (100 + 200) / 2, sampled at a
+  // quarter and three quarters of each step; then their mean.
+  const std::vector<TImagePixels> levels = GameMipLevels(Grey(3, 1, {0, 100, 200}));
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[0].Width, 2);
+  EXPECT_EQ(levels[0].Pixels, Grey(2, 1, {50, 150}).Pixels);
+  EXPECT_EQ(levels[1].Pixels, Grey(1, 1, {100}).Pixels);
+  // A column of 1 x 4 halves along its length.
+  EXPECT_EQ(GameMipLevels(Grey(1, 4, {0, 10, 20, 30}))[1].Pixels, Grey(1, 2, {5, 25}).Pixels);
+}

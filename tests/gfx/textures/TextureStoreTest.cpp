@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -59,18 +60,49 @@ protected:
   TObjTexture Store;
 };
 
-TEST_F(TextureStoreTest, ATgaBecomesOneLevelOfItsOwnSizeLeftBound) {
-  const std::string file = Dir.WriteFile("app/textures/pic.tga", SolidTga(100, 60, {1, 2, 3}));
-  glDisable(GL_TEXTURE_2D);
-  const uint32_t id = Store.LoadTexture("pic", 1.0f);
+// Every image gets the game's levels, its sides rounded down to powers of
+// two (100 x 60 gives 64 x 32, then 32 x 16 ... 1 x 1), sampled trilinearly.
+TEST_F(TextureStoreTest, EveryImageGetsTheGamesMipmapsSampledTrilinearly) {
+  QImage picture(100, 60, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 200, 0));
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "BMP");
+  const std::string tga = Dir.WriteFile("app/textures/pic.tga", SolidTga(100, 60, {1, 2, 3}));
+  Dir.WriteFile("app/a.jpg", TwoBandJpeg(100, 60, 0, 200, 0, 0, 200, 0));
+  Dir.WriteFile("app/b.bmp", bmp.toStdString());
+  const std::pair<const char*, GLint> cases[] = {{"pic", GL_RGBA}, {"a", GL_RGB}, {"b", GL_RGB}};
+  for (const auto& [name, format] : cases) {
+    glDisable(GL_TEXTURE_2D);
+    const uint32_t id = Store.LoadTexture(name, 1.0f);
+    ASSERT_NE(id, 0u) << name;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), id) << name;
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << name;
+    for (int level = 0; level < 7; ++level) {
+      const TLevel got = BoundLevel(level);
+      EXPECT_EQ(got.Width, std::max(1, 64 >> level)) << name << " level " << level;
+      EXPECT_EQ(got.Height, std::max(1, 32 >> level)) << name << " level " << level;
+      EXPECT_EQ(got.InternalFormat, format) << name;
+    }
+    GLint minFilter = 0, magFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR) << name;
+    EXPECT_EQ(magFilter, GL_LINEAR) << name;
+  }
+  EXPECT_EQ(FirstTexel(Store.LoadTexture("pic", 1.0f)), (std::array<uint8_t, 4>{1, 2, 3, 255}));
+  EXPECT_EQ(Store.Loaded()[0].Name, tga);
+  EXPECT_FALSE(Store.TextureHasAlpha(Store.LoadTexture("a", 1.0f)));
+}
+
+// "nomipmaps": one level at the file's own size, filtered linearly.
+TEST_F(TextureStoreTest, WithoutMipmapsOneLevelOfItsOwnSize) {
+  Dir.WriteFile("app/textures/pic.tga", SolidTga(100, 60, {1, 2, 3}));
+  const uint32_t id = Store.LoadTexture("pic", 1.0f, false);
   ASSERT_NE(id, 0u);
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  EXPECT_EQ(static_cast<uint32_t>(bound), id);
-  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-  GLint alignment = 0;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-  EXPECT_EQ(alignment, 1);
   const TLevel level = BoundLevel(0);
   EXPECT_EQ(level.Width, 100);
   EXPECT_EQ(level.Height, 60);
@@ -79,42 +111,38 @@ TEST_F(TextureStoreTest, ATgaBecomesOneLevelOfItsOwnSizeLeftBound) {
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
   EXPECT_EQ(minFilter, GL_LINEAR);
   EXPECT_EQ(FirstTexel(id), (std::array<uint8_t, 4>{1, 2, 3, 255}));
-  ASSERT_EQ(Store.Loaded().size(), 1u);
-  EXPECT_EQ(Store.Loaded()[0].Name, file);
 }
 
-TEST_F(TextureStoreTest, JpegAndBmpBecomeMipmappedRgbScaledByGlu) {
-  QImage picture(100, 60, QImage::Format_RGB32);
-  picture.fill(qRgb(0, 200, 0));
-  QByteArray bmp;
-  QBuffer buffer(&bmp);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "BMP");
-  Dir.WriteFile("app/a.jpg", TwoBandJpeg(100, 60, 0, 200, 0, 0, 200, 0));
-  Dir.WriteFile("app/b.bmp", bmp.toStdString());
-  for (const char* name : {"a", "b"}) {
-    const uint32_t id = Store.LoadTexture(name, 1.0f);
-    ASSERT_NE(id, 0u) << name;
-    const TLevel level0 = BoundLevel(0);
-    EXPECT_NE(level0.Width, 100) << name;  // resized to powers of two
-    EXPECT_EQ(level0.Width & (level0.Width - 1), 0) << name;
-    EXPECT_EQ(level0.Height & (level0.Height - 1), 0) << name;
-    EXPECT_EQ(level0.InternalFormat, GL_RGB) << name;
-    EXPECT_GT(BoundLevel(1).Width, 0) << name;
-    GLint minFilter = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST) << name;
-    EXPECT_FALSE(Store.TextureHasAlpha(id)) << name;
-  }
+// The game's default image: 16 x 16 texels of 32 (alpha too) framed by white.
+TEST_F(TextureStoreTest, TheDefaultImageIsTheGamesFramedGrey) {
+  const uint32_t id = Store.DefaultImage();
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(Store.DefaultImage(), id);
+  EXPECT_TRUE(Store.Loaded().empty()); // not a file: no cache entry
+  glBindTexture(GL_TEXTURE_2D, id);
+  std::vector<uint8_t> texels(16 * 16 * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  const auto texel = [&](int x, int y) { return texels[static_cast<std::size_t>(y * 16 + x) * 4]; };
+  for (const auto& [x, y] : {std::pair{0, 0}, {15, 7}, {7, 0}, {0, 15}, {15, 15}}) EXPECT_EQ(texel(x, y), 255);
+  for (const auto& [x, y] : {std::pair{1, 1}, {7, 7}, {14, 14}}) EXPECT_EQ(texel(x, y), 32);
+  EXPECT_EQ(texels[(7 * 16 + 7) * 4 + 3], 32);
+  EXPECT_EQ(BoundLevel(4).Width, 1);
+  GLint minFilter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+  Store.FreeAllTextures();
+  EXPECT_FALSE(glIsTexture(id));
+  EXPECT_NE(Store.DefaultImage(), 0u);
 }
 
 TEST_F(TextureStoreTest, TheLookupOrderDecidesWhichFileBecomesTheTexture) {
   // A TGA in the extraction folder comes before a BMP in the sky folder.
-  const std::string tga = Dir.WriteFile("app/tmp/models/x/body.tga", SolidTga(3, 5, {9, 9, 9}));
+  const std::string tga = Dir.WriteFile("app/tmp/models/x/body.tga", SolidTga(8, 5, {9, 9, 9}));
   Dir.WriteFile("app/textures/BG/models/x/body.bmp", "not even a bitmap");
   const uint32_t id = Store.LoadTexture("models/x/body", 1.0f);
   ASSERT_NE(id, 0u);
-  EXPECT_EQ(Level(id, 0).Width, 3);
+  EXPECT_EQ(Level(id, 0).Width, 8);
   EXPECT_EQ(Store.Loaded().at(0).Name, tga);
 }
 
@@ -169,7 +197,7 @@ TEST_F(TextureStoreTest, FreeingRemovesEntriesAndTheirTextures) {
   EXPECT_TRUE(glIsTexture(a));
 
   // After FreeAllTextures a name is decoded from its file again.
-  Dir.WriteFile("app/a.tga", SolidTga(6, 2, {1, 1, 1}));
+  Dir.WriteFile("app/a.tga", SolidTga(8, 2, {1, 1, 1}));
   Store.FreeAllTextures();
   EXPECT_TRUE(Store.Loaded().empty());
   EXPECT_FALSE(glIsTexture(a));
@@ -177,7 +205,7 @@ TEST_F(TextureStoreTest, FreeingRemovesEntriesAndTheirTextures) {
   EXPECT_EQ(Store.Folders().size(), 4u);
   const uint32_t again = Store.LoadTexture("a", 1.0f);
   ASSERT_NE(again, 0u);
-  EXPECT_EQ(Level(again, 0).Width, 6);
+  EXPECT_EQ(Level(again, 0).Width, 8);
 }
 
 TEST_F(TextureStoreTest, AlphaFollowsTheDecoder) {

@@ -161,7 +161,7 @@ TEST_F(TRenderer, SurfacesBeyondTheMaterialsAreWhite) {
   const GLuint blue = SolidTexture(FOGL, {0, 0, 100});
   FModel = MakeModel(1, {MakeSurface({SquareCorners(-40, -10, -20, 10)}, ClockwiseSquare()),
                          MakeSurface({SquareCorners(20, -10, 40, 10)}, ClockwiseSquare())});
-  FMaterials = {TShaderObj{sfShader, {Stage(blue, GL_ONE, GL_ZERO)}}};
+  FMaterials = {TShaderObj{sfShader, {Stage(blue, GL_ONE, GL_ZERO)}, {}}};
   const QImage picture = Draw();
   EXPECT_TRUE(PixelIs(picture, 20, 50, {0, 0, 100}));
   EXPECT_TRUE(PixelIs(picture, 80, 50, kWhite));

@@ -2,6 +2,7 @@
 // case is a few squares facing the camera with their stages and effects, and
 // the colours expected at chosen pixels.
 
+#include "tests/support/TempDir.h"
 #include "tests/view/render/RenderFixture.h"
 
 #include <GL/gl.h>
@@ -11,17 +12,29 @@
 namespace {
 
 // The images the cases draw with, made in the context before each case.
-enum class ETex { None, Red, Blue, White, Grey, Lime, GreenHalf, GreenLow, RedBlue, WhiteSmooth };
+enum class ETex {
+  None, Red, Blue, White, Grey, Lime, GreenHalf, GreenLow, GreenClear, Dusk, RedBlue, WhiteSmooth, RedOverBlue, Checker
+};
 
 const std::map<ETex, TRgba> kTexels = {
     {ETex::Red, {255, 0, 0, 255}},       {ETex::Blue, {0, 0, 200, 255}},  {ETex::White, {255, 255, 255, 255}},
     {ETex::Grey, {200, 200, 200, 255}},  {ETex::Lime, {128, 255, 0, 255}}, {ETex::GreenHalf, {0, 255, 0, 128}},
-    {ETex::GreenLow, {0, 255, 0, 100}},
+    {ETex::GreenLow, {0, 255, 0, 100}},  {ETex::GreenClear, {0, 255, 0, 0}}, {ETex::Dusk, {40, 80, 120, 255}},
 };
 // RedBlue: two texels side by side, red where s < 0.5, blue beyond.
 // WhiteSmooth: one white texel filtered linearly, as the program's images
 // are, so that what lies beyond its edge shows.
 const std::vector<TRgba> kRedBlue = {{255, 0, 0, 255}, {0, 0, 200, 255}};
+// RedOverBlue: one column, red on top of blue (rows bottom first).
+const std::vector<TRgba> kRedOverBlue = {{0, 0, 200, 255}, {255, 0, 0, 255}};
+// Checker: 64 x 64 single texels of black and white, loaded through the
+// texture store as every image of a model is.
+std::string CheckerTga() {
+  std::vector<TRgba> texels;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) texels.push_back((x + y) % 2 == 0 ? TRgba{255, 255, 255, 255} : TRgba{0, 0, 0, 255});
+  return UncompressedTga(64, 64, texels);
+}
 
 // A stage: its record as material resolution leaves it, its effects.
 struct TStageFixture {
@@ -29,8 +42,26 @@ struct TStageFixture {
   TShaderTexture Record;
   TStageEffects Effects;
 
+  // An alphaFunc line of the stage: the record shows it, the drawing uses it.
   TStageFixture& AlphaFunc(uint8_t code) {
     Record.AlphaFunc = code;
+    Effects.AlphaFunc = code;
+    return *this;
+  }
+  // The record's code without a line of the stage's own: carried on from an
+  // earlier stage, or from qer_alphaFunc.
+  TStageFixture& RecordedAlphaFunc(uint8_t code) {
+    Record.AlphaFunc = code;
+    return *this;
+  }
+  TStageFixture& Cull(uint8_t code) {
+    Record.Cull = code;
+    return *this;
+  }
+  // A stage naming an image that was not found.
+  TStageFixture& Missing() {
+    Record.Name = "textures/missing.tga";
+    Texture = ETex::None;
     return *this;
   }
   TStageFixture& Clamped() {
@@ -110,6 +141,9 @@ struct TBox {
   bool Scripted = true;  // false: an image found without a shader, no effects record
   uint16_t Normal = 0;   // packed: 0 faces the camera, 128 faces away
   std::vector<TDeform> Deforms;
+  bool Reversed = false;     // its corners run counter-clockwise on the screen: its back side shows
+  bool NothingFound = false; // neither a shader nor an image was found for it
+  bool FacingX = false;      // in the plane x = 0 facing +x (X0..X1 along y, Y0..Y1 along z)
 };
 
 TBox Back(std::vector<TStageFixture> stages) { return {-30, -30, 30, 30, 0, std::move(stages), true, 0, {}}; }
@@ -129,6 +163,7 @@ struct TPixelCase {
   TRgb Background = kBlack;
   bool Lighting = false;
   double Time = 0; // the shader clock
+  bool Upright = false; // the view with Z up and X towards the viewer
 };
 
 class TStageDrawing : public TRenderTest {
@@ -138,11 +173,15 @@ protected:
     FMaterials.clear();
     FEffects.clear();
     for (const TBox& box : c.Boxes) {
-      TSurface surface = MakeSurface({SquareCorners(box.X0, box.Y0, box.X1, box.Y1, box.Z)}, ClockwiseSquare());
+      const std::vector<TMD3Vertex> corners =
+          box.FacingX ? std::vector<TMD3Vertex>{V(0, box.X0, box.Y1), V(0, box.X1, box.Y1), V(0, box.X1, box.Y0),
+                                                V(0, box.X0, box.Y0)}
+                      : SquareCorners(box.X0, box.Y0, box.X1, box.Y1, box.Z);
+      TSurface surface = MakeSurface({corners}, box.Reversed ? CounterClockwiseSquare() : ClockwiseSquare());
       surface.TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
       for (TMD3Vertex& vertex : surface.Vertices) vertex.Normal = box.Normal;
       surfaces.push_back(surface);
-      TShaderObj material{sfShader, {}};
+      TShaderObj material{sfShader, {}, {}};
       TShaderEffects effects;
       effects.Deforms = box.Deforms;
       for (const TStageFixture& stage : box.Stages) {
@@ -156,12 +195,18 @@ protected:
         material.Source = sfTexture;
         effects.Stages.clear();
       }
+      if (box.NothingFound) {
+        material = TShaderObj{};
+        effects = TShaderEffects{};
+        effects.LookedUp = true;
+      }
       FMaterials.push_back(material);
       FEffects.push_back(effects);
     }
     FModel = MakeModel(1, surfaces);
     FLighting = c.Lighting;
     FTime = c.Time;
+    FView.Upright = c.Upright;
     FOGL.MakeCurrent();
     glClearColor(c.Background.R / 255.0f, c.Background.G / 255.0f, c.Background.B / 255.0f, 0.0f);
   }
@@ -171,8 +216,11 @@ protected:
     auto [it, made] = FTextures.try_emplace(texture, 0);
     if (made)
       it->second = texture == ETex::RedBlue       ? MakeTexture(FOGL, 2, 1, kRedBlue)
+                   : texture == ETex::RedOverBlue ? MakeTexture(FOGL, 1, 2, kRedOverBlue)
                    : texture == ETex::WhiteSmooth ? MakeTexture(FOGL, 1, 1, {{255, 255, 255, 255}})
-                                                  : MakeTexture(FOGL, 1, 1, {kTexels.at(texture)});
+                   : texture == ETex::Checker
+                       ? FOGL.FTextureStore->LoadTexture(FFiles.WriteFile("checker.tga", CheckerTga()), 1.0f)
+                       : MakeTexture(FOGL, 1, 1, {kTexels.at(texture)});
     if (made && texture == ETex::WhiteSmooth) {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -189,6 +237,7 @@ protected:
   }
 
   std::map<ETex, GLuint> FTextures;
+  TTempDir FFiles;
 };
 
 constexpr TRgb kRed{255, 0, 0}, kBlue{0, 0, 200}, kRedAndBlue{255, 0, 200};
@@ -351,6 +400,77 @@ TEST_F(TStageDrawing, StagesCompositeAsTheGameDrawsThem) {
          {{.Kind = EDeform::Move, .Wave = Wave(EWaveFunc::Sin, 0, 20, 0, 1), .Move = {1, 0, 0}}}}},
        {{50, 50, kBlack}, {65, 50, kRed}, {35, 50, kBlack}},
        kBlack, false, 0.25},
+  };
+  for (const TPixelCase& c : cases) Check(c);
+}
+
+// The game's rules where its picture differed: factors naming the frame's
+// alpha (the game's frame has none: it reads 1), shaders that failed, cull
+// words, the alpha test of a stage's own, mipmaps, the environment map.
+TEST_F(TStageDrawing, TheGamesRulesForFactorsFailuresCullingAlphaAndTextures) {
+  constexpr TRgb kDefaultGrey{32, 32, 32};
+  const TRgb dusk{40, 80, 120};
+  // dst × (200 / 255) + dst × 1 over the dusk colour.
+  const TRgb brightened{71, 143, 214};
+  const auto reversed = [](TStageFixture stage) {
+    return TBox{-30, -30, 30, 30, 0, {std::move(stage)}, true, 0, {}, true};
+  };
+  const auto scaled = [](TStageEffects& e) { e.TcMods.push_back(TcMod(ETcMod::Scale, 8, 8)); };
+  const auto environment = [](TStageEffects& e) { e.TcGen.Kind = ETcGen::Environment; };
+  const uint16_t towardsX = TMD3::EncodeNormal({1, 0, 0});
+  const TPixelCase cases[] = {
+      {"blendFunc GL_DST_COLOR GL_DST_ALPHA brightens what is behind",
+       {Back({Opaque(ETex::Dusk)}), Front({Blended(ETex::Grey, GL_DST_COLOR, GL_DST_ALPHA)})},
+       {{50, 50, brightened}, {75, 50, dusk}}},
+      {"GL_ONE_MINUS_DST_ALPHA keeps nothing of what is behind",
+       {Back({Opaque(ETex::Dusk)}), Front({Blended(ETex::Grey, GL_ONE, GL_ONE_MINUS_DST_ALPHA)})},
+       {{50, 50, {200, 200, 200}}}},
+      // "gl_dst_color gl_bogus": the parser records GL_ONE for the unknown name.
+      {"an unknown destination factor draws as GL_ONE",
+       {Back({Opaque(ETex::Dusk)}), Front({Blended(ETex::Grey, GL_DST_COLOR, GL_ONE)})},
+       {{50, 50, brightened}}},
+      // 60 pixels over 16 texels: (21, 50) lies on the white frame, (35, 50)
+      // and (50, 50) inside it.
+      {"a stage whose image is missing: the default image over the whole surface",
+       {Back({Opaque(ETex::Red), Opaque(ETex::Red).Missing()})},
+       {{50, 50, kDefaultGrey}, {35, 50, kDefaultGrey}, {21, 50, kWhite}, {50, 21, kWhite}, {5, 5, kBlack}}},
+      {"neither a shader nor an image: the default image",
+       {{-30, -30, 30, 30, 0, {}, true, 0, {}, false, true}},
+       {{50, 50, kDefaultGrey}, {21, 50, kWhite}}},
+      {"no cull word: the front side is drawn", {Back({Opaque(ETex::Red)})}, {{50, 50, kRed}}},
+      {"no cull word: the back side is not", {reversed(Opaque(ETex::Red))}, {{50, 50, kBlack}}},
+      // "cull back": the record leaves the front faces out.
+      {"cull back: the front side is not drawn", {Back({Opaque(ETex::Red).Cull(kCullFront)})}, {{50, 50, kBlack}}},
+      {"cull back: the back side is", {reversed(Opaque(ETex::Red).Cull(kCullFront))}, {{50, 50, kRed}}},
+      // "cull front" is no word of the game: the record keeps the default.
+      {"cull front: as the default", {reversed(Opaque(ETex::Red).Cull(kCullBack))}, {{50, 50, kBlack}}},
+      {"cull none: the front side", {Back({Opaque(ETex::Red).Cull(kCullNone)})}, {{50, 50, kRed}}},
+      {"cull none: and the back side", {reversed(Opaque(ETex::Red).Cull(kCullNone))}, {{50, 50, kRed}}},
+      // The first stage's alphaFunc GE128 drops its texels of alpha 100; the
+      // second stage's record carries the code on, but the stage has no
+      // alphaFunc line: the game adds its green.
+      {"alphaFunc applies to its own stage only",
+       {Back({Opaque(ETex::Red)}),
+        Front({Opaque(ETex::GreenLow).AlphaFunc(kAlphaFuncGE128), Add(ETex::GreenLow).RecordedAlphaFunc(kAlphaFuncGE128)})},
+       {{50, 50, {255, 255, 0}}, {75, 50, kRed}}},
+      // "qer_alphaFunc greater 0.5": both records show GT0; the game draws
+      // the texels of alpha 0 all the same.
+      {"qer_alphaFunc is an editor hint",
+       {Back({Opaque(ETex::Red)}),
+        Front({Opaque(ETex::GreenClear).RecordedAlphaFunc(kAlphaFuncGT0), Add(ETex::Blue).RecordedAlphaFunc(kAlphaFuncGT0)})},
+       {{50, 50, {0, 255, 200}}, {75, 50, kRed}}},
+      // 512 texels over 60 pixels: the mipmaps below the first level, all
+      // the mean of black and white (510 / 4 truncated), not the aliased
+      // texels of the first level.
+      {"a minified checkerboard is its mipmaps' grey",
+       {Back({Opaque(ETex::Checker).With(scaled)})},
+       {{35, 50, {127, 127, 127}}, {50, 50, {127, 127, 127}}, {64, 42, {127, 127, 127}}, {50, 71, {127, 127, 127}}}},
+      // Seen from +x at 100: at height z the game's t is 0.5 - 0.5 z / |eye - p|,
+      // the image's upper half above the middle (red), its lower half below.
+      {"tcGen environment: the image's top above, its bottom below",
+       {{-30, -30, 30, 30, 0, {Opaque(ETex::RedOverBlue).With(environment)}, true, towardsX, {}, false, false, true}},
+       {{50, 25, kRed}, {50, 75, kBlue}, {35, 30, kRed}, {65, 70, kBlue}},
+       kBlack, false, 0, true},
   };
   for (const TPixelCase& c : cases) Check(c);
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The picture levels an image is uploaded with, made as the game makes them:
+// its sides rounded down to powers of two by the game's resampling, then
+// each smaller level the truncated mean of 2 × 2 texels of the one above
+// (of 2 texels once one side is 1), down to 1 × 1.
+
+#include "gfx/ImageDecoders.h"
+
+#include <vector>
+
+// Level 0 first. An empty image gives no levels.
+std::vector<TImagePixels> GameMipLevels(const TImagePixels& image);
+
+// The power of two the game gives a side: the largest one not above it.
+int GamePowerOfTwo(int side);
