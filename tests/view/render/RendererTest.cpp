@@ -178,3 +178,38 @@ TEST_F(TRenderer, LightingShadesTheWhiteBasePass) {
 }
 
 } // namespace
+
+namespace {
+
+// A blended surface of one model in front of an opaque surface of a model
+// placed with it (a fin of a player's legs before its torso): the blended
+// one must land on the opaque one, whichever model it belongs to.
+TEST_F(TRenderer, BlendedSurfaceOfOneModelLandsOnAnOpaqueOneOfAnother) {
+  FUnits = 4;
+  const GLuint red = SolidTexture(FOGL, {255, 0, 0});
+  const GLuint blue = SolidTexture(FOGL, {0, 0, 200});
+  TStageEffects additive;
+  additive.BlendFunc = true;
+
+  // The main model: an additive red square in front.
+  FModel = MakeModel(1, {MakeSurface({SquareCorners(-10, -10, 10, 10, 10)}, ClockwiseSquare())});
+  FMaterials = {TShaderObj{sfShader, {Stage(red, GL_ONE, GL_ONE)}}};
+  FEffects.assign(1, TShaderEffects{});
+  FEffects[0].Stages = {additive};
+  // The placed model: an opaque blue square behind it.
+  const THeader back = MakeModel(1, {MakeSurface({SquareCorners(-30, -30, 30, 30)}, ClockwiseSquare())});
+  const TShaderFileObj backMaterials = {TShaderObj{sfShader, {Stage(blue, GL_ONE, GL_ZERO)}}};
+  TPlacedModel placed[1];
+  placed[0].Model = &back;
+  placed[0].Materials = &backMaterials;
+
+  DrawFrame(FOGL, {.Model = FModel, .Materials = FMaterials, .Effects = FEffects, .View = FView,
+                   .TextureUnitCount = FUnits, .ViewActive = true, .Placed = placed});
+  const QImage picture = FOGL.ReadFrame();
+  // Each model is sorted on its own and the placed one is drawn after the
+  // main one: the opaque square overwrites the blended one.
+  EXPECT_TRUE(PixelIs(picture, 50, 50, {0, 0, 200}));
+  EXPECT_TRUE(PixelIs(picture, 75, 50, {0, 0, 200}));
+}
+
+} // namespace
