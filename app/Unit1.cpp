@@ -308,6 +308,9 @@ void TForm1::ReadSettings() {
   for (const std::string& file : stored.RecentFiles) FRecentFiles << QString::fromStdString(file);
   FillRecentFilesMenu();
   actionViewUpright->setChecked(stored.Upright);
+  ui->actionViewLighting->setChecked(stored.Lighting);
+  ui->cbLightingEnabled->setChecked(stored.Lighting);
+  ui->actionViewOverbright->setChecked(stored.Overbright);
   RestoreWindowState(stored.WindowGeometry, stored.Page);
 }
 
@@ -332,6 +335,8 @@ void TForm1::WriteSettings() {
   for (int i = 0; i < FRecentFiles.size(); ++i)
     ini.SetValue(kRecentSection, ("File" + std::to_string(i)).c_str(), FRecentFiles[i].toStdString().c_str());
   ini.SetValue("View", "Upright", actionViewUpright->isChecked() ? "1" : "0");
+  ini.SetValue("View", "Lighting", ui->actionViewLighting->isChecked() ? "1" : "0");
+  ini.SetValue("View", "Overbright", ui->actionViewOverbright->isChecked() ? "1" : "0");
   ini.SetValue("Window", "Geometry", saveGeometry().toBase64().toStdString().c_str());
   if (ui->pcTabs->currentWidget() != ui->tabHelp)
     ini.SetValue("Window", "Page", std::to_string(ui->pcTabs->currentIndex()).c_str());
@@ -457,11 +462,7 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
   // 6.
   ResetView();
   FitView();
-  // 7.
-  ui->actionViewLighting->setChecked(true);
-  ui->cbLightingEnabled->setChecked(true);
-  // 8.
-  SetupLighting();
+  // 7, 8. "Lighting" stays as the user set it: the game lights every model.
   // 9.
   RecordModelOrigin();
   UpdateMaterials();

@@ -204,7 +204,6 @@ private:
   void ShowSelectedSurface() override;
   void DrawViewIfActive() override;
   void SelectFirstShaderTexture() override;
-  void UncheckLighting() override;
 
   // The information pages' companion lists (user selections only).
   void cbNamesFramesSelect();
@@ -257,7 +256,8 @@ private:
   void RedrawTimerTick();
   bool ShadersAnimate() const;
   bool PlaybackInterpolates() const;
-  void SetupLighting();
+  // The game's light as the View menu sets it.
+  TGameLight ViewLight() const;
   void gbOGLMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   void gbOGLDblClick();
   void FormMouseWheelDown();
@@ -315,7 +315,10 @@ private:
   // tick's interval while Play is checked.
   void PlayerTick();
   void EndPlayerMode();
-  std::span<const TPlacedModel> PlacedParts() const;
+  std::span<const TDrawItem> PlacedParts() const;
+  // The draw items of the frame being drawn, kept so that drawing allocates
+  // nothing once they have grown.
+  std::vector<TDrawItem> FDrawItems;
 
   // Editing (Unit1Edit.cpp): tags added from a file or by hand, the shader
   // name of a surface, Save As.
@@ -410,7 +413,7 @@ private:
     int64_t TorsoMs = 0, LegsMs = 0; // milliseconds since each animation started
     std::vector<TPartPose> Poses;
     TPartPose ShownPose;
-    std::vector<TPlacedModel> Placed;
+    std::vector<TDrawItem> Placed;
   };
   std::optional<TPlayerMode> FPlayer;
   QAction* actionFileLoadPlayer = nullptr;

@@ -72,11 +72,6 @@ void TForm1::SelectFirstShaderTexture() {
   SelectLine(ui->cbShaderTextures, 0);
 }
 
-void TForm1::UncheckLighting() {
-  // Its handler unchecks the menu entry too.
-  ui->cbLightingEnabled->setChecked(false);
-}
-
 void TForm1::RebuildShaderList() {
   // 1, 2.
   std::vector<std::string> items;

@@ -384,7 +384,7 @@ void TForm1::EndPlayerMode() {
     bar->setEnabled(true);
 }
 
-std::span<const TPlacedModel> TForm1::PlacedParts() const {
+std::span<const TDrawItem> TForm1::PlacedParts() const {
   if (!FPlayer) return {};
   return FPlayer->Placed;
 }

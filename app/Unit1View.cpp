@@ -64,6 +64,7 @@ void TForm1::ConnectViewHandlers() {
   // Either entry shows its effect at once: the shaders stand still where
   // they are, playback shows its whole frame.
   on(ui->actionViewAnimateShaders, &QAction::triggered, &TForm1::RequestFrame);
+  on(ui->actionViewOverbright, &QAction::triggered, &TForm1::RequestFrame);
   ConnectGuarded(ui->actionViewInterpolateFrames, &QAction::triggered, this, [this] {
     if (FPlayer) PosePlayerParts();
     else RequestFrame();
@@ -85,7 +86,6 @@ void TForm1::ShowView() {
   FOGL->FSkyBox->SetShown(FOGL->FSkyBox->LoadSkyBox("sky"));
   // 5.
   RequestFrame();
-  SetupLighting();
 }
 
 void TForm1::FormResize(int width, int height) {
@@ -122,20 +122,19 @@ void TForm1::DrawFrame() {
                          FSinceTick.isValid() ? static_cast<double>(FSinceTick.nsecsElapsed()) / 1e6 : 0.0,
                          TimerFPS.Interval())
           : TFramePose{CurrentFrame, CurrentFrame, 0};
-  ::DrawFrame(*FOGL, {.Model = Model.Header,
-                      .Materials = Materials,
-                      .Effects = MaterialEffects,
+  // The model on the pages first (its tags are shown), then a player's
+  // other parts and weapon.
+  FDrawItems.assign(1, TDrawItem{&Model.Header, &Materials, &MaterialEffects, pose,
+                                 PlacementMatrix(FPlayer ? FPlayer->ShownPose.Placement : TPlacement{})});
+  const std::span<const TDrawItem> placed = PlacedParts();
+  FDrawItems.insert(FDrawItems.end(), placed.begin(), placed.end());
+  ::DrawFrame(*FOGL, {.Items = FDrawItems,
                       .View = FView,
-                      .CurrentFrame = pose.Frame,
-                      .NextFrame = pose.NextFrame,
-                      .FrameFraction = pose.Fraction,
                       .ShaderTime = FShaderClock.Seconds(),
-                      .Lighting = ui->actionViewLighting->isChecked(),
+                      .Light = ViewLight(),
                       .ShowTags = ui->cbShowTags->isChecked(),
                       .TextureUnitCount = TextureUnitCount,
-                      .ViewActive = ViewActive(),
-                      .ModelMatrix = PlacementMatrix(FPlayer ? FPlayer->ShownPose.Placement : TPlacement{}),
-                      .Placed = PlacedParts()});
+                      .ViewActive = ViewActive()});
 }
 
 bool TForm1::ShadersAnimate() const {
@@ -160,11 +159,11 @@ void TForm1::RedrawTimerTick() {
   if (ViewActive() && (ShadersAnimate() || PlaybackInterpolates())) RequestFrame();
 }
 
-void TForm1::SetupLighting() {
-  // Outside DrawFrame the context is made current first.
-  if (!FOGL->IsReady()) return;
-  FOGL->MakeCurrent();
-  ::SetupLighting(*FOGL, ui->actionViewLighting->isChecked());
+TGameLight TForm1::ViewLight() const {
+  TGameLight light;
+  light.On = ui->actionViewLighting->isChecked();
+  light.Overbright = ui->actionViewOverbright->isChecked();
+  return light;
 }
 
 // ---------------------------------------------------------------------------

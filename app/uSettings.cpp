@@ -54,6 +54,8 @@ TStoredSettings ReadStoredSettings(const CSimpleIniA& ini) {
     if (!value.empty()) settings.RecentFiles.push_back(value);
   }
   settings.Upright = std::string_view(ini.GetValue("View", "Upright", "1")) != "0";
+  settings.Lighting = std::string_view(ini.GetValue("View", "Lighting", "1")) != "0";
+  settings.Overbright = std::string_view(ini.GetValue("View", "Overbright", "0")) == "1";
   settings.WindowGeometry = ini.GetValue("Window", "Geometry", "");
   const std::string_view page = ini.GetValue("Window", "Page", "");
   int number = -1;

@@ -31,6 +31,8 @@ struct TStoredSettings {
   float Gamma = 1.0f;                  // [Texturing] Gamma, see ParseGamma
   std::vector<std::string> RecentFiles; // [Recent] File0, File1, ...: non-empty, at most kMaxRecentFiles
   bool Upright = true;                 // [View] Upright: "0" turns it off
+  bool Lighting = true;                // [View] Lighting: "0" turns it off
+  bool Overbright = false;             // [View] Overbright: "1" turns it on
   std::string WindowGeometry;          // [Window] Geometry: the toolkit's geometry in base64
   int Page = -1;                       // [Window] Page: the page last shown; -1 when missing or no number
 };

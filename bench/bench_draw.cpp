@@ -86,8 +86,13 @@ struct TScene {
 void BM_DrawFrame(benchmark::State& state) {
   TScene scene;
   const bool lighting = state.range(0) != 0;
-  const TFrameInputs inputs{.Model = scene.Model, .Materials = scene.Materials, .View = scene.View,
-                            .CurrentFrame = 0, .Lighting = lighting, .ShowTags = true,
+  TGameLight light;
+  light.On = lighting;
+  TDrawItem item;
+  item.Model = &scene.Model;
+  item.Materials = &scene.Materials;
+  const TDrawItem items[] = {item};
+  const TFrameInputs inputs{.Items = items, .View = scene.View, .Light = light, .ShowTags = true,
                             .TextureUnitCount = scene.OGL.TextureUnits(), .ViewActive = true};
   for (auto _ : state) {
     DrawFrame(scene.OGL, inputs);
@@ -134,10 +139,6 @@ void BM_VertexBufferCeiling(benchmark::State& state) {
     gluLookAt(camera.Position.x, camera.Position.y, camera.Position.z, camera.Target.x, camera.Target.y,
               camera.Target.z, camera.Up.x, camera.Up.y, camera.Up.z);
     glPushMatrix();
-    glPushMatrix();
-    glLoadIdentity();
-    SetupLighting(scene.OGL, lighting);
-    glPopMatrix();
     glTranslatef(view.ModelPan.x, view.ModelPan.y, view.ModelPan.z);
     glTranslatef(view.Pivot.x, view.Pivot.y, view.Pivot.z);
     glColor4f(1, 1, 1, 1);
@@ -223,9 +224,13 @@ void BM_DrawMaterials(benchmark::State& state) {
   AddMaterials(scene, effects, moving);
   double time = 0;
   for (auto _ : state) {
-    DrawFrame(scene.OGL, {.Model = scene.Model, .Materials = scene.Materials, .Effects = effects, .View = scene.View,
-                          .ShaderTime = time, .ShowTags = true, .TextureUnitCount = scene.OGL.TextureUnits(),
-                          .ViewActive = true});
+    TDrawItem item;
+    item.Model = &scene.Model;
+    item.Materials = &scene.Materials;
+    item.Effects = &effects;
+    const TDrawItem items[] = {item};
+    DrawFrame(scene.OGL, {.Items = items, .View = scene.View, .ShaderTime = time, .Light = TGameLight{}, .ShowTags = true,
+                          .TextureUnitCount = scene.OGL.TextureUnits(), .ViewActive = true});
     glFinish();
     time += 1.0 / 60;
   }

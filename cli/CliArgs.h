@@ -3,10 +3,14 @@
 // command that draws.
 
 #include "math/uCalc.h"
+#include "math/uGameCamera.h"
+#include "view/uGameLight.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The largest width or height of a drawn picture.
 inline constexpr int kLargestSide = 16384;
@@ -24,3 +28,24 @@ bool ParseSize(const std::string& text, int& width, int& height);
 bool ParseRotation(const std::string& text, TVec3& rotation);
 // "on" or "off".
 bool ParseSwitch(const std::string& text, bool& value);
+
+// The light and the camera of a drawn picture: --lighting, --ambient,
+// --directed, --light-dir, --overbright; --camera, --angles, --fov-x, --view,
+// --gun.
+struct TDrawArgs {
+  TGameLight Light;
+  // The game's camera, when one of its options is given (no fitting then).
+  std::optional<TGameCamera> Camera;
+  std::string View;      // "testmodel" or "testgun"
+  std::optional<TVec3> Gun;
+  bool EyeGiven = false, AnglesGiven = false, FovGiven = false;
+};
+extern const char* const kDrawOptionsUsage;
+
+// Takes the light or camera option at args[i] with its value, moving i onto
+// the value: 1 when taken, 0 when args[i] is none of them, -1 (with error)
+// when its value is missing or wrong.
+int TakeDrawOption(const std::vector<std::string>& args, std::size_t& i, TDrawArgs& out, std::string& error);
+// Once every option is read: the camera they make; an error message when
+// they do not go together, "" otherwise.
+std::string FinishDrawArgs(TDrawArgs& args);

@@ -180,7 +180,6 @@ bool TCliSession::LoadExtracted(const TModelSource& source) {
   }
   DisplayPath = DisplayPathOf(source);
   FResolver->Origin = origin;
-  Lighting = true;
   UpdateMaterials();
   return true;
 }

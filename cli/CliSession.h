@@ -102,8 +102,6 @@ public:
   float Gamma = 1.0f;
   // See TMaterialArgs::ImagesBesideModel.
   bool ImagesBesideModel = false;
-  // The Lighting check box: ticked by a load, unchecked by a full update.
-  bool Lighting = true;
   // leName after the load.
   std::string DisplayPath;
   TShaderCatalogue& Catalogue() { return FCatalogue; }
@@ -116,7 +114,6 @@ private:
   void ShowSelectedSurface() override {}
   void DrawViewIfActive() override {}
   void SelectFirstShaderTexture() override {}
-  void UncheckLighting() override { Lighting = false; }
   void TakeImagesBesideModel();
 
   std::string FAppDir;

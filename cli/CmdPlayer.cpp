@@ -42,15 +42,18 @@ struct TPlayerArgs {
   int Width = 640;
   int Height = 480;
   TVec3 Rotation{0, 0, 0};
+  bool RotationGiven = false;
   bool Sky = true;
+  TDrawArgs Draw; // the light and the game's camera
   std::string Folder;   // a player folder on disk
   std::string FromGame; // or models/players/NAME in the game archive
 };
 
 const char* const kUsage =
     "usage: pelorim-cli player [--json] [--game DIR] [--skin NAME] [--torso ANIM] [--legs ANIM] [--time SECONDS]\n"
-    "                          [--weapon NAME] [-o OUT.png [--size WxH] [--rotation X,Y,Z] [--sky on|off]]\n"
-    "                          (FOLDER | --from-game models/players/NAME)";
+    "                          [--weapon NAME] [-o OUT.png [--size WxH] [--rotation X,Y,Z] [--sky on|off]\n"
+    "                          [light and camera options]] (FOLDER | --from-game models/players/NAME)\n"
+    "light and camera options: ";
 
 std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args, std::string& error) {
   TPlayerArgs parsed;
@@ -68,6 +71,9 @@ std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args,
       parsed.Folder = arg;
       continue;
     }
+    const int taken = TakeDrawOption(args, i, parsed.Draw, error);
+    if (taken < 0) return std::nullopt;
+    if (taken > 0) continue;
     static const std::vector<std::string> kOptions = {"--game", "--skin",  "--torso",    "--legs",  "--time", "--weapon",
                                                       "-o",     "--size", "--rotation", "--sky", "--from-game"};
     if (std::find(kOptions.begin(), kOptions.end(), arg) == kOptions.end()) {
@@ -98,7 +104,7 @@ std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args,
     } else if (arg == "--size") {
       ok = ParseSize(value, parsed.Width, parsed.Height);
     } else if (arg == "--rotation") {
-      ok = ParseRotation(value, parsed.Rotation);
+      ok = parsed.RotationGiven = ParseRotation(value, parsed.Rotation);
     } else if (arg == "--sky") {
       ok = ParseSwitch(value, parsed.Sky);
     } else if (arg == "--from-game") {
@@ -114,6 +120,8 @@ std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args,
   if (parsed.Folder.empty() && parsed.FromGame.empty()) error = "no player given (FOLDER or --from-game models/players/NAME)";
   else if (!parsed.FromGame.empty() && parsed.Game.empty()) error = "--from-game needs the game folder (--game DIR)";
   else if (!parsed.Weapon.empty() && parsed.Game.empty()) error = "--weapon needs the game folder (--game DIR)";
+  else error = FinishDrawArgs(parsed.Draw);
+  if (error.empty() && parsed.Draw.Camera && parsed.RotationGiven) error = "--rotation goes with the viewer's camera, not the game's";
   if (!error.empty()) return std::nullopt;
   return parsed;
 }
@@ -189,44 +197,36 @@ void PrintJson(const TAnimationCfg& cfg, TPlayerAnim torso, const TAnimFrame& to
   std::cout << "\n  ]\n}\n";
 }
 
-// The lower part drawn as the model, the others placed on it, the view set
-// up as a load sets it up for the whole player.
+// Every part a draw item, the lower one first (its tags would show), the
+// view set up as a load sets it up for the whole player, or the game's
+// camera.
 int Draw(const TPlayerArgs& args, TPlayerRun& run, const std::vector<TPartPose>& poses) {
   TOGL& ogl = *run.Textured.OGL;
   for (const auto& part : run.Parts) part->Resolve(run.Session().Catalogue(), run.Store());
   const TPlayerModels models = run.Models();
-  std::vector<TPlacedModel> placed;
-  TFramePose lowerPose;
+  std::vector<TDrawItem> items;
   for (const TPartPose& pose : poses) {
-    const TFramePose framePose{pose.Frame.Frame, pose.Frame.NextFrame, pose.Frame.Fraction};
-    if (pose.Part == TPlayerPart::Lower) {
-      lowerPose = framePose;
-      continue;
-    }
     const TPlayerPartFiles& part = *run.Find(pose.Part);
-    placed.push_back({&part.Model.Header, &part.Materials, &part.Effects, framePose, PlacementMatrix(pose.Placement)});
+    const TDrawItem item{&part.Model.Header, &part.Materials, &part.Effects,
+                         {pose.Frame.Frame, pose.Frame.NextFrame, pose.Frame.Fraction}, PlacementMatrix(pose.Placement)};
+    items.insert(pose.Part == TPlayerPart::Lower ? items.begin() : items.end(), item);
   }
   TViewState view;
-  view.Upright = true;
   if (args.Sky) ogl.FSkyBox->SetShown(ogl.FSkyBox->LoadSkyBox("sky"));
-  const TViewFrame frame{.FieldOfViewDegrees = static_cast<double>(ogl.FieldOfViewDegrees()),
-                         .Aspect = static_cast<double>(args.Width) / args.Height};
-  const THeader fit = PlayerFitModel(models, poses);
-  ResetView(view, *ogl.FCamera, fit, frame);
-  view.ModelRotation = args.Rotation;
-  const TPlayerPartFiles& lower = *run.Find(TPlayerPart::Lower);
-  DrawFrame(ogl, {.Model = lower.Model.Header,
-                  .Materials = lower.Materials,
-                  .Effects = lower.Effects,
+  if (!args.Draw.Camera) {
+    view.Upright = true;
+    const TViewFrame frame{.FieldOfViewDegrees = static_cast<double>(ogl.FieldOfViewDegrees()),
+                           .Aspect = static_cast<double>(args.Width) / args.Height};
+    ResetView(view, *ogl.FCamera, PlayerFitModel(models, poses), frame);
+    view.ModelRotation = args.Rotation;
+  }
+  DrawFrame(ogl, {.Items = items,
                   .View = view,
-                  .CurrentFrame = lowerPose.Frame,
-                  .NextFrame = lowerPose.NextFrame,
-                  .FrameFraction = lowerPose.Fraction,
+                  .GameCamera = args.Draw.Camera ? &*args.Draw.Camera : nullptr,
                   .ShaderTime = args.Time,
-                  .Lighting = true,
+                  .Light = args.Draw.Light,
                   .TextureUnitCount = ogl.TextureUnits(),
-                  .ViewActive = true,
-                  .Placed = placed});
+                  .ViewActive = true});
   if (ogl.LastError() != 0) return 2;
   if (!ogl.ReadFrame().save(QString::fromStdString(args.Out), "PNG"))
     return Fail("cannot write \"" + args.Out + "\"", 2);
@@ -289,7 +289,7 @@ int Run(const TPlayerArgs& args, TPlayerRun& run) {
 int RunPlayer(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<TPlayerArgs> parsed = ParsePlayerArgs(args, error);
-  if (!parsed) return Fail(error + "\n" + kUsage, 2);
+  if (!parsed) return Fail(error + "\n" + kUsage + kDrawOptionsUsage, 2);
   if (!parsed->Out.empty() && !HasDisplay())
     return Fail("needs an X display to draw (on a headless machine: xvfb-run -a pelorim-cli player ...)", 2);
 

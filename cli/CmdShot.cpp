@@ -9,7 +9,6 @@
 #include "cli/Commands.h"
 #include "gfx/uSkyBox.h"
 #include "model/uMD3.h"
-#include "view/uAnimation.h"
 #include "view/uNavigation.h"
 #include "view/uRenderer.h"
 
@@ -35,10 +34,11 @@ struct TShotArgs {
   int Height = 480;
   int32_t Frame = 0;
   double Time = 0; // the shader clock, in seconds
-  std::optional<bool> Lighting; // as the window leaves it after the load, unless given
+  TDrawArgs Draw; // the light and the game's camera
   bool Tags = true;
   bool Sky = true;
   TVec3 Rotation{0, 0, 0}; // degrees about X, Y, Z, as a drag over the view turns it
+  bool RotationGiven = false;
   bool Upright = true;     // as the window's View > "Models Upright" starts
 };
 
@@ -59,20 +59,17 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
       ok = hasValue && ParseNumber(value, parsed.Frame) && parsed.Frame >= 0;
     } else if (arg == "--time") {
       ok = hasValue && ParseNumber(value, parsed.Time) && std::isfinite(parsed.Time) && parsed.Time >= 0;
-    } else if (arg == "--lighting") {
-      bool lighting = true;
-      ok = hasValue && ParseSwitch(value, lighting);
-      parsed.Lighting = lighting;
     } else if (arg == "--tags") {
       ok = hasValue && ParseSwitch(value, parsed.Tags);
     } else if (arg == "--rotation") {
-      ok = hasValue && ParseRotation(value, parsed.Rotation);
+      ok = parsed.RotationGiven = hasValue && ParseRotation(value, parsed.Rotation);
     } else if (arg == "--sky") {
       ok = hasValue && ParseSwitch(value, parsed.Sky);
     } else if (arg == "--upright") {
       ok = hasValue && ParseSwitch(value, parsed.Upright);
     } else {
-      int taken = TakeAllOption(args, i, parsed.All, error);
+      int taken = TakeDrawOption(args, i, parsed.Draw, error);
+      if (taken == 0) taken = TakeAllOption(args, i, parsed.All, error);
       if (taken == 0) taken = TakeMaterialOption(args, i, parsed.Model, error);
       if (taken < 0) return std::nullopt;
       if (taken > 0) continue;
@@ -86,6 +83,8 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
     ++i;
   }
   error = CheckAllArgs(parsed.All, parsed.Model);
+  if (error.empty()) error = FinishDrawArgs(parsed.Draw);
+  if (error.empty() && parsed.Draw.Camera && parsed.RotationGiven) error = "--rotation goes with the viewer's camera, not the game's";
   if (!error.empty()) return std::nullopt;
   if (!parsed.All.All && !parsed.Model.HasSource) error = "no model given";
   else if (parsed.Out.empty()) error = parsed.All.All ? "no output folder given (-o FOLDER)" : "no output file given (-o OUT.png)";
@@ -110,25 +109,25 @@ bool DrawShot(TTexturedSession& textured, const TShotArgs& args, const std::stri
   }
   const int32_t textureUnitCount = ogl->TextureUnits();
 
-  // What a load does to the view.
+  // What a load does to the view; the game's camera takes the model as it
+  // stands.
   TViewState view;
-  int32_t currentFrame = 0;
-  ResetAnimation(model, currentFrame);
-  view.Upright = args.Upright;
-  const TViewFrame frame{.FieldOfViewDegrees = static_cast<double>(ogl->FieldOfViewDegrees()),
-                         .Aspect = static_cast<double>(args.Width) / args.Height};
-  ResetView(view, *ogl->FCamera, model, frame);
-  FitView(view, *ogl->FCamera, model, frame);
-  currentFrame = args.Frame;
-  view.ModelRotation = args.Rotation;
+  if (!args.Draw.Camera) {
+    view.Upright = args.Upright;
+    const TViewFrame frame{.FieldOfViewDegrees = static_cast<double>(ogl->FieldOfViewDegrees()),
+                           .Aspect = static_cast<double>(args.Width) / args.Height};
+    ResetView(view, *ogl->FCamera, model, frame);
+    FitView(view, *ogl->FCamera, model, frame);
+    view.ModelRotation = args.Rotation;
+  }
 
-  DrawFrame(*ogl, {.Model = model,
-                  .Materials = Materials,
-                  .Effects = MaterialEffects,
+  const TDrawItem items[] = {
+      {.Model = &model, .Materials = &Materials, .Effects = &MaterialEffects, .Pose = {args.Frame, args.Frame, 0}}};
+  DrawFrame(*ogl, {.Items = items,
                   .View = view,
-                  .CurrentFrame = currentFrame,
+                  .GameCamera = args.Draw.Camera ? &*args.Draw.Camera : nullptr,
                   .ShaderTime = args.Time,
-                  .Lighting = args.Lighting.value_or(textured.Session->Lighting),
+                  .Light = args.Draw.Light,
                   .ShowTags = args.Tags,
                   .TextureUnitCount = textureUnitCount,
                   .ViewActive = true});
@@ -189,8 +188,9 @@ int RunShot(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<TShotArgs> parsed = ParseShotArgs(args, error);
   if (!parsed) {
-    return Fail(error + "\nusage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS] [--lighting on|off]\n"
-                        "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off] " + kMaterialOptionsUsage +
+    return Fail(error + "\nusage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS]\n"
+                        "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off] " + kDrawOptionsUsage +
+                        "\n       " + kMaterialOptionsUsage +
                         "\n       pelorim-cli shot -o FOLDER [shot options] " + kAllOptionsUsage,
                 2);
   }

@@ -5,7 +5,9 @@
 
 #include "cli/Commands.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <iostream>
 #include <string>
 
@@ -16,7 +18,8 @@ constexpr int kDefaultSize = 256;
 constexpr int kLargestSize = 4096;
 
 int Usage(const std::string& message) {
-  std::cerr << "pelorim-cli thumbnail: " << message << "\nusage: pelorim-cli thumbnail [-s SIZE] INPUT OUTPUT.png\n";
+  std::cerr << "pelorim-cli thumbnail: " << message << "\nusage: pelorim-cli thumbnail [-s SIZE] [--lighting on|off] [--ambient A] [--directed D]\n"
+               "                             [--light-dir X,Y,Z] [--overbright 0|1] INPUT OUTPUT.png\n";
   return 2;
 }
 
@@ -25,8 +28,14 @@ int Usage(const std::string& message) {
 int RunThumbnail(const std::vector<std::string>& args) {
   int size = kDefaultSize;
   std::vector<std::string> files;
+  // The light options go to the drawing as they are (it checks them).
+  std::vector<std::string> light;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-s") {
+    static const char* const kLightOptions[] = {"--lighting", "--ambient", "--directed", "--light-dir", "--overbright"};
+    if (std::find(std::begin(kLightOptions), std::end(kLightOptions), args[i]) != std::end(kLightOptions)) {
+      light.push_back(args[i]);
+      if (i + 1 < args.size()) light.push_back(args[++i]);
+    } else if (args[i] == "-s") {
       const std::string value = i + 1 < args.size() ? args[++i] : std::string();
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
       if (value.empty() || error != std::errc() || end != value.data() + value.size() || size < 1 || size > kLargestSize)
@@ -39,6 +48,8 @@ int RunThumbnail(const std::vector<std::string>& args) {
   // A model named like an option is still a file.
   const std::string input = files[0].starts_with("-") ? "./" + files[0] : files[0];
   const std::string square = std::to_string(size) + "x" + std::to_string(size);
-  return RunShot({"-o", files[1], "--size", square, "--frame", "0", "--lighting", "on", "--tags", "off", "--sky", "on",
-                  "--images-beside-model", input});
+  std::vector<std::string> shot = {"-o", files[1], "--size", square, "--frame", "0", "--tags", "off", "--sky", "on",
+                                   "--images-beside-model", input};
+  shot.insert(shot.end(), light.begin(), light.end());
+  return RunShot(shot);
 }

@@ -73,10 +73,7 @@ void TMaterialResolver::UpdateMaterials() {
   // 6.
   CreateTextures();
   // 7.
-  if (FHost) {
-    FHost->SelectFirstShaderTexture();
-    FHost->UncheckLighting();
-  }
+  if (FHost) FHost->SelectFirstShaderTexture();
 }
 
 void TMaterialResolver::ResolveSurface(int i) {

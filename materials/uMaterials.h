@@ -50,7 +50,6 @@ public:
   virtual void ShowSelectedSurface() = 0;      // ShowSurface of the surface selected in cbNamesSurfaces
   virtual void DrawViewIfActive() = 0;         // draw the view when the View page is active
   virtual void SelectFirstShaderTexture() = 0; // select line 0 of cbShaderTextures
-  virtual void UncheckLighting() = 0;          // uncheck cbLightingEnabled and the menu entry
 };
 
 // Where the shown model came from, recorded by the load command when it

@@ -103,3 +103,51 @@ TVec3 RotateAround(const TVec3& p, const TVec3& q, const TVec3& r) {
       MatrixMultiply(MatrixMultiply(RotationX(r.x), RotationY(r.y)), RotationZ(r.z));
   return TransformPoint(VectorSub(p, q), rotation);
 }
+
+TMatrix4 MatrixIdentity() { return Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
+
+TMatrix4 Translation(const TVec3& offset) {
+  TMatrix4 m = MatrixIdentity();
+  m.m[12] = offset.x;
+  m.m[13] = offset.y;
+  m.m[14] = offset.z;
+  return m;
+}
+
+TMatrix4 Turn(float degrees, const TVec3& axis) {
+  float s = 0.0f;
+  float c = 0.0f;
+  SinCosDeg(degrees, s, c);
+  const float x = axis.x, y = axis.y, z = axis.z, k = 1.0f - c;
+  // Row i is where the unit vector along axis i goes.
+  return Matrix(x * x * k + c, y * x * k + z * s, z * x * k - y * s, 0,  //
+                x * y * k - z * s, y * y * k + c, z * y * k + x * s, 0,  //
+                x * z * k + y * s, y * z * k - x * s, z * z * k + c, 0,  //
+                0, 0, 0, 1);
+}
+
+TMatrix4 LookAt(const TVec3& eye, const TVec3& target, const TVec3& up) {
+  const TVec3 forward = VectorNormalize(VectorSub(target, eye));
+  const TVec3 side = VectorNormalize(VectorCross(forward, up));
+  const TVec3 upright = VectorCross(side, forward);
+  // Columns: side, up and backward, the eye's axes in the world.
+  const TMatrix4 rotation = Matrix(side.x, upright.x, -forward.x, 0, side.y, upright.y, -forward.y, 0, side.z,
+                                   upright.z, -forward.z, 0, 0, 0, 0, 1);
+  return MatrixMultiply(Translation(VectorScale(eye, -1.0f)), rotation);
+}
+
+TVec3 TransformDirection(const TVec3& v, const TMatrix4& m) {
+  const float* e = m.m;
+  return TVec3{v.x * e[0] + v.y * e[4] + v.z * e[8], v.x * e[1] + v.y * e[5] + v.z * e[9],
+               v.x * e[2] + v.y * e[6] + v.z * e[10]};
+}
+
+TVec3 DirectionInSource(const TVec3& v, const TMatrix4& m) {
+  const float* e = m.m;
+  return TVec3{v.x * e[0] + v.y * e[1] + v.z * e[2], v.x * e[4] + v.y * e[5] + v.z * e[6],
+               v.x * e[8] + v.y * e[9] + v.z * e[10]};
+}
+
+TVec3 OriginInSource(const TMatrix4& m) {
+  return VectorScale(DirectionInSource(Vector(m.m[12], m.m[13], m.m[14]), m), -1.0f);
+}

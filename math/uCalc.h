@@ -33,3 +33,21 @@ TMatrix4 RotationX(float angle);
 TMatrix4 RotationY(float angle);
 TMatrix4 RotationZ(float angle);
 TVec3 RotateAround(const TVec3& p, const TVec3& q, const TVec3& r);
+
+// Matrices that carry a row vector: p' = p·M, so MatrixMultiply(A, B) applies
+// A first; m[12..14] hold the translation. Their m is laid out as OpenGL
+// takes a matrix (glLoadMatrixf).
+TMatrix4 MatrixIdentity();
+TMatrix4 Translation(const TVec3& offset);
+// The right-handed turn by degrees about a unit axis, as glRotatef turns.
+TMatrix4 Turn(float degrees, const TVec3& axis);
+// gluLookAt's matrix: eye at the origin looking down −Z with up along +Y.
+TMatrix4 LookAt(const TVec3& eye, const TVec3& target, const TVec3& up);
+// A direction carried by the matrix's rotation part only.
+TVec3 TransformDirection(const TVec3& v, const TMatrix4& m);
+// The direction v of the matrix's image space in its source space, for a
+// matrix whose rotation part is orthonormal (turns and moves only).
+TVec3 DirectionInSource(const TVec3& v, const TMatrix4& m);
+// The source-space point that the matrix carries to the origin, for a
+// matrix of turns and moves only.
+TVec3 OriginInSource(const TMatrix4& m);

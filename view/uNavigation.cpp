@@ -140,3 +140,15 @@ bool ChoosePivot(TViewState& view, const THeader& model, int index) {
   }
   return true;
 }
+
+TMatrix4 ModelTransform(const TViewState& view) {
+  TMatrix4 m = Translation(view.Pivot);
+  if (view.Upright) {
+    m = MatrixMultiply(m, Turn(-90.0f, Vector(0, 0, 1)));
+    m = MatrixMultiply(m, Turn(-90.0f, Vector(1, 0, 0)));
+  }
+  m = MatrixMultiply(m, Turn(view.ModelRotation.z, Vector(0, 0, 1)));
+  m = MatrixMultiply(m, Turn(view.ModelRotation.y, Vector(0, 1, 0)));
+  m = MatrixMultiply(m, Turn(view.ModelRotation.x, Vector(1, 0, 0)));
+  return MatrixMultiply(m, Translation(view.ModelPan));
+}

@@ -23,6 +23,11 @@ struct TViewState {
   bool Upright = false;
 };
 
+// The view's turns as one matrix (row vectors, see uCalc): a model point v is
+// shown at ModelPan + Rx(Ry(Rz(U(v + Pivot)))), where U is the upright turn
+// (Z up, X towards the viewer) or nothing, each turn right-handed in degrees.
+TMatrix4 ModelTransform(const TViewState& view);
+
 // The picture the upright fit sizes the model into: the projection's vertical
 // field of view and the view's width over its height.
 struct TViewFrame {

@@ -7,9 +7,9 @@
 #include "view/uSurfaceArrays.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -34,6 +34,14 @@ void EnableIf(GLenum capability, bool on) {
   }
 }
 
+TFloat3 Float3(const TVec3& v) { return {v.x, v.y, v.z}; }
+
+TMatrix4 MatrixOf(const std::array<float, 16>& columns) {
+  TMatrix4 m;
+  std::copy(columns.begin(), columns.end(), m.m);
+  return m;
+}
+
 // One stage as it is drawn: a pass over the surface's triangles with its own
 // blend function against what is already in the frame buffer.
 struct TPass {
@@ -43,7 +51,7 @@ struct TPass {
   bool DepthWrite = true;
   bool DepthEqual = false; // "depthFunc equal"
   bool PolygonOffset = false;
-  bool Lit = false;        // the colour comes from lighting
+  bool Lit = false;        // the colour comes from the game's light
   bool DefaultImage = false; // the game's default image, as for a shader that failed
 };
 
@@ -63,7 +71,7 @@ TPass StagePass(const TShaderTexture& stage, const TStageEffects* effects, bool 
   return pass;
 }
 
-// The untextured white pass of a surface without stages; lighting shades it.
+// The untextured white pass of a surface without stages; the light shades it.
 TPass WhitePass() {
   TPass pass;
   pass.Lit = true;
@@ -77,41 +85,108 @@ TPass DefaultImagePass() {
   return pass;
 }
 
-// The viewer in the model's coordinates, from the modelview matrix in force
-// (camera and model transforms; rotations and translations only, so its
-// inverse rotation is its transpose).
-TViewInModel ViewerInModel() {
-  GLfloat m[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
-  TViewInModel viewer;
-  for (int k = 0; k < 3; ++k) {
-    const auto i = static_cast<std::size_t>(k);
-    viewer.Eye[i] = -(m[4 * k] * m[12] + m[4 * k + 1] * m[13] + m[4 * k + 2] * m[14]);
-    viewer.Left[i] = -m[4 * k];
-    viewer.Up[i] = m[4 * k + 1];
-    viewer.Forward[i] = -m[4 * k + 2];
+// The colours the game scales by identityLight (halved with overbright):
+// identityLighting and vertex, and a stage without rgbGen that replaces what
+// is behind it or blends with a source of one or its alpha.
+bool ScaledByIdentityLight(const TPass& pass) {
+  if (pass.Effects == nullptr) return false;
+  switch (pass.Effects->RgbGen.Kind) {
+  case ERgbGen::IdentityLighting:
+  case ERgbGen::Vertex:
+    return true;
+  case ERgbGen::Default:
+    return !pass.Blend || pass.Stage->BlendSrc == GL_ONE || pass.Stage->BlendSrc == GL_SRC_ALPHA;
+  default:
+    return false;
   }
-  return viewer;
 }
+
+// Where the frame's world is seen from. The view's turns carry the world into
+// a turned world (the viewer's model rotation, pan, pivot and upright turn;
+// nothing under the game's camera), the camera carries that to the eye.
+struct TFrameView {
+  TMatrix4 Turned;
+  TMatrix4 Camera;
+  TCamera SkyCamera;   // the sky box is centred on its Position
+  TVec3 TowardsLight;  // unit, in the turned world: fixed while the model turns
+  bool GameProjection = false;
+  TMatrix4 Projection; // the game's, when GameProjection
+};
+
+TFrameView FrameViewOf(const TOGL& ogl, const TFrameInputs& in) {
+  TFrameView frame;
+  const TVec3 light = VectorNormalize(in.Light.Direction);
+  if (in.GameCamera != nullptr) {
+    frame.Turned = MatrixIdentity();
+    frame.Camera = GameViewMatrix(*in.GameCamera);
+    frame.SkyCamera.Position = in.GameCamera->Eye;
+    frame.TowardsLight = light;
+    frame.GameProjection = true;
+    frame.Projection = GameProjection(in.GameCamera->FovX, ogl.ViewWidth(), ogl.ViewHeight());
+    return frame;
+  }
+  const TCamera& camera = *ogl.FCamera;
+  frame.Turned = ModelTransform(in.View);
+  frame.Camera = LookAt(camera.Position, camera.Target, camera.Up);
+  frame.SkyCamera = camera;
+  // The light stands where it falls on the model at rest.
+  TViewState rest = in.View;
+  rest.ModelRotation = VectorZero();
+  frame.TowardsLight = VectorNormalize(TransformDirection(light, ModelTransform(rest)));
+  return frame;
+}
+
+// An item's matrices and what its surfaces need to know in its own axes.
+struct TItemSpace {
+  TMatrix4 ModelView;
+  TViewInModel Viewer;
+  TFloat3 TowardsLight{0, 0, 1};
+};
+
+TItemSpace ItemSpaceOf(const TDrawItem& item, const TFrameView& frame) {
+  TItemSpace space;
+  const TMatrix4 turned = MatrixMultiply(MatrixOf(item.Matrix), frame.Turned);
+  space.ModelView = MatrixMultiply(turned, frame.Camera);
+  // Turns and moves only, so the inverse turn is the transpose.
+  space.Viewer.Eye = Float3(OriginInSource(space.ModelView));
+  space.Viewer.Left = Float3(DirectionInSource(Vector(-1, 0, 0), space.ModelView));
+  space.Viewer.Up = Float3(DirectionInSource(Vector(0, 1, 0), space.ModelView));
+  space.Viewer.Forward = Float3(DirectionInSource(Vector(0, 0, -1), space.ModelView));
+  space.TowardsLight = Float3(VectorNormalize(DirectionInSource(frame.TowardsLight, turned)));
+  return space;
+}
+
+// One surface of the frame in drawing order: the game's sort, then the item,
+// then the surface, so that equal sorts keep the order of the items and of
+// their surfaces.
+struct TSortedSurface {
+  float Sort;
+  uint32_t Item;
+  uint32_t Surface;
+  bool operator<(const TSortedSurface& other) const {
+    return std::tie(Sort, Item, Surface) < std::tie(other.Sort, other.Item, other.Surface);
+  }
+};
 
 // The working values of one frame and the operations that use them.
 class TFrameRenderer {
 public:
-  TFrameRenderer(const TFrameInputs& inputs, TSurfaceArrays& arrays, std::vector<std::pair<float, std::size_t>>& order,
-                 GLuint defaultImage)
-      : FIn(inputs), FArrays(arrays), FOrder(order), FUnitCount(std::max<int32_t>(1, inputs.TextureUnitCount)),
-        FPose{inputs.CurrentFrame, inputs.NextFrame, inputs.FrameFraction}, FDefaultImage(defaultImage) {}
+  TFrameRenderer(const TFrameInputs& inputs, TSurfaceArrays& arrays, std::vector<TSortedSurface>& order,
+                 std::vector<TItemSpace>& spaces, GLuint defaultImage)
+      : FIn(inputs), FArrays(arrays), FOrder(order), FSpaces(spaces),
+        FUnitCount(std::max<int32_t>(1, inputs.TextureUnitCount)), FDefaultImage(defaultImage) {}
 
+  void PlaceItems(const TFrameView& frame);
+  void SortSurfaces();
   void DrawSurfaces();
   void ResetTextureUnits();
-  void DrawTagAxes() const;
+  void DrawTagsAndOrigin() const;
 
 private:
-  const std::vector<TShaderTexture>& Stages(std::size_t i) const;
-  bool DrawnAsDefault(std::size_t i) const;
-  const TShaderEffects* EffectsOf(std::size_t i) const;
-  float Sort(std::size_t i) const;
-  void DrawSurface(std::size_t i);
+  static bool Drawable(const TDrawItem& item);
+  static bool DrawnAsDefault(const TDrawItem& item, std::size_t i);
+  static const TShaderEffects* EffectsOf(const TDrawItem& item, std::size_t i);
+  void DrawSurface(const TSortedSurface& entry);
   void DrawPass(const TPass& pass);
   void ApplyPassState(const TPass& pass) const;
   void ApplyTexture(const TPass& pass);
@@ -119,49 +194,58 @@ private:
 
   const TFrameInputs& FIn;
   TSurfaceArrays& FArrays;
-  std::vector<std::pair<float, std::size_t>>& FOrder; // (sort, surface)
+  std::vector<TSortedSurface>& FOrder;
+  std::vector<TItemSpace>& FSpaces; // one per item
   // A context reporting no units is drawn with one.
   const int32_t FUnitCount;
-  const TFramePose FPose;
   const GLuint FDefaultImage;
+  // The surface being drawn: its viewer and light in its model's axes.
   TViewInModel FViewer;
+  TFloat3 FTowardsLight{0, 0, 1};
 };
 
-const std::vector<TShaderTexture>& TFrameRenderer::Stages(std::size_t i) const {
-  // A surface beyond the end of the table has no stages.
-  return i < FIn.Materials.size() ? FIn.Materials[i].Textures : kNoStages;
+bool TFrameRenderer::Drawable(const TDrawItem& item) {
+  return item.Model != nullptr && item.Materials != nullptr && item.Effects != nullptr;
 }
 
 // A surface whose shader failed, or that nothing was found for in a game.
-bool TFrameRenderer::DrawnAsDefault(std::size_t i) const {
-  return i < FIn.Materials.size() &&
-         DrawnWithDefaultImage(FIn.Materials[i], i < FIn.Effects.size() && FIn.Effects[i].LookedUp);
+bool TFrameRenderer::DrawnAsDefault(const TDrawItem& item, std::size_t i) {
+  return i < item.Materials->size() &&
+         DrawnWithDefaultImage((*item.Materials)[i], i < item.Effects->size() && (*item.Effects)[i].LookedUp);
 }
 
 // The shader's effects; none for a surface drawn as the default shader.
-const TShaderEffects* TFrameRenderer::EffectsOf(std::size_t i) const {
-  return DrawnAsDefault(i) ? nullptr : ShaderEffectsOf(FIn.Effects, FIn.Materials, i);
+const TShaderEffects* TFrameRenderer::EffectsOf(const TDrawItem& item, std::size_t i) {
+  return DrawnAsDefault(item, i) ? nullptr : ShaderEffectsOf(*item.Effects, *item.Materials, i);
 }
 
-// The game's sort of the surface's shader; opaque without one.
-float TFrameRenderer::Sort(std::size_t i) const {
-  const TShaderEffects* effects = EffectsOf(i);
-  return effects != nullptr ? ShaderSort(*effects) : kSortOpaque;
+void TFrameRenderer::PlaceItems(const TFrameView& frame) {
+  FSpaces.clear();
+  for (const TDrawItem& item : FIn.Items) FSpaces.push_back(ItemSpaceOf(item, frame));
 }
 
-// Opaque surfaces first, then the blended ones, each group in the order of
-// the model: a blended surface listed before an opaque one still lands on it.
-void TFrameRenderer::DrawSurfaces() {
-  FViewer = ViewerInModel();
+void TFrameRenderer::SortSurfaces() {
   FOrder.clear();
-  for (std::size_t i = 0; i < FIn.Model.Surfaces.size(); ++i) FOrder.emplace_back(Sort(i), i);
-  // By sort, then by surface index (std::sort, unlike a stable sort, needs
-  // no buffer of its own).
+  for (std::size_t k = 0; k < FIn.Items.size(); ++k) {
+    const TDrawItem& item = FIn.Items[k];
+    if (!Drawable(item)) continue;
+    for (std::size_t i = 0; i < item.Model->Surfaces.size(); ++i) {
+      // The game's sort of the surface's shader; opaque without one.
+      const TShaderEffects* effects = EffectsOf(item, i);
+      FOrder.push_back({effects != nullptr ? ShaderSort(*effects) : kSortOpaque, static_cast<uint32_t>(k),
+                        static_cast<uint32_t>(i)});
+    }
+  }
+  // Every entry differs in item or surface, so std::sort keeps the stable
+  // order without a buffer of its own.
   std::sort(FOrder.begin(), FOrder.end());
+}
 
+void TFrameRenderer::DrawSurfaces() {
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
-  for (const auto& entry : FOrder) DrawSurface(entry.second);
+  glEnableClientState(GL_COLOR_ARRAY);
+  for (const TSortedSurface& entry : FOrder) DrawSurface(entry);
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
@@ -169,18 +253,24 @@ void TFrameRenderer::DrawSurfaces() {
 }
 
 // One pass per stage in script order; a surface without stages is one white
-// pass.
-void TFrameRenderer::DrawSurface(std::size_t i) {
-  const TShaderEffects* effects = EffectsOf(i);
-  if (!FArrays.Load(FIn.Model.Surfaces[i], FPose, effects, FIn.ShaderTime, FViewer)) return;
+// pass. A surface beyond the end of the materials has no stages.
+void TFrameRenderer::DrawSurface(const TSortedSurface& entry) {
+  const TDrawItem& item = FIn.Items[entry.Item];
+  const TItemSpace& space = FSpaces[entry.Item];
+  const std::size_t i = entry.Surface;
+  const TShaderEffects* effects = EffectsOf(item, i);
+  FViewer = space.Viewer;
+  FTowardsLight = space.TowardsLight;
+  if (!FArrays.Load(item.Model->Surfaces[i], item.Pose, effects, FIn.ShaderTime, FViewer)) return;
+  glLoadMatrixf(space.ModelView.m);
   glVertexPointer(3, GL_FLOAT, 0, FArrays.Positions());
   glNormalPointer(GL_FLOAT, 0, FArrays.Normals());
 
-  if (DrawnAsDefault(i)) {
+  if (DrawnAsDefault(item, i)) {
     DrawPass(DefaultImagePass());
     return;
   }
-  const std::vector<TShaderTexture>& stages = Stages(i);
+  const std::vector<TShaderTexture>& stages = i < item.Materials->size() ? (*item.Materials)[i].Textures : kNoStages;
   if (stages.empty()) DrawPass(WhitePass());
   for (std::size_t j = 0; j < stages.size(); ++j)
     DrawPass(StagePass(stages[j], effects != nullptr ? &effects->Stages[j] : nullptr,
@@ -258,28 +348,29 @@ void TFrameRenderer::ApplyTexture(const TPass& pass) {
   glTexCoordPointer(2, GL_FLOAT, 0, FArrays.TexCoords(gen, mods, FIn.ShaderTime, FViewer));
 }
 
-// The colour: lighting's when the stage's colour comes from lighting and
-// "Lighting" is on, otherwise the stage's rgbGen; its alpha the stage's
-// alphaGen at the shader clock, per vertex for the specular alpha when unlit.
+// The colour per vertex: the game's diffuse light when the stage's colour
+// comes from it and "Lighting" is on, otherwise the stage's rgbGen at the
+// shader clock; its alpha the stage's alphaGen, per vertex for the specular
+// alpha.
 void TFrameRenderer::ApplyColour(const TPass& pass) {
-  const bool lit = pass.Lit && FIn.Lighting;
-  EnableIf(GL_LIGHTING, lit);
   const TStageEffects* effects = pass.Effects;
-  const TFloat3 rgb = effects != nullptr ? RgbGenColour(effects->RgbGen, FIn.ShaderTime) : TFloat3{1, 1, 1};
-  if (!lit && effects != nullptr && effects->AlphaGen.Kind == EAlphaGen::LightingSpecular) {
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, FArrays.SpecularColours(rgb, FViewer.Eye));
-    return;
+  TVertexColouring colouring;
+  if (pass.Lit && FIn.Light.On) {
+    colouring.Diffuse = true;
+    colouring.Ambient = AmbientLevel(FIn.Light);
+    colouring.Directed = DirectedLevel(FIn.Light);
+    colouring.TowardsLight = FTowardsLight;
+  } else if (effects != nullptr) {
+    const float scale = ScaledByIdentityLight(pass) ? IdentityLight(FIn.Light) : 1.0f;
+    const TFloat3 rgb = RgbGenColour(effects->RgbGen, FIn.ShaderTime);
+    colouring.Rgb = {rgb[0] * scale, rgb[1] * scale, rgb[2] * scale};
   }
-  glDisableClientState(GL_COLOR_ARRAY);
-  const float alpha = effects != nullptr ? AlphaGenValue(effects->AlphaGen, FIn.ShaderTime) : 1.0f;
-  glColor4f(rgb[0], rgb[1], rgb[2], alpha);
-  // Lighting's alpha is the material's diffuse alpha: the stage's alphaGen
-  // goes there (the diffuse colour stays OpenGL's default).
-  if (lit) {
-    const GLfloat diffuse[] = {0.8f, 0.8f, 0.8f, alpha};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  if (effects != nullptr) {
+    colouring.Alpha = AlphaGenValue(effects->AlphaGen, FIn.ShaderTime);
+    colouring.Specular = effects->AlphaGen.Kind == EAlphaGen::LightingSpecular;
+    colouring.Eye = FViewer.Eye;
   }
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, FArrays.Colours(colouring));
 }
 
 // Every unit back to the neutral state, unit 0 selected.
@@ -303,13 +394,20 @@ void TFrameRenderer::ResetTextureUnits() {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-// The axes of every tag at the moment drawn; tags the table does not hold
-// for the current frame are left out.
-void TFrameRenderer::DrawTagAxes() const {
+// The axes of every tag of the tagged item at the moment drawn, and its
+// origin, in their own colours, showing through the model; tags the table
+// does not hold for the current frame are left out.
+void TFrameRenderer::DrawTagsAndOrigin() const {
+  if (FIn.TaggedItem >= FIn.Items.size()) return;
+  const TDrawItem& item = FIn.Items[FIn.TaggedItem];
+  glLoadMatrixf(FSpaces[FIn.TaggedItem].ModelView.m);
+  glDepthFunc(GL_ALWAYS);
+  glDisable(GL_CULL_FACE);
   static constexpr float kColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (uint32_t t = 0; t < FIn.Model.NumTags; ++t) {
+  const uint32_t tags = item.Model != nullptr ? item.Model->NumTags : 0;
+  for (uint32_t t = 0; t < tags; ++t) {
     TMD3Tag tag;
-    if (!TagAt(FIn.Model, t, FPose, tag)) return;
+    if (!TagAt(*item.Model, t, item.Pose, tag)) break;
     const TMD3Vec3f& o = tag.Origin;
     glBegin(GL_LINES);
     for (int axis = 0; axis < 3; ++axis) {
@@ -320,125 +418,99 @@ void TFrameRenderer::DrawTagAxes() const {
     }
     glEnd();
   }
+  glBegin(GL_POINTS);
+  glColor3f(1.0f, 1.0f, 0.0f);
+  glVertex3f(0.0f, 0.0f, 0.0f);
+  glEnd();
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+}
+
+// The background: the colour buffer is always cleared, so blended passes
+// meet the sky or the clear colour, never an earlier frame.
+void ClearBackground() {
+  glDepthMask(GL_TRUE);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_ALPHA_TEST);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void LoadProjection(const TFrameView& frame) {
+  if (!frame.GameProjection) return;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadMatrixf(frame.Projection.m);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+// The viewer's projection stays the OpenGL object's.
+void RestoreProjection(const TFrameView& frame) {
+  if (!frame.GameProjection) return;
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+// The sky box with the view's turns absent, centred on the eye.
+void DrawSky(TOGL& ogl, const TFrameView& frame) {
+  glLoadMatrixf(frame.Camera.m);
+  ogl.FSkyBox->DrawSkyBox(frame.SkyCamera);
+}
+
+// The game's hardware gamma ramp with one overbright bit: every colour of the
+// finished frame doubled, clamped to white.
+void DoubleFrame() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_DST_COLOR, GL_ONE);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glBegin(GL_QUADS);
+  glVertex2f(-1.0f, -1.0f);
+  glVertex2f(1.0f, -1.0f);
+  glVertex2f(1.0f, 1.0f);
+  glVertex2f(-1.0f, 1.0f);
+  glEnd();
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
 }
 
 } // namespace
-
-void SetupLighting(const TOGL& ogl, bool lighting) {
-  if (!ogl.IsReady()) return;
-  static constexpr GLfloat kMaterialSpecular[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  static constexpr GLfloat kModelAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  // Left of, above and behind the eye, given in eye coordinates.
-  static constexpr GLfloat kLightPosition[] = {-1000.0f, 500.0f, 5000.0f, 1.0f};
-  static constexpr GLfloat kLightDiffuse[] = {1.0f, 1.0f, 1.0f, 0.0f};
-  static constexpr GLfloat kLightSpecular[] = {1.0f, 1.0f, 1.0f, 0.0f};
-  static constexpr GLfloat kLightAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-
-  glShadeModel(GL_SMOOTH);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kMaterialSpecular);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 16.0f);
-  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kModelAmbient);
-  glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, kLightDiffuse);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, kLightSpecular);
-  glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-  glEnable(GL_LIGHT0);
-  EnableIf(GL_LIGHTING, lighting);
-}
 
 void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
   // Kept from frame to frame (all drawing happens on the user-interface
   // thread), so that drawing allocates nothing once they have grown.
   static TSurfaceArrays arrays;
-  static std::vector<std::pair<float, std::size_t>> order;
+  static std::vector<TSortedSurface> order;
+  static std::vector<TItemSpace> spaces;
 
   if (!in.ViewActive || !ogl.IsReady()) return;
   ogl.MakeCurrent();
 
-  // The background first: the colour buffer is always cleared, so blended
-  // passes meet the sky or the clear colour, never an earlier frame.
-  glDepthMask(GL_TRUE);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_ALPHA_TEST);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  const TCamera& camera = *ogl.FCamera;
-  glLoadIdentity();
-  gluLookAt(camera.Position.x, camera.Position.y, camera.Position.z, camera.Target.x, camera.Target.y,
-            camera.Target.z, camera.Up.x, camera.Up.y, camera.Up.z);
-
-  // The sky box with the model transforms absent, centred on the eye.
-  ogl.FSkyBox->DrawSkyBox(camera);
-
-  // The light is placed in eye coordinates.
-  glPushMatrix();
-  glLoadIdentity();
-  SetupLighting(ogl, in.Lighting);
-  glPopMatrix();
-
-  // Front faces are the clockwise ones.
+  const TFrameView frame = FrameViewOf(ogl, in);
+  TFrameRenderer renderer(in, arrays, order, spaces, ogl.FTextureStore->DefaultImage());
+  ClearBackground();
+  LoadProjection(frame);
+  DrawSky(ogl, frame);
+  // The model's front faces are the clockwise ones (the sky's are not).
   glFrontFace(GL_CW);
-  glEnable(GL_DEPTH_TEST);
-
-  glPushMatrix();
-  const TViewState& view = in.View;
-  glTranslatef(view.ModelPan.x, view.ModelPan.y, view.ModelPan.z);
-  glRotatef(view.ModelRotation.x, 1.0f, 0.0f, 0.0f);
-  glRotatef(view.ModelRotation.y, 0.0f, 1.0f, 0.0f);
-  glRotatef(view.ModelRotation.z, 0.0f, 0.0f, 1.0f);
-  if (view.Upright) { // Z up, X towards the viewer
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
-  }
-  glTranslatef(view.Pivot.x, view.Pivot.y, view.Pivot.z);
-
-  const GLuint defaultImage = ogl.FTextureStore->DefaultImage();
-  TFrameRenderer renderer(in, arrays, order, defaultImage);
+  renderer.PlaceItems(frame);
+  renderer.SortSurfaces();
   renderer.ResetTextureUnits();
-  glPushMatrix();
-  glMultMatrixf(in.ModelMatrix.data());
   renderer.DrawSurfaces();
-  glPopMatrix();
   renderer.ResetTextureUnits();
-  for (const TPlacedModel& placed : in.Placed) {
-    if (placed.Model == nullptr || placed.Materials == nullptr || placed.Effects == nullptr) continue;
-    glPushMatrix();
-    glMultMatrixf(placed.Matrix.data());
-    const TFrameInputs part{.Model = *placed.Model,
-                            .Materials = *placed.Materials,
-                            .Effects = *placed.Effects,
-                            .View = in.View,
-                            .CurrentFrame = placed.Pose.Frame,
-                            .NextFrame = placed.Pose.NextFrame,
-                            .FrameFraction = placed.Pose.Fraction,
-                            .ShaderTime = in.ShaderTime,
-                            .Lighting = in.Lighting,
-                            .TextureUnitCount = in.TextureUnitCount,
-                            .ViewActive = true};
-    TFrameRenderer partRenderer(part, arrays, order, defaultImage);
-    partRenderer.DrawSurfaces();
-    partRenderer.ResetTextureUnits();
-    glPopMatrix();
-  }
-
-  // Tags and origin show through the model; with "Lighting" on they take the
-  // lit material's colour.
-  EnableIf(GL_LIGHTING, in.Lighting);
-  if (in.ShowTags) {
-    glMultMatrixf(in.ModelMatrix.data());
-    glDepthFunc(GL_ALWAYS);
-    glDisable(GL_CULL_FACE);
-    renderer.DrawTagAxes();
-    glBegin(GL_POINTS);
-    glColor3f(1.0f, 1.0f, 0.0f);
-    glVertex3f(0.0f, 0.0f, 0.0f);
-    glEnd();
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-  }
-  glPopMatrix();
+  if (in.Light.Overbright) DoubleFrame();
+  if (in.ShowTags) renderer.DrawTagsAndOrigin();
+  RestoreProjection(frame);
 
   glFlush();
   ogl.PresentFrame();

@@ -1,6 +1,7 @@
 #include "view/uSurfaceArrays.h"
 
 #include "math/uCalc.h"
+#include "view/uGameLight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,17 +133,23 @@ const float* TSurfaceArrays::TexCoords(const TTcGen& gen, const std::vector<TTcM
   return FSt.data();
 }
 
-const uint8_t* TSurfaceArrays::SpecularColours(const TFloat3& rgb, const TFloat3& eye) {
+const uint8_t* TSurfaceArrays::Colours(const TVertexColouring& colouring) {
   FColours.resize(4 * FCount);
   uint8_t* colour = FColours.data();
-  const uint8_t r = ColourByte(rgb[0]), g = ColourByte(rgb[1]), b = ColourByte(rgb[2]);
+  const uint8_t r = ColourByte(colouring.Rgb[0]), g = ColourByte(colouring.Rgb[1]), b = ColourByte(colouring.Rgb[2]);
+  const uint8_t alpha = ColourByte(colouring.Alpha);
   for (std::size_t v = 0; v < FCount; ++v, colour += 4) {
     const float* p = &FPositions[3 * v];
     const float* n = &FNormals[3 * v];
-    colour[0] = r;
-    colour[1] = g;
-    colour[2] = b;
-    colour[3] = ColourByte(SpecularAlpha({p[0], p[1], p[2]}, {n[0], n[1], n[2]}, eye));
+    if (colouring.Diffuse) {
+      colour[0] = colour[1] = colour[2] = DiffuseLevel(colouring.Ambient, colouring.Directed, colouring.TowardsLight, n);
+    } else {
+      colour[0] = r;
+      colour[1] = g;
+      colour[2] = b;
+    }
+    colour[3] = colouring.Specular ? ColourByte(SpecularAlpha({p[0], p[1], p[2]}, {n[0], n[1], n[2]}, colouring.Eye))
+                                   : alpha;
   }
   return FColours.data();
 }

@@ -3,7 +3,7 @@
 // (between two stored frames while playback interpolates, moved by the
 // shader's vertex deformations), the triangles whose corners the surface's
 // tables hold, and per stage the texture coordinates and colours its effects
-// give at the shader clock. The arrays are reused from surface to surface and
+// give at the shader clock, and the colours of its light. The arrays are reused from surface to surface and
 // from frame to frame: once they have grown to the largest surface, drawing
 // allocates nothing. No OpenGL here.
 
@@ -21,6 +21,17 @@ struct TViewInModel {
   TFloat3 Left{-1, 0, 0};
   TFloat3 Up{0, 1, 0};
   TFloat3 Forward{0, 0, -1};
+};
+
+// How a stage colours each vertex.
+struct TVertexColouring {
+  TFloat3 Rgb{1, 1, 1};          // 0…1, the same for every vertex unless Diffuse
+  bool Diffuse = false;          // rgb: the game's diffuse level at the vertex
+  float Ambient = 0, Directed = 0; // the levels, 0…255
+  TFloat3 TowardsLight{0, 0, 1}; // unit, in the model's axes
+  float Alpha = 1;               // 0…1, the same for every vertex unless Specular
+  bool Specular = false;         // alpha: the game's specular alpha as seen from Eye
+  TFloat3 Eye{0, 0, 0};          // the viewer, in the model's axes
 };
 
 class TSurfaceArrays {
@@ -42,9 +53,8 @@ public:
   // modified in order. The surface's own coordinates when neither applies.
   const float* TexCoords(const TTcGen& gen, const std::vector<TTcMod>& mods, double time, const TViewInModel& view);
 
-  // A colour per vertex (four bytes each): rgb everywhere, alpha the game's
-  // specular alpha at each vertex as seen from eye.
-  const uint8_t* SpecularColours(const TFloat3& rgb, const TFloat3& eye);
+  // A colour per vertex (four bytes each), as the stage's colouring says.
+  const uint8_t* Colours(const TVertexColouring& colouring);
 
 private:
   void LoadFrame(const TSurface& surface, const TFramePose& pose);

@@ -83,6 +83,7 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "    Change S&hader-name... [disabled]",
                        "&View",
                        "  &Lighting [checked]",
+                       "  &Overbright",
                        "  Show Tags [checked]",
                        "  Animate Shaders [checked]",
                        "  Interpolate Frames [checked]",

@@ -46,7 +46,7 @@ QStringList HeaderAndCaption(const TForm1& window) {
 
 } // namespace
 
-TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndSwitchesLightingOn) {
+TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndLeavesLightingAsItWas) {
   TProgramFolder program;
   const auto window = OpenWindow(program);
   const std::string path = WriteBoxModel(program, "models/box.md3");
@@ -71,8 +71,8 @@ TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndSwitchesLightingOn) {
             QStringList({"IDP3", "15", QString::fromUtf8("café box"), "0000001Ah", "box.md3"}));
   EXPECT_EQ(Text(*window, "leSkinFile"), "");
   EXPECT_EQ(Text(*window, "leSkin"), "");
-  EXPECT_TRUE(Child<QCheckBox>(window.get(), "cbLightingEnabled")->isChecked());
-  EXPECT_TRUE(Child<QAction>(window.get(), "actionViewLighting")->isChecked());
+  EXPECT_FALSE(Child<QCheckBox>(window.get(), "cbLightingEnabled")->isChecked());
+  EXPECT_FALSE(Child<QAction>(window.get(), "actionViewLighting")->isChecked());
   EXPECT_EQ(Child<QComboBox>(window.get(), "cbNamesFrames")->count(), 3);
   EXPECT_EQ(Child<QComboBox>(window.get(), "cbNamesFrames")->currentText(), "0: frame0");
   EXPECT_EQ(Child<QComboBox>(window.get(), "cbTagPivots")->count(), 4);

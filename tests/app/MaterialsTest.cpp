@@ -174,9 +174,9 @@ TEST_F(Materials, AModelFromTheGameIsResolvedTexturedAndTracedOnTheSurfacesPage)
                                                           "shapeShaderTexture", "img3DView"}));
   // The 2 x 2 texture read back into the preview.
   EXPECT_EQ(PreviewPixel(), QColor(100, 150, 200));
-  // The view is drawn without lighting after every full update.
-  EXPECT_FALSE(LightingTicked());
-  EXPECT_FALSE(Action("actionViewLighting")->isChecked());
+  // The update leaves "Lighting" as it was: checked, as at start.
+  EXPECT_TRUE(LightingTicked());
+  EXPECT_TRUE(Action("actionViewLighting")->isChecked());
   // The load confirmed, with what the material update found.
   EXPECT_TRUE(Status().startsWith("Loaded pak0.pk3/models/box/box.md3: 1 frame, 0 tags, 1 surface in ")) << Status().toStdString();
   EXPECT_TRUE(Status().endsWith(" ms — 1 surface: every material found")) << Status().toStdString();

@@ -41,7 +41,7 @@ const std::initializer_list<const char*> kFrameLists = {"cbNamesFrames", "cbBBMi
                                                         "cbOriginFrames", "cbRadiusFrames"};
 const std::initializer_list<const char*> kTagLists = {"cbNamesTags", "cbTagFrameNr", "cbTagOrigins", "cbTagAxis"};
 
-const char* const kHelpLines[28] = {
+const char* const kHelpLines[30] = {
     "Loading and displaying an MD3-model is straightforward.. Texturing the model is more complicated, because all "
     "needed textures have to be found.",
     "Textures can come from several locations: the game (pak0.pk3), a custom.pk3 or a local directory..",
@@ -51,7 +51,16 @@ const char* const kHelpLines[28] = {
     "skin-file or from the \"ShaderList\").",
     "Pelorim searches for all needed files.. If it cannot find what it needs, the surface will be drawn all "
     "white.",
-    "Tip: If the model is drawn all white, You can check the \"Lighting\" checkbox for better recognition..",
+    "Lighting (checked by default) is the game's light on a model: an ambient level 182, plus 150 times how "
+    "squarely each vertex faces the light, which comes from (0.45, 0.3, 0.9) in the model's own axes. Turning the "
+    "model with the mouse turns it under this fixed light. It lights the stages with \"rgbGen lightingDiffuse\", "
+    "images found without a shader and white surfaces; unchecked, they are drawn as their images are. Tags and the "
+    "origin are never lit.",
+    "View > Overbright (off by default) draws as the game does full-screen: its light halved and the finished "
+    "picture doubled.",
+    "pelorim-cli shot, player and thumbnail take --lighting on|off, --ambient A, --directed D, --light-dir X,Y,Z and "
+    "--overbright 0|1; shot and player also the game's camera: --camera X,Y,Z --angles PITCH,YAW,ROLL --fov-x F, or "
+    "--view testmodel, or --view testgun --gun X,Y,Z.",
     "",
     "",
     "An MD3-surface has a shadername assigned..",

@@ -43,7 +43,6 @@ public:
   void ShowSelectedSurface() override { Calls.push_back("ShowSelectedSurface"); }
   void DrawViewIfActive() override { Calls.push_back("DrawViewIfActive"); }
   void SelectFirstShaderTexture() override { Calls.push_back("SelectFirstShaderTexture"); }
-  void UncheckLighting() override { Calls.push_back("UncheckLighting"); }
   std::vector<std::string> Calls;
 };
 

@@ -148,7 +148,7 @@ TEST(Resolution, TheShaderNameComesFromTheSurfaceTheModelOrTheSkin) {
   EXPECT_EQ(direct.BlendSrc, 774);
   EXPECT_EQ(direct.BlendDst, 0);
   EXPECT_EQ(scene.Host.Calls,
-            (Lines{"ShowSelectedSurface", "DrawViewIfActive", "SelectFirstShaderTexture", "UncheckLighting"}));
+            (Lines{"ShowSelectedSurface", "DrawViewIfActive", "SelectFirstShaderTexture"}));
 }
 
 TEST(Resolution, AnImageBesideALooseModelIsFoundOnlyForNamesCarryingItsFolder) {

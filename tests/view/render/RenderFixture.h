@@ -14,6 +14,9 @@
 
 #include <QImage>
 
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 class TRenderTest : public ::testing::Test {
@@ -29,19 +32,20 @@ protected:
     FOGL.FCamera->Target = VectorZero();
   }
 
-  QImage Draw() {
-    DrawFrame(FOGL, {.Model = FModel,
-                     .Materials = FMaterials,
-                     .Effects = FEffects,
+  // The frame of FModel and FItems; nothing drawn unless active.
+  QImage Draw(bool active = true) {
+    FItems.insert(FItems.begin(), TDrawItem{.Model = &FModel, .Materials = &FMaterials, .Effects = &FEffects, .Pose = {FFrame, FNextFrame, FFraction}});
+    TGameLight light = FLight;
+    light.On = FLighting;
+    DrawFrame(FOGL, {.Items = FItems,
                      .View = FView,
-                     .CurrentFrame = FFrame,
-                     .NextFrame = FNextFrame,
-                     .FrameFraction = FFraction,
+                     .GameCamera = FGameCamera ? &*FGameCamera : nullptr,
                      .ShaderTime = FTime,
-                     .Lighting = FLighting,
+                     .Light = light,
                      .ShowTags = FShowTags,
                      .TextureUnitCount = FUnits,
-                     .ViewActive = true});
+                     .ViewActive = active});
+    FItems.erase(FItems.begin());
     return FOGL.ReadFrame();
   }
 
@@ -55,6 +59,10 @@ protected:
   float FFraction = 0;
   double FTime = 0;
   bool FLighting = false;
+  TGameLight FLight;                    // its levels and overbright; On follows FLighting
+  std::optional<TGameCamera> FGameCamera;
+  // Models drawn after FModel, in the same frame.
+  std::vector<TDrawItem> FItems;
   bool FShowTags = false;
   int32_t FUnits = 0;
 };
@@ -71,6 +79,14 @@ inline ::testing::AssertionResult PixelIs(const QImage& image, int x, int y, TRg
   return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << c.red() << ", " << c.green()
                                        << ", " << c.blue() << "), expected (" << expected.R << ", " << expected.G
                                        << ", " << expected.B << ")";
+}
+
+// A model drawn in the same frame as the fixture's, without effects.
+inline TDrawItem Item(const THeader& model, const TShaderFileObj& materials) {
+  TDrawItem item;
+  item.Model = &model;
+  item.Materials = &materials;
+  return item;
 }
 
 inline constexpr TRgb kBlack{0, 0, 0};

@@ -32,9 +32,7 @@ TEST_F(TRenderer, NothingIsDrawnWhileAnotherPageIsActive) {
   FModel = MakeModel(1, {MakeSurface({SquareCorners(-20, -20, 20, 20)}, ClockwiseSquare())});
   Draw();
   FModel = THeader{};
-  DrawFrame(FOGL, {.Model = FModel, .Materials = FMaterials, .View = FView, .TextureUnitCount = FUnits,
-                   .ViewActive = false});
-  EXPECT_TRUE(PixelIs(FOGL.ReadFrame(), 50, 50, kWhite)); // the old picture stays
+  EXPECT_TRUE(PixelIs(Draw(false), 50, 50, kWhite)); // the old picture stays
 }
 
 TEST_F(TRenderer, TagAxesAndOriginShowWithShowTags) {
@@ -44,18 +42,19 @@ TEST_F(TRenderer, TagAxesAndOriginShowWithShowTags) {
   FModel.Tags = {Tag({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0})};
   FShowTags = true;
 
-  const QImage picture = Draw();
-  EXPECT_TRUE(PixelIs(picture, 50, 50, {255, 255, 0}));
-  EXPECT_TRUE(PixelIs(picture, 55, 50, {255, 0, 0}));
-  EXPECT_TRUE(PixelIs(picture, 50, 45, {0, 255, 0}));
-  EXPECT_TRUE(PixelIs(picture, 45, 50, {0, 0, 255}));
-  EXPECT_TRUE(PixelIs(picture, 55, 55, kBlack));
-
-  // With lighting on they take the lit material's grey instead.
-  FLighting = true;
-  const QColor lit = Draw().pixelColor(55, 50);
-  EXPECT_EQ(lit.red(), lit.green());
-  EXPECT_EQ(lit.green(), lit.blue());
+  // Never lit: the same colours with "Lighting" on or off, overbright too.
+  for (const bool lighting : {false, true}) {
+    SCOPED_TRACE(lighting ? "lighting on" : "lighting off");
+    FLighting = lighting;
+    FLight.Overbright = lighting;
+    const QImage picture = Draw();
+    EXPECT_TRUE(PixelIs(picture, 50, 50, {255, 255, 0}));
+    EXPECT_TRUE(PixelIs(picture, 55, 50, {255, 0, 0}));
+    EXPECT_TRUE(PixelIs(picture, 50, 45, {0, 255, 0}));
+    EXPECT_TRUE(PixelIs(picture, 45, 50, {0, 0, 255}));
+    EXPECT_TRUE(PixelIs(picture, 55, 55, kBlack));
+  }
+  FLight.Overbright = false;
 
   // Without "Show Tags" neither axes nor origin are drawn.
   FShowTags = false;
@@ -169,12 +168,81 @@ TEST_F(TRenderer, SurfacesBeyondTheMaterialsAreWhite) {
 
 TEST_F(TRenderer, LightingShadesTheWhiteBasePass) {
   FModel = MakeModel(1, {MakeSurface({SquareCorners(-20, -20, 20, 20)}, ClockwiseSquare())});
-  // Normals packed as latitude 0, longitude 128: pointing away from the light.
+  // Normals packed as latitude 0, longitude 128: pointing away from the
+  // light, so the game's ambient level alone.
   for (TMD3Vertex& vertex : FModel.Surfaces[0].Vertices) vertex.Normal = 128;
   FLighting = true;
-  const QColor lit = Draw().pixelColor(50, 50);
-  EXPECT_LT(lit.red(), 128);
-  EXPECT_EQ(lit.red(), lit.blue());
+  EXPECT_TRUE(PixelIs(Draw(), 50, 50, {182, 182, 182}, 1));
+}
+
+} // namespace
+
+namespace {
+
+// A blended surface of one model in front of an opaque surface of a model
+// placed with it (a fin of a player's legs before its torso): the blended
+// one must land on the opaque one, whichever model it belongs to.
+TEST_F(TRenderer, BlendedSurfaceOfOneModelLandsOnAnOpaqueOneOfAnother) {
+  FUnits = 4;
+  const GLuint red = SolidTexture(FOGL, {255, 0, 0});
+  const GLuint blue = SolidTexture(FOGL, {0, 0, 200});
+  TStageEffects additive;
+  additive.BlendFunc = true;
+
+  // The main model: an additive red square in front.
+  FModel = MakeModel(1, {MakeSurface({SquareCorners(-10, -10, 10, 10, 10)}, ClockwiseSquare())});
+  FMaterials = {TShaderObj{sfShader, {Stage(red, GL_ONE, GL_ONE)}}};
+  FEffects.assign(1, TShaderEffects{});
+  FEffects[0].Stages = {additive};
+  // The placed model: an opaque blue square behind it.
+  const THeader back = MakeModel(1, {MakeSurface({SquareCorners(-30, -30, 30, 30)}, ClockwiseSquare())});
+  const TShaderFileObj backMaterials = {TShaderObj{sfShader, {Stage(blue, GL_ONE, GL_ZERO)}}};
+  FItems = {Item(back, backMaterials)};
+
+  const QImage picture = Draw();
+  // All surfaces of the frame are sorted together: the opaque square first,
+  // the additive one over it.
+  EXPECT_TRUE(PixelIs(picture, 50, 50, {255, 0, 200}));
+  EXPECT_TRUE(PixelIs(picture, 75, 50, {0, 0, 200}));
+}
+
+} // namespace
+
+namespace {
+
+// The game's camera: a square in the model's Y-Z plane (Y from -40 to -20,
+// Z from 20 to 40, facing both ways), seen with a horizontal field of view
+// of 90 degrees in the square picture from 100 units away, lands where the
+// game's projection puts it: pixel (50.5 - 0.505 y', 50.5 - 0.505 z') for
+// the eye's own left y' and up z'.
+TEST_F(TRenderer, TheGamesCameraPutsTheModelWhereTheGamesProjectionDoes) {
+  FModel = MakeModel(1, {MakeSurface({{V(0, -20, 40), V(0, -40, 40), V(0, -40, 20), V(0, -20, 20)}},
+                                     {{{0, 1, 2}}, {{0, 2, 3}}, {{2, 1, 0}}, {{3, 2, 0}}})});
+  struct TCase {
+    const char* Name;
+    TGameCamera Camera;
+    QPoint Inside;
+    std::vector<QPoint> Outside;
+  };
+  const TCase cases[] = {
+      // The square's middle (-30, 30) lies 30 right of the eye's axis and 30 up.
+      {"from (-100, 0, 0), angles 0", {.Eye = {-100, 0, 0}}, {65, 35}, {{35, 35}, {65, 65}, {55, 35}, {75, 35}}},
+      // Yawed right by atan(30 / 100) the eye looks straight below the
+      // middle, which stands 30 up at 104.4 units: pixel (50.5, 36).
+      {"yaw -16.7", {.Eye = {-100, 0, 0}, .Angles = {0, -16.699244f, 0}}, {50, 36}, {{35, 36}, {66, 36}, {50, 50}}},
+      // A horizontal field of 53.13 degrees doubles the picture's scale:
+      // the middle at 50.5 + 1.01 × 30.
+      {"fov-x 53.13", {.Eye = {-100, 0, 0}, .FovX = 53.130102f}, {80, 20}, {{65, 20}, {96, 20}, {80, 36}}},
+      {"the test-model view looks back from +X", TestModelCamera(), {35, 35}, {{65, 35}}},
+      {"the test-gun view of a gun 100 ahead", TestGunCamera({100, 0, 0}), {65, 35}, {{35, 35}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FGameCamera = c.Camera;
+    const QImage picture = Draw();
+    EXPECT_TRUE(PixelIs(picture, c.Inside.x(), c.Inside.y(), kWhite));
+    for (const QPoint& at : c.Outside) EXPECT_TRUE(PixelIs(picture, at.x(), at.y(), kBlack));
+  }
 }
 
 } // namespace

@@ -163,12 +163,52 @@ TEST(Shot, ExitCodes) {
       {{model, "-o", out, "--time", "soon"}, 2},
       {{model, "-o", out, "--time", "-1"}, 2},
       {{model, "-o", QString::fromStdString(dir.Dir() + "no/such/folder/out.png")}, 2},
+      {{model, "-o", out, "--ambient", "256"}, 2},
+      {{model, "-o", out, "--directed", "-1"}, 2},
+      {{model, "-o", out, "--light-dir", "0,0,0"}, 2},
+      {{model, "-o", out, "--overbright", "2"}, 2},
+      {{model, "-o", out, "--camera", "1,2"}, 2},
+      {{model, "-o", out, "--fov-x", "180"}, 2},
+      {{model, "-o", out, "--view", "side"}, 2},
+      {{model, "-o", out, "--view", "testmodel", "--angles", "0,0,0"}, 2},
+      {{model, "-o", out, "--gun", "1,2,3"}, 2},
+      {{model, "-o", out, "--camera", "0,0,100", "--rotation", "0,90,0"}, 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Args.join(' ').toStdString());
     const TRun run = RunShot(c.Args);
     EXPECT_EQ(run.ExitCode, c.ExitCode);
     EXPECT_FALSE(run.Errors.empty());
+  }
+}
+
+TEST(Shot, TheGamesCameraAndViews) {
+  // The 40-unit square in the X-Y plane, seen from 100 above it looking
+  // down (pitch 90) with a horizontal field of 90 degrees: 20 units are a
+  // fifth of the half picture, 10 of its 50 pixels. With the game's camera
+  // the model is neither fitted nor stood upright.
+  TTempDir dir;
+  const QString model = QString::fromStdString(SquareModel(dir));
+  const QString out = QString::fromStdString(dir.Dir() + "out.png");
+  struct TCase {
+    QStringList Options;
+    std::vector<std::pair<QPoint, QRgb>> Probes;
+  };
+  const TCase cases[] = {
+      {{"--camera", "0,0,100", "--angles", "90,0,0"}, {{{50, 50}, 0xffffff}, {{57, 43}, 0xffffff}, {{50, 35}, 0x000000}}},
+      // Half the field: twice the scale, the corner 20 pixels out.
+      {{"--camera", "0,0,100", "--angles", "90,0,0", "--fov-x", "53.130102"},
+       {{{50, 50}, 0xffffff}, {{50, 35}, 0xffffff}, {{50, 27}, 0x000000}}},
+      // The test-model view sees the square edge on from +X.
+      {{"--view", "testmodel"}, {{{50, 20}, 0x000000}, {{20, 50}, 0x000000}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options.join(' ').toStdString());
+    const TRun run = RunShot(QStringList{model, "-o", out, "--size", "101x101", "--sky", "off", "--tags", "off"} +
+                             c.Options);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const QImage picture(out);
+    for (const auto& [at, colour] : c.Probes) EXPECT_TRUE(IsColour(picture, at.x(), at.y(), colour)) << at.x() << "," << at.y();
   }
 }
 

@@ -164,6 +164,7 @@ struct TPixelCase {
   bool Lighting = false;
   double Time = 0; // the shader clock
   bool Upright = false; // the view with Z up and X towards the viewer
+  TGameLight Light{}; // the levels, the direction, overbright (On follows Lighting)
 };
 
 class TStageDrawing : public TRenderTest {
@@ -205,6 +206,7 @@ protected:
     }
     FModel = MakeModel(1, surfaces);
     FLighting = c.Lighting;
+    FLight = c.Light;
     FTime = c.Time;
     FView.Upright = c.Upright;
     FOGL.MakeCurrent();
@@ -241,9 +243,9 @@ protected:
 };
 
 constexpr TRgb kRed{255, 0, 0}, kBlue{0, 0, 200}, kRedAndBlue{255, 0, 200};
-// Ambient light alone (scene and light ambient 0.2, each times the default
-// material ambient 0.2) on a surface facing away from the light.
-constexpr TRgb kUnlitSide{20, 20, 20};
+// The game's ambient level alone (150 + 32) on a surface facing away from
+// the light.
+constexpr TRgb kUnlitSide{182, 182, 182};
 
 // The moving materials the table looks at, at several moments each.
 std::vector<TBox> Scrolling() {
@@ -325,7 +327,7 @@ TEST_F(TStageDrawing, StagesCompositeAsTheGameDrawsThem) {
            e.AlphaGen.Const = 0.5f;
          })},
          true, 128, {}}},
-       {{50, 50, {138, 10, 10}}, {75, 50, kRed}},
+       {{50, 50, {218, 91, 91}}, {75, 50, kRed}},
        kBlack,
        true},
       {"a stage whose colour does not come from lighting is not shaded",
@@ -471,6 +473,131 @@ TEST_F(TStageDrawing, TheGamesRulesForFactorsFailuresCullingAlphaAndTextures) {
        {{-30, -30, 30, 30, 0, {Opaque(ETex::RedOverBlue).With(environment)}, true, towardsX, {}, false, false, true}},
        {{50, 25, kRed}, {50, 75, kBlue}, {35, 30, kRed}, {65, 70, kBlue}},
        kBlack, false, 0, true},
+// The game's light, worked out from its formula: level = ambient where
+// n·l ≤ 0, else min(255, trunc(ambient + (n·l) × directed)), with n the
+// vertex normal and l the unit direction towards the light in the model's
+// axes (the world's, the model standing at rest).
+TGameLight Light(float ambient, float directed, TVec3 direction, bool overbright = false) {
+  TGameLight light;
+  light.Ambient = ambient;
+  light.Directed = directed;
+  light.AmbientGiven = light.DirectedGiven = true;
+  light.Direction = direction;
+  light.Overbright = overbright;
+  return light;
+}
+
+int Level(float ambient, float directed, TVec3 direction, uint16_t packed) {
+  const TMD3Normal n = TMD3::DecodeNormal(packed);
+  const TVec3 l = VectorNormalize(direction);
+  const float incoming = n.x * l.x + n.y * l.y + n.z * l.z;
+  return incoming <= 0 ? static_cast<int>(ambient) : std::min(255, static_cast<int>(ambient + incoming * directed));
+}
+
+TBox LitBox(uint16_t normal, std::vector<TStageFixture> stages) {
+  return {-30, -30, 30, 30, 0, std::move(stages), true, normal, {}};
+}
+
+TStageFixture LitWhite() { return Opaque(ETex::White).RgbGen(ERgbGen::LightingDiffuse); }
+
+TEST_F(TStageDrawing, TheGamesLightOnAModel) {
+  // Packed normals: 0 faces the camera (+Z), 64 points along +X (latitude
+  // 0, longitude a quarter turn), 128 faces away.
+  const TVec3 towardsCamera{0, 0, 1}, slanted{1, 0, 1}, along{1, 0, 0};
+  const auto grey = [](int level) { return TRgb{level, level, level}; };
+  const TPixelCase cases[] = {
+      {"the light straight on: ambient + directed",
+       {LitBox(0, {LitWhite()})}, {{50, 50, grey(Level(60, 100, towardsCamera, 0))}}, kBlack, true, 0,
+       Light(60, 100, towardsCamera)},
+      {"at 45 degrees: ambient + 0.707 × directed, truncated",
+       {LitBox(0, {LitWhite()})}, {{50, 50, grey(Level(60, 100, slanted, 0))}}, kBlack, true, 0,
+       Light(60, 100, slanted)},
+      {"a normal along X under a light along X",
+       {LitBox(64, {LitWhite()})}, {{50, 50, grey(Level(40, 150, along, 64))}}, kBlack, true, 0,
+       Light(40, 150, along)},
+      {"facing away: the ambient level alone",
+       {LitBox(128, {LitWhite()})}, {{50, 50, grey(90)}}, kBlack, true, 0, Light(90, 150, towardsCamera)},
+      {"clamped at 255",
+       {LitBox(0, {LitWhite()})}, {{50, 50, kWhite}}, kBlack, true, 0, Light(200, 200, towardsCamera)},
+      {"the defaults: ambient 182, directed 150 from (0.45, 0.3, 0.9)",
+       {LitBox(0, {LitWhite()})}, {{50, 50, grey(Level(182, 150, {0.45f, 0.3f, 0.9f}, 0))}}, kBlack, true},
+      {"an image found without a shader is lit as lightingDiffuse",
+       {{-30, -30, 30, 30, 0, {Opaque(ETex::Grey)}, false, 0, {}}},
+       {{50, 50, grey(Level(60, 100, towardsCamera, 0) * 200 / 255)}}, kBlack, true, 0,
+       Light(60, 100, towardsCamera)},
+      {"Lighting off: lightingDiffuse draws the image as it is",
+       {LitBox(128, {Opaque(ETex::Grey).RgbGen(ERgbGen::LightingDiffuse)})}, {{50, 50, {200, 200, 200}}}},
+  };
+  for (const TPixelCase& c : cases) Check(c);
+}
+
+TEST_F(TStageDrawing, TurningTheModelTurnsItUnderTheFixedLight) {
+  // A normal along the model's X under a light along the world's X: lit at
+  // rest; turned a quarter about the view's Z, the normal points along the
+  // world's Y, square to the light.
+  const TPixelCase lit{"at rest", {LitBox(64, {LitWhite()})}, {{50, 50, {199, 199, 199}}}, kBlack, true, 0,
+                       Light(100, 100, {1, 0, 0})};
+  Check(lit);
+  FView.ModelRotation = Vector(0, 0, 90);
+  TPixelCase turned = lit;
+  turned.Name = "turned";
+  turned.Probes = {{50, 50, {100, 100, 100}}};
+  Check(turned);
+}
+
+TEST_F(TStageDrawing, SpecularAlphaFollowsTheGamesFixedLightLitOrNot) {
+  // A white stage blended over red by alphaGen lightingSpecular: alpha from
+  // the light at (−960, 1980, 96) reflected towards the eye, 100 units in
+  // front of the model. Normal 0 reflects it far from the eye (alpha about
+  // 0); packed (82, 31) reflects it straight back (alpha about 1).
+  const auto specular = [](ERgbGen rgb) {
+    return Blend(ETex::White).RgbGen(rgb).With([](TStageEffects& e) { e.AlphaGen.Kind = EAlphaGen::LightingSpecular; });
+  };
+  const auto alphaAt = [](uint16_t packed) {
+    const TMD3Normal n = TMD3::DecodeNormal(packed);
+    return SpecularAlpha({0, 0, 10}, {n.x, n.y, n.z}, {0, 0, 100});
+  };
+  constexpr uint16_t kAway = 0, kBack = 82 << 8 | 31;
+  ASSERT_LT(alphaAt(kAway), 0.01f);
+  ASSERT_GT(alphaAt(kBack), 0.95f);
+  const auto over = [&](uint16_t packed, int white) {
+    const float a = alphaAt(packed);
+    return TRgb{static_cast<int>(std::lround(white * a + 255 * (1 - a))), static_cast<int>(std::lround(white * a)),
+                static_cast<int>(std::lround(white * a))};
+  };
+  const TGameLight straight = Light(60, 100, {0, 0, 1});
+  for (const bool lighting : {false, true}) {
+    for (const uint16_t packed : {kAway, kBack}) {
+      const TBox front{-1, -1, 1, 1, 10, {specular(ERgbGen::LightingDiffuse)}, true, packed, {}};
+      // Lit, the colour is the diffuse level of the normal; unlit, white.
+      const int white = lighting ? Level(60, 100, {0, 0, 1}, packed) : 255;
+      Check({lighting ? "lit" : "unlit", {Back({Opaque(ETex::Red)}), front}, {{50, 50, over(packed, white)}}, kBlack,
+             lighting, 0, straight});
+    }
+  }
+}
+
+TEST_F(TStageDrawing, OverbrightHalvesTheGamesLightAndDoublesTheFrame) {
+  const auto identity = [](ETex texture) { return Opaque(texture).RgbGen(ERgbGen::Identity); };
+  const TGameLight overbright = Light(0, 0, {0, 0, 1}, true);
+  TGameLight defaults;
+  defaults.Overbright = true;
+  const TPixelCase cases[] = {
+      // No rgbGen on an opaque stage: identityLighting, halved, then doubled.
+      {"a stage without rgbGen looks as without overbright",
+       {Back({Opaque(ETex::Grey)})}, {{50, 50, {200, 200, 200}}, {5, 5, {255, 0, 0}}}, {128, 0, 0}, false, 0,
+       overbright},
+      {"rgbGen identity is not halved, so doubled it clamps",
+       {Back({identity(ETex::Grey)})}, {{50, 50, kWhite}}, kBlack, false, 0, overbright},
+      {"an additive stage without rgbGen is halved too",
+       {Front({Add(ETex::Lime)})}, {{50, 50, {128, 255, 0}}}, kBlack, false, 0, overbright},
+      // The halved grey behind, filtered unhalved, doubled: as without overbright.
+      {"a filter (its source not one) is not",
+       {Back({Opaque(ETex::Grey)}), Front({Filter(ETex::Lime)})}, {{50, 50, {100, 200, 0}}}, kBlack, false, 0,
+       overbright},
+      // The defaults halved: ambient 91, doubled back to 182.
+      {"the light's defaults are halved",
+       {LitBox(128, {LitWhite()})}, {{50, 50, kUnlitSide}}, kBlack, true, 0, defaults},
   };
   for (const TPixelCase& c : cases) Check(c);
 }
