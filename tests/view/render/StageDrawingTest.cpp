@@ -163,8 +163,8 @@ struct TPixelCase {
   TRgb Background = kBlack;
   bool Lighting = false;
   double Time = 0; // the shader clock
-  bool Upright = false; // the view with Z up and X towards the viewer
   TGameLight Light{}; // the levels, the direction, overbright (On follows Lighting)
+  bool Upright = false; // the view with Z up and X towards the viewer
 };
 
 class TStageDrawing : public TRenderTest {
@@ -472,7 +472,11 @@ TEST_F(TStageDrawing, TheGamesRulesForFactorsFailuresCullingAlphaAndTextures) {
       {"tcGen environment: the image's top above, its bottom below",
        {{-30, -30, 30, 30, 0, {Opaque(ETex::RedOverBlue).With(environment)}, true, towardsX, {}, false, false, true}},
        {{50, 25, kRed}, {50, 75, kBlue}, {35, 30, kRed}, {65, 70, kBlue}},
-       kBlack, false, 0, true},
+       kBlack, false, 0, {}, true},
+  };
+  for (const TPixelCase& c : cases) Check(c);
+}
+
 // The game's light, worked out from its formula: level = ambient where
 // n·l ≤ 0, else min(255, trunc(ambient + (n·l) × directed)), with n the
 // vertex normal and l the unit direction towards the light in the model's
