@@ -91,7 +91,7 @@ TEST(LoadFromFile, ASurfaceTheGameWouldRefuseIsDrawnAndSaidSoInTheStatusBarAndOn
   const QString said = "surface 0 has 1,599 vertices; Enemy Territory draws at most 1,025";
   ASSERT_TRUE(LoadThroughDialog(*window, program.WriteFile("dense.md3", big.Build())));
   EXPECT_EQ(Text(*window, "leNumSurfaces"), "1") << "the model is loaded all the same";
-  EXPECT_TRUE(window->statusBar()->currentMessage().contains("; " + said)) << window->statusBar()->currentMessage();
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains("; " + said)) << window->statusBar()->currentMessage().toStdString();
   EXPECT_EQ(Child<QLabel>(window.get(), "lGameLimits")->text(), said);
   // The next model within the limits leaves nothing of it.
   ASSERT_TRUE(LoadThroughDialog(*window, WriteBoxModel(program, "models/box.md3")));

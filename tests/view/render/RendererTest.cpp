@@ -191,12 +191,12 @@ TEST_F(TRenderer, BlendedSurfaceOfOneModelLandsOnAnOpaqueOneOfAnother) {
 
   // The main model: an additive red square in front.
   FModel = MakeModel(1, {MakeSurface({SquareCorners(-10, -10, 10, 10, 10)}, ClockwiseSquare())});
-  FMaterials = {TShaderObj{sfShader, {Stage(red, GL_ONE, GL_ONE)}}};
+  FMaterials = {TShaderObj{sfShader, {Stage(red, GL_ONE, GL_ONE)}, {}}};
   FEffects.assign(1, TShaderEffects{});
   FEffects[0].Stages = {additive};
   // The placed model: an opaque blue square behind it.
   const THeader back = MakeModel(1, {MakeSurface({SquareCorners(-30, -30, 30, 30)}, ClockwiseSquare())});
-  const TShaderFileObj backMaterials = {TShaderObj{sfShader, {Stage(blue, GL_ONE, GL_ZERO)}}};
+  const TShaderFileObj backMaterials = {TShaderObj{sfShader, {Stage(blue, GL_ONE, GL_ZERO)}, {}}};
   FItems = {Item(back, backMaterials)};
 
   const QImage picture = Draw();
