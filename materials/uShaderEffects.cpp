@@ -529,24 +529,22 @@ void GenerateTexCoords(const TTcGen& gen, const TFloat3& eye, const float* xyz, 
                        const float* baseSt, float* st, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i, xyz += 3, normal += 3, baseSt += 2, st += 2) {
     switch (gen.Kind) {
+    // The model's own coordinates are held with t flipped (1 - t, images
+    // are stored bottom row first); the game's t runs down from the top row.
     case ETcGen::Base:
       st[0] = baseSt[0];
-      st[1] = baseSt[1];
+      st[1] = 1.0f - baseSt[1];
       break;
-    // The game's t runs down from the image's top row; the coordinates here
-    // hold it flipped (1 - t, images are stored bottom row first), so each
-    // generated t is flipped as the model's own are.
     case ETcGen::Vector:
       st[0] = Dot(xyz, gen.S);
-      st[1] = 1.0f - Dot(xyz, gen.T);
+      st[1] = Dot(xyz, gen.T);
       break;
     case ETcGen::Environment: {
       float viewer[3] = {eye[0] - xyz[0], eye[1] - xyz[1], eye[2] - xyz[2]};
       Normalise(viewer);
       const float d = normal[0] * viewer[0] + normal[1] * viewer[1] + normal[2] * viewer[2];
-      // The game's s = 0.5 + 0.5 r.y and t = 0.5 - 0.5 r.z, t flipped.
       st[0] = 0.5f + (normal[1] * 2 * d - viewer[1]) * 0.5f;
-      st[1] = 0.5f + (normal[2] * 2 * d - viewer[2]) * 0.5f;
+      st[1] = 0.5f - (normal[2] * 2 * d - viewer[2]) * 0.5f;
       break;
     }
     }

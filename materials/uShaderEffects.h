@@ -199,11 +199,13 @@ std::size_t AnimMapFrame(const TAnimMap& anim, double time);
 uint32_t AnimMapTexture(const TStageEffects& stage, uint32_t stageTextureId, double time);
 
 // Texture coordinates of count vertices (xyz and normal: 3 floats each, st:
-// 2 floats each, packed), t held flipped like the model's (1 − the game's t).
-// Base copies baseSt. Vector: s = xyz·S, t = 1 − xyz·T.
+// 2 floats each, packed) as the game has them, t running down from the
+// image's top row, so that the modifiers apply as the game applies them.
+// baseSt holds the model's own, t flipped (1 − the game's t).
+// Base: (s, 1 − t) of baseSt. Vector: s = xyz·S, t = xyz·T.
 // Environment (eye = the viewer's position in model space):
 //   v = normalize(eye − xyz); r = 2 (normal·v) normal − v;
-//   s = 0.5 + 0.5 r.y; t = 0.5 + 0.5 r.z (the game's 0.5 − 0.5 r.z, flipped).
+//   s = 0.5 + 0.5 r.y; t = 0.5 − 0.5 r.z.
 void GenerateTexCoords(const TTcGen& gen, const TFloat3& eye, const float* xyz, const float* normal,
                        const float* baseSt, float* st, std::size_t count);
 // Applies the modifiers in order to count (s, t) pairs in place:

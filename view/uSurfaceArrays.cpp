@@ -130,6 +130,8 @@ const float* TSurfaceArrays::TexCoords(const TTcGen& gen, const std::vector<TTcM
   FSt.resize(2 * FCount);
   GenerateTexCoords(gen, view.Eye, FPositions.data(), FNormals.data(), FBaseSt.data(), FSt.data(), FCount);
   ApplyTcMods(mods, time, FPositions.data(), FSt.data(), FCount);
+  // Back to t held flipped, as the images are stored.
+  for (std::size_t v = 0; v < FCount; ++v) FSt[2 * v + 1] = 1.0f - FSt[2 * v + 1];
   return FSt.data();
 }
 

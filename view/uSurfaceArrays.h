@@ -50,7 +50,8 @@ public:
   const std::vector<uint32_t>& Indices() const { return FIndices; }
 
   // Texture coordinates (two floats per vertex) of a stage: generated, then
-  // modified in order. The surface's own coordinates when neither applies.
+  // modified in order in the game's coordinates, then held with t flipped as
+  // the surface's own. The surface's own coordinates when neither applies.
   const float* TexCoords(const TTcGen& gen, const std::vector<TTcMod>& mods, double time, const TViewInModel& view);
 
   // A colour per vertex (four bytes each), as the stage's colouring says.

@@ -356,14 +356,14 @@ TEST(ShaderEffectFormulas, GeneratedTextureCoordinates) {
   const float normal[] = {1, 0, 0, 0, 0, 1};
   const float base[] = {0.1f, 0.2f, 0.3f, 0.4f};
   float st[4];
+  // The model's own t is held flipped; generated, it is the game's.
   GenerateTexCoords({}, {}, xyz, normal, base, st, 2);
-  EXPECT_EQ(std::vector<float>(st, st + 4), std::vector<float>(base, base + 4));
+  EXPECT_EQ(std::vector<float>(st, st + 4), (std::vector<float>{0.1f, 1 - 0.2f, 0.3f, 1 - 0.4f}));
   GenerateTexCoords({.Kind = ETcGen::Vector, .S = {1, 0, 0}, .T = {0, 0.5f, 0.5f}}, {}, xyz, normal, base, st, 2);
-  // t is held flipped, 1 − the game's.
-  EXPECT_EQ(std::vector<float>(st, st + 4), (std::vector<float>{0, 1, 1, -1.5f}));
+  EXPECT_EQ(std::vector<float>(st, st + 4), (std::vector<float>{0, 0, 1, 2.5f}));
   // Environment: looking straight at a face reflects back to the centre; a
   // viewer above the face's normal reflects down: the game's t is
-  // 0.5 − 0.5 r.z, below the image's middle, held flipped.
+  // 0.5 − 0.5 r.z, below the image's middle.
   const float one[] = {0, 0, 0};
   const float facing[] = {1, 0, 0};
   GenerateTexCoords({.Kind = ETcGen::Environment}, {10, 0, 0}, one, facing, base, st, 1);
@@ -371,7 +371,7 @@ TEST(ShaderEffectFormulas, GeneratedTextureCoordinates) {
   EXPECT_NEAR(st[1], 0.5f, kNear);
   GenerateTexCoords({.Kind = ETcGen::Environment}, {10, 0, 10}, one, facing, base, st, 1);
   EXPECT_NEAR(st[0], 0.5f, kNear);
-  EXPECT_NEAR(st[1], 0.5f - 0.5f * std::sqrt(0.5f), kNear); // r = (v.x, 0, −v.z)
+  EXPECT_NEAR(st[1], 0.5f + 0.5f * std::sqrt(0.5f), kNear); // r = (v.x, 0, −v.z)
 }
 
 TDeform Deform(EDeform kind, TWave wave = {}, TFloat3 move = {}, float spread = 0) {

@@ -473,6 +473,16 @@ TEST_F(TStageDrawing, TheGamesRulesForFactorsFailuresCullingAlphaAndTextures) {
        {{-30, -30, 30, 30, 0, {Opaque(ETex::RedOverBlue).With(environment)}, true, towardsX, {}, false, false, true}},
        {{50, 25, kRed}, {50, 75, kBlue}, {35, 30, kRed}, {65, 70, kBlue}},
        kBlack, false, 0, {}, true},
+      // Modifiers work on the game's t, which runs down from the image's top
+      // row: halved, the box shows the image's upper half (red) throughout;
+      // scrolled a quarter, its top quarter and bottom quarter show red.
+      {"tcMod scale in t: the image's top half fills the surface",
+       {Back({Opaque(ETex::RedOverBlue).With([](TStageEffects& e) { e.TcMods.push_back(TcMod(ETcMod::Scale, 1, 0.5f)); })})},
+       {{50, 27, kRed}, {50, 73, kRed}}},
+      {"tcMod scroll in t: the game's direction",
+       {Back({Opaque(ETex::RedOverBlue).With([](TStageEffects& e) { e.TcMods.push_back(TcMod(ETcMod::Scroll, 0, 0.25f)); })})},
+       {{50, 25, kRed}, {50, 50, kBlue}, {50, 75, kRed}},
+       kBlack, false, 1},
   };
   for (const TPixelCase& c : cases) Check(c);
 }
