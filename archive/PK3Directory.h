@@ -30,6 +30,9 @@ public:
   TPK3Directory& operator=(const TPK3Directory&) = delete;
 
   const std::string& FileName() const { return FFileName; }
+  // The usable entries' stored names ("/" separators), in directory order.
+  std::size_t EntryCount() const { return FEntries.size(); }
+  const std::string& EntryName(std::size_t position) const { return FEntries[position].second; }
 
   // The full stored name ("/" separators) of the first entry, in directory
   // order, whose name matches mask (MatchesMask); none when no entry does.
