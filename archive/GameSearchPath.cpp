@@ -19,6 +19,10 @@ std::string NameKey(std::string_view name) {
   return key;
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
 bool IsWildcardMask(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
 
 // The order the game reads a folder's archives in: names compared with a-z
@@ -145,14 +149,22 @@ void TGameSearchPath::Build() {
   };
   addFolder(BaseDir(), "", FFolders.Base);
   if (!FFolders.Mod.empty()) addFolder(FFolders.GameDir + FFolders.Mod + "/", FFolders.Mod + "/", FFolders.Mod);
-  // What the game reads, in listing order.
-  for (const auto& [key, index] : FByName) FListed.push_back(FEntries[index].get());
-  std::sort(FListed.begin(), FListed.end(), [](const TSearchEntry* a, const TSearchEntry* b) {
-    const std::size_t slashA = a->Name.rfind('/') + 1, slashB = b->Name.rfind('/') + 1;
-    const std::string_view folderA(a->Name.data(), slashA), folderB(b->Name.data(), slashB);
-    if (NameKey(folderA) != NameKey(folderB)) return ListedBefore(folderA, folderB);
-    return ListedBefore(std::string_view(a->Name).substr(slashA), std::string_view(b->Name).substr(slashB));
-  });
+  // What the game reads, in listing order: folder by folder, each as folder
+  // listings are sorted (ListedBefore). The key orders as that rule does with
+  // plain byte comparisons: the folded folder, the folded file name, then the
+  // file name's own bytes, "\0" between them ending the shorter folder first.
+  std::vector<std::pair<std::string, const TSearchEntry*>> keyed;
+  keyed.reserve(FByName.size());
+  for (const auto& [key, index] : FByName) {
+    const TSearchEntry& entry = FEntries[index];
+    const std::size_t slash = key.rfind('/') + 1;
+    std::string order = key.substr(0, slash) + '\0' + key.substr(slash) + '\0';
+    order.append(entry.Name, slash, std::string::npos);
+    keyed.emplace_back(std::move(order), &entry);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  FListed.reserve(keyed.size());
+  for (const auto& item : keyed) FListed.push_back(item.second);
 }
 
 void TGameSearchPath::AddArchive(const std::string& path, const std::string& source) {
@@ -193,28 +205,27 @@ void TGameSearchPath::AddLooseFolder(const std::string& folder, const std::strin
 
 void TGameSearchPath::Add(std::string name, const std::string& source, const std::string& archive, std::string file,
                           std::uint32_t position) {
-  auto entry = std::make_unique<TSearchEntry>();
-  entry->Name = std::move(name);
-  entry->Source = source;
-  entry->Archive = archive;
-  entry->File = std::move(file);
-  entry->Layer = FLayer;
-  entry->Position = position;
-  const auto [slot, added] = FByName.try_emplace(NameKey(entry->Name), FEntries.size());
+  TSearchEntry& entry = FEntries.emplace_back();
+  entry.Name = std::move(name);
+  entry.Source = source;
+  entry.Archive = archive;
+  entry.File = std::move(file);
+  entry.Layer = FLayer;
+  entry.Position = position;
+  const auto [slot, added] = FByName.try_emplace(NameKey(entry.Name), FEntries.size() - 1);
   if (!added) {
-    const TSearchEntry& hidden = *FEntries[slot->second];
+    const TSearchEntry& hidden = FEntries[slot->second];
     // A name twice in one archive: the later copy is read, and replaces nothing of another.
-    entry->Replaced = hidden.Source == source ? hidden.Replaced : hidden.Source;
-    slot->second = FEntries.size();
+    entry.Replaced = hidden.Source == source ? hidden.Replaced : hidden.Source;
+    slot->second = FEntries.size() - 1;
   }
-  FEntries.push_back(std::move(entry));
 }
 
 // ---------------------------------------------------------------------------
 
 const TSearchEntry* TGameSearchPath::Find(std::string_view name) const {
   const auto found = FByName.find(NameKey(name));
-  return found == FByName.end() ? nullptr : FEntries[found->second].get();
+  return found == FByName.end() ? nullptr : &FEntries[found->second];
 }
 
 const TSearchEntry* TGameSearchPath::FindFirst(std::string_view mask) const {
@@ -236,7 +247,7 @@ std::vector<TSearchFolderNode> TGameSearchPath::ListTree(const std::vector<std::
   std::vector<TSearchFolderNode> tree;
   for (const TSearchEntry* entry : List(masks)) {
     const std::string folder = entry->Name.substr(0, entry->Name.rfind('/') + 1);
-    if (tree.empty() || NameKey(tree.back().Folder) != NameKey(folder)) tree.push_back({folder, {}});
+    if (tree.empty() || !SameIgnoringCase(tree.back().Folder, folder)) tree.push_back({folder, {}});
     tree.back().Files.push_back(entry);
   }
   return tree;

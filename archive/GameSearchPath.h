@@ -18,7 +18,7 @@
 #include "archive/PK3Directory.h"
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,8 +141,9 @@ private:
 
   TGameFolders FFolders;
   TPK3DirectoryCache FArchives;
-  // Every entry ever added; FByName holds the position of the one the game reads.
-  std::vector<std::unique_ptr<TSearchEntry>> FEntries;
+  // Every entry ever added (a deque: entries stay where they are); FByName
+  // holds the position of the one the game reads.
+  std::deque<TSearchEntry> FEntries;
   std::unordered_map<std::string, std::size_t> FByName;
   // The winners in listing order.
   std::vector<const TSearchEntry*> FListed;

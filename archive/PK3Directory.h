@@ -73,8 +73,10 @@ private:
   std::unique_ptr<zip, TZipCloser> FZip;
   // Usable entries in directory order: their index in the archive and stored name.
   std::vector<std::pair<std::uint64_t, std::string>> FEntries;
-  // Folded name (ASCII lower case, "/" separators) -> positions in FEntries, in order.
-  std::unordered_map<std::string, std::vector<std::uint32_t>> FByName;
+  // Folded name (ASCII lower case, "/" separators) -> positions in FEntries,
+  // in order; built at the first look-up (ByName).
+  const std::unordered_map<std::string, std::vector<std::uint32_t>>& ByName() const;
+  mutable std::unordered_map<std::string, std::vector<std::uint32_t>> FByName;
   // The files extracted so far, with their stamps right after writing.
   std::unordered_map<std::string, TStamp> FWritten;
 };
