@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
@@ -25,6 +26,7 @@
 
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <stdexcept>
@@ -85,6 +87,7 @@ void TForm1::ConnectHandlers() {
   On(ui->actionFileExportGltf, &QAction::triggered, &TForm1::actionFileExportGltfExecute);
   On(ui->actionFileExit, &QAction::triggered, &TForm1::actionFileExitExecute);
   On(ui->actionSettingsGamedir, &QAction::triggered, &TForm1::actionSettingsGamedirExecute);
+  On(ui->actionSettingsMod, &QAction::triggered, &TForm1::actionSettingsModExecute);
   On(ui->actionModelClear, &QAction::triggered, &TForm1::actionModelClearExecute);
   On(ui->actionSettingsConfirmchanges, &QAction::triggered, &TForm1::actionSettingsConfirmchangesExecute);
   On(ui->actionViewLighting, &QAction::triggered, &TForm1::actionViewLightingExecute);
@@ -192,7 +195,7 @@ void TForm1::PrepareExtractionFolders() {
   }
   // 7.
   std::error_code error;
-  fs::create_directory(FTmpDir + "tmpmap", error);
+  fs::create_directory(FTmpDir + kMapFolder, error);
 }
 
 void TForm1::BindModelControls() {
@@ -294,6 +297,8 @@ void TForm1::ReadSettings() {
   // 2.
   FGameDir = stored.GameDir;
   if (!IsFolder(FGameDir)) FGameDir.clear();
+  FGameBase = stored.GameBase;
+  FGameMod = stored.GameMod;
   // 3.
   TComboList shaderList(ui->cbShaderList);
   shaderList.Clear();
@@ -322,6 +327,8 @@ void TForm1::WriteSettings() {
   LoadSettingsFile(ini, FSettingsFile);
   // 2.
   ini.SetValue("Game", "GameDir", FGameDir.c_str());
+  ini.SetValue("Game", "Base", FGameBase.c_str());
+  ini.SetValue("Game", "Mod", FGameMod.c_str());
   // 3.
   ini.Delete(kShaderListSection, nullptr);
   for (int i = 0; i < ui->cbShaderList->count(); ++i) {
@@ -572,29 +579,58 @@ void TForm1::actionSettingsGamedirExecute() {
   picker.setFileMode(QFileDialog::Directory);
   picker.setDirectory(GamePathDialogStart());
   if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
-  // 2. The "etmain" folder itself stands for the game folder above it.
+  // 2. A base folder itself ("etmain") stands for the game folder above it.
   fs::path chosen = fs::path(picker.selectedFiles().first().toStdString());
   if (!chosen.has_filename()) chosen = chosen.parent_path();
-  if (LowerCase(chosen.filename().string()) == "etmain" && !IsGameFolder(IncludeTrailingSlash(chosen.string())))
-    chosen = chosen.parent_path();
+  const std::string chosenName = LowerCase(chosen.filename().string());
+  const bool isBase = std::find(kKnownBaseFolders.begin(), kKnownBaseFolders.end(), chosenName) != kKnownBaseFolders.end();
+  if (isBase && !FindBaseFolder(IncludeTrailingSlash(chosen.string()))) chosen = chosen.parent_path();
   const std::string folder = IncludeTrailingSlash(chosen.string());
   // 3, 4. A folder without the game is refused, saying so; the old one stays.
-  if (!IsGameFolder(folder)) {
-    const QString text = QString::fromStdString(folder) +
-                         QStringLiteral(" holds no etmain/pak0.pk3, so it is not the game's folder.\n"
-                                        "The game folder stays as it was.");
+  const std::optional<std::string> base = FindBaseFolder(folder);
+  if (!base) {
+    const QString text = QString::fromStdString(NotGameFolderText(folder)) +
+                         QStringLiteral(".\nThe game folder stays as it was.");
     SetStatusText(text);
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Pelorim"), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("NoGameFolderBox"));
     box.exec();
     return;
   }
+  // A mod belongs to its game folder.
+  if (folder != FGameDir) FGameMod.clear();
   FGameDir = folder;
+  FGameBase = *base;
   SetBoxText(ui->leGameDir, QString::fromStdString(folder));
   const TBusyCursor busy;
   SetGameDir(FGameDir);
   EnableGameCommands();
-  Confirm(QStringLiteral("Game folder set to ") + QString::fromStdString(FGameDir));
+  QString confirmation = QStringLiteral("Game folder set to ") + QString::fromStdString(FGameDir);
+  if (*base != kDefaultBaseFolder)
+    confirmation += QStringLiteral(" (no %1/: the game of %2/)").arg(QString::fromStdString(kDefaultBaseFolder),
+                                                                    QString::fromStdString(*base));
+  Confirm(confirmation);
+}
+
+void TForm1::actionSettingsModExecute() {
+  if (FGameDir.empty()) return;
+  QStringList mods{QStringLiteral("(none)")};
+  for (const std::string& mod : ModFolders(FCatalogue.Game.Folders())) mods << QString::fromStdString(mod);
+  QInputDialog picker(this);
+  picker.setObjectName(QStringLiteral("SelectModDialog"));
+  picker.setWindowTitle(QStringLiteral("Mod"));
+  picker.setLabelText(QStringLiteral("The mod folder read over %1/:").arg(QString::fromStdString(FGameBase)));
+  picker.setComboBoxItems(mods);
+  picker.setComboBoxEditable(false);
+  const int current = mods.indexOf(QString::fromStdString(FGameMod));
+  picker.setTextValue(mods.at(current < 0 ? 0 : current));
+  if (picker.exec() != QDialog::Accepted) return;
+  const int chosen = mods.indexOf(picker.textValue());
+  FGameMod = chosen <= 0 ? std::string() : picker.textValue().toStdString();
+  const TBusyCursor busy;
+  SetGameDir(FGameDir);
+  Confirm(FGameMod.empty() ? QStringLiteral("No mod")
+                           : QStringLiteral("Mod set to ") + QString::fromStdString(FGameMod));
 }
 
 QString TForm1::GamePathDialogStart() const {
@@ -609,12 +645,19 @@ void TForm1::SetGameDir(std::string path) {
   if (path.empty()) return;
   path = IncludeTrailingSlash(path);
   // 3. Otherwise FGameDir keeps what it held.
-  if (!IsGameFolder(path)) return;
+  const std::optional<std::string> base = FindBaseFolder(path, FGameBase);
+  if (!base) return;
   FGameDir = path;
+  FGameBase = *base;
+  std::error_code error;
+  if (!FGameMod.empty() && !fs::is_directory(FGameDir + FGameMod, error)) FGameMod.clear();
   SetBoxText(ui->leGameDir, QString::fromStdString(path));
-  FCatalogue.GameDir = FGameDir;
+  SetBoxText(ui->leGameMod, QString::fromStdString(FGameMod));
+  FCatalogue.Game.SetFolders({FGameDir, FGameBase, FGameMod});
   FCatalogue.ScanGameShaders();
   UpdateMaterials();
+  // Damaged archives were skipped; the user learns which.
+  for (const std::string& damaged : FCatalogue.Game.Damaged()) SetStatusText(QString::fromStdString(damaged));
 }
 
 void TForm1::EnableGameCommands() {

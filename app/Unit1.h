@@ -69,8 +69,8 @@ public:
   void HideHelpTab();
   // The single text of the status bar.
   void SetStatusText(const QString& text);
-  // The picker lists the game archive of this folder.
-  std::string GameDir() const override;
+  // The picker lists the game's search path.
+  TGameSearchPath& GamePath() override { return FCatalogue.Game; }
   std::string ModelEntry() const override { return FModelEntry; }
 
   // Each tick of TimerFPS; open so that a tick can be given without waiting
@@ -120,6 +120,8 @@ private:
   void actionFileExportGltfExecute();
   void actionFileExitExecute();
   void actionSettingsGamedirExecute();
+  // Settings > "Mod...": a mod folder beside the base, or "(none)".
+  void actionSettingsModExecute();
   void actionModelClearExecute();
   void actionSettingsConfirmchangesExecute();
   void actionViewLightingExecute();
@@ -359,6 +361,8 @@ private:
   std::string FDataDir; // holds "textures": FAppDir, or an installed copy's share folder
   std::string FSettingsFile;
   std::string FGameDir;
+  std::string FGameBase = kDefaultBaseFolder; // the base folder of FGameDir
+  std::string FGameMod;                       // the mod folder of FGameDir; empty when none
   std::string FTmpDir;
   TExtractionFolder FExtractionFolder; // FTmpDir while it is the program's own
   std::string FModelDir;

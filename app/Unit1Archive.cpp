@@ -1,7 +1,8 @@
-// The main window's commands that load out of a PK3 archive: a model from the
-// game archive or from a map archive, a player's folder from the game
-// archive, each picked in the PK3 picker. The entry is extracted under the
-// extraction folder and loaded from there.
+// The main window's commands that load out of the game or a PK3 archive: a
+// model of the game's search path or of a map archive, a player's folder of
+// the game, each picked in the PK3 picker. An archive's entry is extracted
+// under the extraction folder and loaded from there; a loose file of the game
+// is loaded where it lies.
 //
 // Archive errors (a missing or unreadable archive, while listing or while
 // extracting) are not caught here: they reach the command's error guard, and
@@ -15,6 +16,7 @@
 #include "model/uMD3.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -33,11 +35,16 @@ std::optional<std::string> PickArchiveEntry(TdlgPK3& picker, TPK3PickerMode mode
   return node.Entry();
 }
 
-} // namespace
-
-std::string TForm1::GameDir() const {
-  return FGameDir;
+// The game's copy of a picked entry, as a file to read.
+std::string TakeGameEntry(TGameSearchPath& game, const std::string& entry, const std::string& tmpDir,
+                          std::string& shown) {
+  const TSearchEntry* found = game.Find(entry);
+  if (!found) throw std::runtime_error(entry + " is not in the game");
+  shown = found->Shown();
+  return game.Extract(*found, tmpDir);
 }
+
+} // namespace
 
 void TForm1::actionFileLoadfrompk3Execute() {
   if (!MayDiscardChanges()) return;
@@ -58,12 +65,13 @@ void TForm1::actionFileLoadfrompk3Execute() {
   FFromMap = false;
   FModelDir.clear();
   // 8.
-  ExtractEntry(GameArchivePath(FGameDir), FTmpDir, *entry);
+  std::string shown;
+  const std::string file = TakeGameEntry(FCatalogue.Game, *entry, FTmpDir, shown);
   // 9.
-  if (!LoadModelRecords(FTmpDir + *entry)) FailLoad("pak0.pk3/" + *entry);
+  if (!LoadModelRecords(file)) FailLoad(shown);
   // 10.
   FModelEntry = *entry;
-  LoadTail("pak0.pk3/" + *entry, FileNamePart(*entry));
+  LoadTail(shown, FileNamePart(*entry));
 }
 
 void TForm1::actionFileLoadfrommappk3Execute() {
@@ -89,15 +97,15 @@ void TForm1::LoadFromMapArchive(const std::string& archive) {
   FFromMap = true;
   FModelDir.clear();
   // 8. The map's shader scripts first, then the model.
-  const std::string mapDir = FTmpDir + "tmpmap/";
+  const std::string mapDir = FTmpDir + kMapFolder;
   ExtractEntry(dlgPK3->FMapArchive, mapDir, *entry, {"scripts/*.shader"});
   // 9.
   FCatalogue.ScanMapShaders();
   // 10.
-  if (!LoadModelRecords(mapDir + *entry)) FailLoad("map.pk3/" + *entry);
+  if (!LoadModelRecords(mapDir + *entry)) FailLoad(kMapSource + "/" + *entry);
   // 11.
   FModelEntry = *entry;
-  LoadTail("map.pk3/" + *entry, FileNamePart(*entry));
+  LoadTail(kMapSource + "/" + *entry, FileNamePart(*entry));
 }
 
 void TForm1::LoadPlayerFromGame() {
@@ -106,7 +114,7 @@ void TForm1::LoadPlayerFromGame() {
   if (!entry) return;
   const TBusyCursor busy;
   repaint();
-  LoadPlayer(PlayerFolderFromGame(*entry, FGameDir, FTmpDir));
+  LoadPlayer(PlayerFolderFromGame(*entry, FCatalogue.Game, FTmpDir));
 }
 
 void TForm1::actionFileSelectSkinfrompk3Execute() {
@@ -118,7 +126,8 @@ void TForm1::actionFileSelectSkinfrompk3Execute() {
   // 4.
   const TBusyCursor busy;
   repaint();
-  ExtractEntry(GameArchivePath(FGameDir), FTmpDir, *entry);
+  std::string shown;
+  const std::string file = TakeGameEntry(FCatalogue.Game, *entry, FTmpDir, shown);
   // 5.
-  LoadSkin(FTmpDir + *entry);
+  LoadSkin(file);
 }

@@ -119,7 +119,7 @@ void TForm1::actionFileLoadPlayerExecute() {
                     QStringLiteral("Load a player from the game archive or from a folder on disk?"),
                     QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("PlayerSourceBox"));
-    QPushButton* game = box.addButton(QStringLiteral("From &Game (pak0.pk3)..."), QMessageBox::AcceptRole);
+    QPushButton* game = box.addButton(QStringLiteral("From &Game..."), QMessageBox::AcceptRole);
     game->setObjectName(QStringLiteral("bPlayerFromGame"));
     QPushButton* folder = box.addButton(QStringLiteral("From &Folder..."), QMessageBox::AcceptRole);
     folder->setObjectName(QStringLiteral("bPlayerFromFolder"));
@@ -149,13 +149,13 @@ void TForm1::LoadPlayer(const TPlayerFolder& folder) {
   TPlayerMode player;
   player.Folder = folder;
   player.Animations = ReadAnimationCfg(ReadPlayerText(*cfgPath));
-  const std::vector<std::string> weapons = FGameDir.empty() ? std::vector<std::string>() : PlayerWeapons(FGameDir);
+  const std::vector<std::string> weapons = FGameDir.empty() ? std::vector<std::string>() : PlayerWeapons(FCatalogue.Game);
 
   // The lower part is the model the pages show first.
   ForgetMapArchive();
   FModelDialogFileName.clear();
   const std::string lowerFile = LoadPlayerPartAsModel(TPlayerPart::Lower, folder);
-  LoadTail(folder.Shown + lowerFile, lowerFile);
+  LoadTail(ShownFile(folder, lowerFile), lowerFile);
   FPlayer = std::move(player);
   try {
     ShowPlayer(weapons);
@@ -201,7 +201,7 @@ std::string TForm1::LoadPlayerPartAsModel(TPlayerPart which, const TPlayerFolder
   const std::optional<std::string> path = FindInPlayerFolder(folder, name);
   if (!path) throw TPlayerError("no " + name + " in \"" + folder.Shown + "\"");
   const std::string file = fs::path(*path).filename().string();
-  if (!LoadModelRecords(*path)) FailLoad(folder.Shown + file);
+  if (!LoadModelRecords(*path)) FailLoad(ShownFile(folder, file));
   FFromFile = folder.Origin.FromFile;
   FFromGame = folder.Origin.FromGame;
   FFromMap = false;
@@ -228,7 +228,7 @@ void TForm1::ShowPlayerPart(TPlayerPart which) {
   if (previous) FPlayer->Parts.push_back(std::move(previous));
   FPlayer->Shown = which;
   const std::string file = LoadPlayerPartAsModel(which, FPlayer->Folder);
-  const std::string shown = FPlayer->Folder.Shown + file;
+  const std::string shown = ShownFile(FPlayer->Folder, file);
   ShowModelPages(shown, file);
   KeepPlayerPlaying(playing);
   SetModified(false);
@@ -283,7 +283,7 @@ void TForm1::LoadPlayerWeaponChoice() {
   cbPlayerWeapon->setCurrentIndex(0);
   if (chosen > 0) {
     const TBusyCursor busy;
-    FPlayer->Weapon = LoadPlayerWeapon(cbPlayerWeapon->itemText(chosen).toStdString(), FGameDir, FTmpDir);
+    FPlayer->Weapon = LoadPlayerWeapon(cbPlayerWeapon->itemText(chosen).toStdString(), FCatalogue.Game, FTmpDir);
     FPlayer->Weapon->Resolve(FCatalogue, FMaterialTextures, FGamma);
     cbPlayerWeapon->setCurrentIndex(chosen);
   }

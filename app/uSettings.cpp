@@ -1,5 +1,7 @@
 #include "app/uSettings.h"
 
+#include "archive/GameSearchPath.h"
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -39,6 +41,10 @@ void SaveSettingsFile(const CSimpleIniA& ini, const std::string& path) {
 TStoredSettings ReadStoredSettings(const CSimpleIniA& ini) {
   TStoredSettings settings;
   settings.GameDir = ini.GetValue("Game", "GameDir", "");
+  settings.GameBase = ini.GetValue("Game", "Base", kDefaultBaseFolder.c_str());
+  if (!IsFolderName(settings.GameBase)) settings.GameBase = kDefaultBaseFolder;
+  settings.GameMod = ini.GetValue("Game", "Mod", "");
+  if (!IsFolderName(settings.GameMod)) settings.GameMod.clear();
   CSimpleIniA::TNamesDepend keys;
   if (ini.GetAllKeys(kShaderListSection, keys)) {
     keys.sort(CSimpleIniA::Entry::LoadOrder());

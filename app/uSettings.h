@@ -27,6 +27,8 @@ void SaveSettingsFile(const CSimpleIniA& ini, const std::string& path);
 // folder and fills its lists.
 struct TStoredSettings {
   std::string GameDir;                 // [Game] GameDir, empty when missing
+  std::string GameBase;                // [Game] Base, the game's base folder; "etmain" when missing
+  std::string GameMod;                 // [Game] Mod, the mod folder; empty when none
   std::vector<std::string> ShaderList; // every non-empty value of [ShaderList], in file order
   float Gamma = 1.0f;                  // [Texturing] Gamma, see ParseGamma
   std::vector<std::string> RecentFiles; // [Recent] File0, File1, ...: non-empty, at most kMaxRecentFiles

@@ -96,8 +96,6 @@ bool IsSafeEntryName(std::string_view name) {
   return true;
 }
 
-std::string GameArchivePath(const std::string& gameDir) { return gameDir + "etmain/pak0.pk3"; }
-
 void ExtractFromArchive(const std::string& archive, const std::string& baseDir,
                         std::initializer_list<std::string> masks) {
   TPK3Archive zip(archive, baseDir);

@@ -39,9 +39,6 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // False for names that must be treated as absent (see above).
 bool IsSafeEntryName(std::string_view name);
 
-// The game archive under a game folder (which ends with "/").
-std::string GameArchivePath(const std::string& gameDir);
-
 // A found entry: its stored folder with "/" separators and a final "/" (empty
 // at the archive's root) and its file name. FullName() is the stored name.
 struct TPK3Entry {

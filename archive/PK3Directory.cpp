@@ -61,19 +61,27 @@ TPK3Directory::TPK3Directory(const std::string& archive) : FFileName(archive) {
   for (std::uint64_t index = 0; index < count; ++index) {
     std::string name = UsableEntryName(opened, index);
     if (name.empty()) continue;
-    FByName[NameKey(name)].push_back(static_cast<std::uint32_t>(FEntries.size()));
     FEntries.emplace_back(index, std::move(name));
   }
 }
 
 TPK3Directory::~TPK3Directory() = default;
 
+const std::unordered_map<std::string, std::vector<std::uint32_t>>& TPK3Directory::ByName() const {
+  // Built at the first look-up by name: reading a directory only to list it
+  // (the game's search path) does not pay for it.
+  if (FByName.empty())
+    for (std::size_t i = 0; i < FEntries.size(); ++i)
+      FByName[NameKey(FEntries[i].second)].push_back(static_cast<std::uint32_t>(i));
+  return FByName;
+}
+
 std::vector<std::uint64_t> TPK3Directory::Matching(std::string_view mask, bool firstOnly) const {
   std::vector<std::uint64_t> positions;
   if (IsWildcardMask(mask)) {
     for (std::uint64_t i = 0; i < FEntries.size() && !(firstOnly && !positions.empty()); ++i)
       if (MatchesMask(FEntries[i].second, mask)) positions.push_back(i);
-  } else if (const auto found = FByName.find(NameKey(mask)); found != FByName.end()) {
+  } else if (const auto found = ByName().find(NameKey(mask)); found != FByName.end()) {
     positions.assign(found->second.begin(), firstOnly ? found->second.begin() + 1 : found->second.end());
   }
   return positions;

@@ -30,6 +30,9 @@ public:
   TPK3Directory& operator=(const TPK3Directory&) = delete;
 
   const std::string& FileName() const { return FFileName; }
+  // The usable entries' stored names ("/" separators), in directory order.
+  std::size_t EntryCount() const { return FEntries.size(); }
+  const std::string& EntryName(std::size_t position) const { return FEntries[position].second; }
 
   // The full stored name ("/" separators) of the first entry, in directory
   // order, whose name matches mask (MatchesMask); none when no entry does.
@@ -70,8 +73,10 @@ private:
   std::unique_ptr<zip, TZipCloser> FZip;
   // Usable entries in directory order: their index in the archive and stored name.
   std::vector<std::pair<std::uint64_t, std::string>> FEntries;
-  // Folded name (ASCII lower case, "/" separators) -> positions in FEntries, in order.
-  std::unordered_map<std::string, std::vector<std::uint32_t>> FByName;
+  // Folded name (ASCII lower case, "/" separators) -> positions in FEntries,
+  // in order; built at the first look-up (ByName).
+  const std::unordered_map<std::string, std::vector<std::uint32_t>>& ByName() const;
+  mutable std::unordered_map<std::string, std::vector<std::uint32_t>> FByName;
   // The files extracted so far, with their stamps right after writing.
   std::unordered_map<std::string, TStamp> FWritten;
 };

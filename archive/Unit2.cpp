@@ -1,5 +1,6 @@
 #include "archive/Unit2.h"
 
+#include "archive/GameSearchPath.h"
 #include "archive/PK3Archive.h"
 #include "archive/PK3Tree.h"
 #include "ui_Unit2.h"
@@ -60,23 +61,26 @@ void TdlgPK3::FormShow() {
   std::vector<std::string> masks;
   std::string archive;
   QString rootText;
+  // The game's modes list its whole search path, named by its base and mod.
+  const auto game = [&](const char* title) {
+    TGameSearchPath& path = FHost.GamePath();
+    path.Refresh();
+    const TGameFolders& folders = path.Folders();
+    archive = folders.GameDir + folders.Base + "/" + folders.Mod;
+    rootText = QString::fromStdString(folders.Base + (folders.Mod.empty() ? "" : " + " + folders.Mod));
+    setWindowTitle(QString(title) + " (" + rootText + ")");
+  };
   switch (Tag) {
   case pmGameModel:
     masks = kModelMasks;
-    setWindowTitle("Select an MD3-model from the game (pak0.PK3)");
-    archive = GameArchivePath(FHost.GameDir());
-    rootText = "pak0.pk3";
+    game("Select an MD3-model from the game");
     break;
   case pmGameSkin:
     masks = {"*.skin"};
-    setWindowTitle("Select a skin from the game (pak0.PK3)");
-    archive = GameArchivePath(FHost.GameDir());
-    rootText = "pak0.pk3";
+    game("Select a skin from the game");
     break;
   case pmGamePlayer:
-    setWindowTitle("Select a player from the game (pak0.PK3)");
-    archive = GameArchivePath(FHost.GameDir());
-    rootText = "pak0.pk3";
+    game("Select a player from the game");
     break;
   case pmMapModel:
     masks = kModelMasks;
@@ -94,7 +98,8 @@ void TdlgPK3::FormShow() {
     return;
   }
 
-  // 4. The root node, expanded.
+  // 4. The root node, expanded; the game's files show their archive beside them.
+  ui->tvPK3->setColumnCount(Tag == pmMapModel ? 1 : 2);
   auto* root = new QTreeWidgetItem(ui->tvPK3, QStringList(rootText));
   ui->tvPK3->scrollToItem(root);
   root->setExpanded(true);
@@ -103,9 +108,12 @@ void TdlgPK3::FormShow() {
   //    included; the tree view repaints itself whenever its items change.
   FArchive = archive + '\n' + std::to_string(Tag);
   if (Tag == pmGamePlayer)
-    AddPlayerFolders(root, archive);
-  else
+    AddPlayerFolders(root);
+  else if (Tag == pmMapModel)
     AddListedEntries(root, archive, masks);
+  else
+    AddGameEntries(root, masks);
+  ui->tvPK3->resizeColumnToContents(0);
   SelectLastFolder(root);
   if (Tag == pmGameSkin) PutModelSkinsFirst(root);
   ui->eFilter->setFocus();
@@ -218,8 +226,8 @@ std::string TdlgPK3::ChooseMapArchive() {
   OpenDialogPK3.setDefaultSuffix("PK3");
   OpenDialogPK3.setFileMode(QFileDialog::ExistingFile);
   OpenDialogPK3.setAcceptMode(QFileDialog::AcceptOpen);
-  const std::string gameDir = FHost.GameDir();
-  if (!gameDir.empty()) OpenDialogPK3.setDirectory(PathToQt(gameDir + "etmain/"));
+  const std::string baseDir = FHost.GamePath().BaseDir();
+  if (!baseDir.empty()) OpenDialogPK3.setDirectory(PathToQt(baseDir));
   if (OpenDialogPK3.exec() != QDialog::Accepted) return {};
   const QStringList chosen = OpenDialogPK3.selectedFiles();
   return chosen.isEmpty() ? std::string() : PathFromQt(chosen.front());
@@ -236,18 +244,37 @@ void TdlgPK3::AddListedEntries(QTreeWidgetItem* root, const std::string& archive
   }
 }
 
-void TdlgPK3::AddPlayerFolders(QTreeWidgetItem* root, const std::string& archive) {
+void TdlgPK3::AddGameEntries(QTreeWidgetItem* root, const std::vector<std::string>& masks) {
+  const std::vector<TSearchFolderNode> tree = FHost.GamePath().ListTree(masks);
+  if (tree.empty()) FListed = false;
+  for (const TSearchFolderNode& folder : tree) {
+    auto* folderNode = new QTreeWidgetItem(root, QStringList(QString::fromStdString(folder.Folder)));
+    for (const TSearchEntry* entry : folder.Files) {
+      const QString name = QString::fromStdString(entry->Name.substr(folder.Folder.size()));
+      QString source = QString::fromStdString(entry->Source);
+      if (!entry->Replaced.empty()) source += QString::fromStdString(" (replaces " + entry->Replaced + ")");
+      auto* file = new QTreeWidgetItem(folderNode, QStringList{name, source});
+      file->setToolTip(0, QString::fromStdString(entry->Shown()));
+      file->setToolTip(1, source);
+    }
+  }
+}
+
+void TdlgPK3::AddPlayerFolders(QTreeWidgetItem* root) {
   const std::string players = "models/players/";
   QTreeWidgetItem* playersNode = nullptr;
-  for (const TPK3FolderNode& folder : ListArchiveTree(archive, players + "*/lower.md3")) {
+  for (const TSearchEntry* lower : FHost.GamePath().List({players + "*/lower.md3"})) {
     // Only the folders right under models/players/ hold a player.
-    const std::string name = folder.Folder.substr(std::min(players.size(), folder.Folder.size()));
+    const std::string folder = lower->Name.substr(0, lower->Name.rfind('/') + 1);
+    const std::string name = folder.substr(std::min(players.size(), folder.size()));
     if (name.empty() || name.find('/') != name.size() - 1) continue;
     if (playersNode == nullptr) {
-      const QString stored = QString::fromStdString(folder.Folder.substr(0, players.size()));
+      const QString stored = QString::fromStdString(folder.substr(0, players.size()));
       playersNode = new QTreeWidgetItem(root, QStringList(stored));
     }
-    new QTreeWidgetItem(playersNode, QStringList(QString::fromStdString(name)));
+    auto* node = new QTreeWidgetItem(playersNode, QStringList{QString::fromStdString(name),
+                                                              QString::fromStdString(lower->Source)});
+    node->setToolTip(0, QString::fromStdString(lower->Shown()));
   }
   FListed = playersNode != nullptr;
   // One folder of players: it is open from the start.

@@ -1,9 +1,11 @@
 #pragma once
-// TdlgPK3: the modal dialog in which the user picks one entry of a PK3
-// archive — a model or a skin from the game archive, or a model from a map
-// archive that the dialog first asks for. It lists the matching entries as a
-// tree grouped by stored folder; the command that showed it reads the chosen
-// node, FMapArchive and FEntryFolder after it closes.
+// TdlgPK3: the modal dialog in which the user picks one entry — a model, a
+// skin or a player folder of the game's whole search path (each file once,
+// the copy the game reads, beside it the archive it comes from and what it
+// replaces), or a model from a map archive that the dialog first asks for. It
+// lists the matching entries as a tree grouped by stored folder; the command
+// that showed it reads the chosen node, FMapArchive and FEntryFolder after it
+// closes.
 //
 // Showing: exec() builds the tree (FormShow) before the dialog appears and
 // only then runs the modal event loop. Archive errors (missing or unreadable
@@ -20,6 +22,7 @@
 #include <vector>
 
 class QTreeWidgetItem;
+class TGameSearchPath;
 namespace Ui {
 class TdlgPK3;
 }
@@ -28,8 +31,8 @@ class TdlgPK3;
 class IPK3PickerHost {
 public:
   virtual ~IPK3PickerHost() = default;
-  // The game folder, ending with "/"; empty when none is set.
-  virtual std::string GameDir() const = 0;
+  // The game's search path (Empty() when no game is set).
+  virtual TGameSearchPath& GamePath() = 0;
   // The shown model's stored name in its archive ("models/players/head.md3"),
   // or its file name when it came from a loose file; empty with no model.
   // The skin picker puts what fits it first.
@@ -38,10 +41,10 @@ public:
 
 // The picker's modes (its Tag).
 enum TPK3PickerMode : int {
-  pmGameModel = 0, // "*.MD3" and "*.MDC" from the game archive
-  pmGameSkin = 1,  // "*.skin" from the game archive
+  pmGameModel = 0, // "*.MD3" and "*.MDC" of the game's search path
+  pmGameSkin = 1,  // "*.skin" of the game's search path
   pmMapModel = 3,  // "*.MD3" and "*.MDC" from a map archive the dialog asks for
-  pmGamePlayer = 4, // the player folders (models/players/NAME/ with a lower.md3) of the game archive
+  pmGamePlayer = 4, // the player folders (models/players/NAME/ with a lower.md3) of the game
 };
 
 // The tree's selected node as the callers test it.
@@ -90,8 +93,10 @@ private:
   // The map archive the user picks in OpenDialogPK3; empty when cancelled.
   std::string ChooseMapArchive();
   void AddListedEntries(QTreeWidgetItem* root, const std::string& archive, const std::vector<std::string>& masks);
+  // The game's files matching masks, each with its archive in the second column.
+  void AddGameEntries(QTreeWidgetItem* root, const std::vector<std::string>& masks);
   // The player folders as the nodes to pick, under one "models/players/" node.
-  void AddPlayerFolders(QTreeWidgetItem* root, const std::string& archive);
+  void AddPlayerFolders(QTreeWidgetItem* root);
   // The skin picker: the shown model's folder first, its part's skins on top.
   void PutModelSkinsFirst(QTreeWidgetItem* root);
   // Shows the file nodes whose full stored name holds text (any letter case),

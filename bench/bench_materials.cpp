@@ -75,7 +75,7 @@ struct TBenchScene {
       pak0.Add("textures/other/tail" + std::to_string(other) + ".jpg", "x", TPk3Method::Stored);
     pak0.Write(GameDir + "etmain/pak0.pk3");
     std::filesystem::create_directories(TmpDir);
-    Catalogue.GameDir = GameDir;
+    Catalogue.Game.SetFolders({GameDir});
     Catalogue.TmpDir = TmpDir;
     Catalogue.ScanGameShaders();
     if (!Model.LoadFromFile(model.WriteTo(Dir.Dir() + "bench.md3"))) throw std::runtime_error("model not loaded");

@@ -75,7 +75,7 @@ void BM_ScanGameShaders(benchmark::State& state) {
   const TBenchGame& game = Game();
   TETShaders list, map, shaders;
   TShaderCatalogue catalogue(list, map, shaders);
-  catalogue.GameDir = game.GameDir;
+  catalogue.Game.SetFolders({game.GameDir});
   catalogue.TmpDir = game.TmpDir + "scan/";
   for (auto _ : state) {
     catalogue.ClearGameShaders();

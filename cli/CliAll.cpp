@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-const char* const kAllOptionsUsage = "--all --game DIR [--map ARCHIVE.pk3]... [--shader-list FILE]... [--gamma G]";
+const char* const kAllOptionsUsage = "--all --game DIR [--base NAME] [--mod NAME] [--map ARCHIVE.pk3]... [--shader-list FILE]... [--gamma G]";
 
 int TakeAllOption(const std::vector<std::string>& args, std::size_t& i, TAllArgs& out, std::string& error) {
   if (args[i] == "--all") {

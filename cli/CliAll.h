@@ -1,7 +1,7 @@
 #pragma once
 // --all: every model of a game in one run, each handled as the single-model
-// command handles it. The game archive's models come first, then each map
-// archive's, each archive in the picker's sorted order; one OpenGL context,
+// command handles it. The game's models come first (its whole search path,
+// each model once), then each map archive's, each in the picker's sorted order; one OpenGL context,
 // one catalogue, and the models of each archive extracted at one opening.
 
 #include "cli/CliSession.h"

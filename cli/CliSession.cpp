@@ -16,7 +16,7 @@
 namespace fs = std::filesystem;
 
 const char* const kMaterialOptionsUsage =
-    "[--game DIR] [--shader-list FILE]... [--skin FILE] [--gamma G] [--images-beside-model]\n"
+    "[--game DIR [--base NAME] [--mod NAME]] [--shader-list FILE]... [--skin FILE] [--gamma G] [--images-beside-model]\n"
     "       (FILE.md3|FILE.mdc | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)";
 
 namespace {
@@ -36,8 +36,26 @@ void ExtractMasks(const std::string& archive, const std::string& baseDir, const 
 
 } // namespace
 
+int TakeGameOption(const std::vector<std::string>& args, std::size_t& i, std::string& game, std::string& base,
+                   std::string& mod, std::string& error) {
+  const std::string& arg = args[i];
+  std::string* value = arg == "--game" ? &game : arg == "--base" ? &base : arg == "--mod" ? &mod : nullptr;
+  if (value == nullptr) return 0;
+  if (i + 1 >= args.size()) {
+    error = "missing value for " + arg;
+    return -1;
+  }
+  *value = args[++i];
+  if (arg != "--game" && !IsFolderName(*value)) {
+    error = "invalid value for " + arg + " \"" + *value + "\"";
+    return -1;
+  }
+  return 1;
+}
+
 int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMaterialArgs& out,
                        std::string& error) {
+  if (const int taken = TakeGameOption(args, i, out.Game, out.Base, out.Mod, error); taken != 0) return taken;
   const std::string& arg = args[i];
   // count: how many of the arguments from args[i] on name the model.
   const auto takeSource = [&](TModelSource::TKind kind, std::size_t first, std::size_t count) {
@@ -63,13 +81,12 @@ int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMa
     out.ImagesBesideModel = true;
     return 1;
   }
-  if (arg != "--game" && arg != "--shader-list" && arg != "--skin" && arg != "--gamma") return 0;
+  if (arg != "--shader-list" && arg != "--skin" && arg != "--gamma") return 0;
   if (i + 1 >= args.size()) {
     error = "missing value for " + arg;
     return -1;
   }
   const std::string& value = args[++i];
-  if (arg == "--game") out.Game = value;
   if (arg == "--shader-list") out.ShaderList.push_back(value);
   if (arg == "--skin") out.Skin = value;
   if (arg == "--gamma" && !ParseGamma(value, out.Gamma)) {
@@ -84,7 +101,7 @@ TCliSession::TCliSession(ITextureStore& store) {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
   FAppDir = pattern + "/";
   FTmpDir = FAppDir + "tmp/";
-  fs::create_directories(FTmpDir + "tmpmap");
+  fs::create_directories(FTmpDir + kMapFolder);
   FCatalogue.TmpDir = FTmpDir;
   FCatalogue.SetReporting(this, &ShaderNameFound, &ShaderFile);
   FResolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, FCatalogue, store, static_cast<IMaterialHost*>(this));
@@ -107,16 +124,25 @@ std::string TCliSession::Shown(const std::string& text) const {
   return shown;
 }
 
-bool TCliSession::SetGameDir(const std::string& folder) {
+int TCliSession::SetGame(const std::string& folder, const std::string& base, const std::string& mod,
+                         std::string& error) {
   FCatalogue.ClearGameShaders();
-  FCatalogue.GameDir.clear();
-  if (folder.empty()) return false;
-  std::string path = folder.back() == '/' ? folder : folder + "/";
-  if (!IsGameFolder(path)) return false;
-  FCatalogue.GameDir = fs::absolute(path).string();
+  FCatalogue.Game.Clear();
+  const std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  const std::optional<std::string> found = base.empty() ? FindBaseFolder(path) : FindBaseFolder(path, base);
+  if (!found || (!base.empty() && *found != base)) {
+    error = NotGameFolderText(folder, base.empty() ? kDefaultBaseFolder : base);
+    return 2;
+  }
+  std::error_code missing;
+  if (!mod.empty() && !fs::is_directory(path + mod, missing)) {
+    error = "\"" + folder + "\" has no mod folder \"" + mod + "\"";
+    return 2;
+  }
+  FCatalogue.Game.SetFolders({fs::absolute(path).string(), *found, mod});
   FCatalogue.ScanGameShaders();
   UpdateMaterials();
-  return true;
+  return 0;
 }
 
 void TCliSession::SetShaderList(const std::vector<std::string>& files) {
@@ -125,20 +151,26 @@ void TCliSession::SetShaderList(const std::vector<std::string>& files) {
 }
 
 void TCliSession::IndexMapScripts(const std::string& mapArchive) {
-  ExtractFromArchive(mapArchive, FTmpDir + "tmpmap/", {"scripts/*.shader"});
+  ExtractFromArchive(mapArchive, FTmpDir + kMapFolder, {"scripts/*.shader"});
   FCatalogue.ScanMapShaders();
 }
 
-std::string TCliSession::DisplayPathOf(const TModelSource& source) {
+std::string TCliSession::DisplayPathOf(const TModelSource& source) const {
   switch (source.Kind) {
   case TModelSource::FromGame:
-    return "pak0.pk3/" + source.File;
+    if (const TSearchEntry* entry = FCatalogue.Game.Find(source.File)) return entry->Shown();
+    return FCatalogue.Game.Folders().Base + "/" + source.File;
   case TModelSource::FromMap:
-    return "map.pk3/" + source.File;
+    return kMapSource + "/" + source.File;
   case TModelSource::FromFile:
     break;
   }
   return source.File;
+}
+
+std::string TCliSession::GameFile(const std::string& entry) const {
+  const TSearchEntry* found = FCatalogue.Game.Find(entry);
+  return found && found->Archive.empty() ? found->File : FTmpDir + entry;
 }
 
 bool TCliSession::Load(const TModelSource& source) {
@@ -146,11 +178,15 @@ bool TCliSession::Load(const TModelSource& source) {
   switch (source.Kind) {
   case TModelSource::FromFile:
     break;
-  case TModelSource::FromGame:
-    ExtractEntry(GameArchivePath(FCatalogue.GameDir), FTmpDir, source.File);
+  case TModelSource::FromGame: {
+    FCatalogue.Game.Refresh();
+    const TSearchEntry* entry = FCatalogue.Game.Find(source.File);
+    if (!entry) throw std::runtime_error(source.File + " is not in the game");
+    FCatalogue.Game.Extract(*entry, FTmpDir);
     break;
+  }
   case TModelSource::FromMap:
-    ExtractEntry(source.MapArchive, FTmpDir + "tmpmap/", source.File, {"scripts/*.shader"});
+    ExtractEntry(source.MapArchive, FTmpDir + kMapFolder, source.File, {"scripts/*.shader"});
     FCatalogue.ScanMapShaders();
     break;
   }
@@ -167,12 +203,12 @@ bool TCliSession::LoadExtracted(const TModelSource& source) {
     origin.ModelDir = FolderPart(origin.ModelDialogFileName);
     break;
   case TModelSource::FromGame:
-    if (!Model.LoadFromFile(FTmpDir + source.File)) return false;
+    if (!Model.LoadFromFile(GameFile(source.File))) return false;
     origin.FromGame = true;
     origin.EntryFolder = FolderPart(source.File);
     break;
   case TModelSource::FromMap:
-    if (!Model.LoadFromFile(FTmpDir + "tmpmap/" + source.File)) return false;
+    if (!Model.LoadFromFile(FTmpDir + kMapFolder + source.File)) return false;
     origin.FromMap = true;
     origin.MapArchive = fs::absolute(source.MapArchive).string();
     origin.EntryFolder = FolderPart(source.File);
@@ -185,20 +221,23 @@ bool TCliSession::LoadExtracted(const TModelSource& source) {
 }
 
 std::vector<TModelSource> TCliSession::ExtractGameModels() {
-  const std::string archive = GameArchivePath(FCatalogue.GameDir);
-  std::vector<TModelSource> models = ModelsOf(archive, TModelSource::FromGame);
-  ExtractMasks(archive, FTmpDir, kModelMasks);
+  FCatalogue.Game.Refresh();
+  std::vector<TModelSource> models;
+  for (const TSearchEntry* entry : FCatalogue.Game.List(kModelMasks)) {
+    FCatalogue.Game.Extract(*entry, FTmpDir);
+    models.push_back({TModelSource::FromGame, entry->Name, {}});
+  }
   return models;
 }
 
 void TCliSession::ExtractMapModels(const std::string& mapArchive) {
   // Only this map's scripts may be indexed: the previous map's files go.
   FCatalogue.ClearMapShaders();
-  fs::remove_all(FTmpDir + "tmpmap");
-  fs::create_directories(FTmpDir + "tmpmap");
+  fs::remove_all(FTmpDir + kMapFolder);
+  fs::create_directories(FTmpDir + kMapFolder);
   std::vector<std::string> masks = {"scripts/*.shader"};
   masks.insert(masks.end(), kModelMasks.begin(), kModelMasks.end());
-  ExtractMasks(mapArchive, FTmpDir + "tmpmap/", masks);
+  ExtractMasks(mapArchive, FTmpDir + kMapFolder, masks);
   FCatalogue.ScanMapShaders();
 }
 
@@ -220,7 +259,7 @@ void TCliSession::LoadSkin(const std::string& path) {
 void TCliSession::UpdateMaterials() {
   FResolver->Gamma = Gamma;
   FResolver->UpdateMaterials();
-  if (ImagesBesideModel && FCatalogue.GameDir.empty() && FResolver->Origin.FromFile) TakeImagesBesideModel();
+  if (ImagesBesideModel && FCatalogue.Game.Empty() && FResolver->Origin.FromFile) TakeImagesBesideModel();
 }
 
 void TCliSession::TakeImagesBesideModel() {
@@ -242,11 +281,13 @@ void TCliSession::TakeImagesBesideModel() {
 }
 
 int TCliSession::Prepare(const TMaterialArgs& args, bool needsGame, std::string& error) {
-  if (!args.Game.empty() && !SetGameDir(args.Game)) {
-    error = "\"" + args.Game + "\" is not a game folder (no etmain/pak0.pk3)";
+  if (!args.Game.empty()) {
+    if (const int code = SetGame(args.Game, args.Base, args.Mod, error); code != 0) return code;
+  } else if (!args.Base.empty() || !args.Mod.empty()) {
+    error = "--base and --mod go with --game DIR";
     return 2;
   }
-  if (needsGame && GameDir().empty()) {
+  if (needsGame && FCatalogue.Game.Empty()) {
     error = "--from-game and --from-map need the game folder (--game DIR)";
     return 2;
   }

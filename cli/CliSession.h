@@ -1,7 +1,7 @@
 #pragma once
 // What the window does to find a model's materials, without the window: a
 // private program folder (its "tmp/" and "tmp/tmpmap/" for extraction,
-// removed again at the end), the shader catalogue of a game folder, a map
+// removed again at the end), the shader catalogue of a game's search path, a map
 // archive and a shader list, the three loads as the load commands run them,
 // skins and the material update.
 //
@@ -24,11 +24,13 @@ struct TModelSource {
 };
 
 // The options every command that loads a model with its materials takes:
-// --game DIR, --shader-list FILE (repeated), --skin FILE, --gamma G,
+// --game DIR [--base NAME] [--mod NAME], --shader-list FILE (repeated), --skin FILE, --gamma G,
 // --images-beside-model,
 // --from-game ENTRY, --from-map ARCHIVE.pk3 ENTRY (or a model file).
 struct TMaterialArgs {
   std::string Game;
+  std::string Base; // empty: etmain, or the first of the engine family's base folders the game has
+  std::string Mod;
   std::vector<std::string> ShaderList;
   std::string Skin;
   float Gamma = 1.0f;
@@ -44,6 +46,11 @@ extern const char* const kMaterialOptionsUsage;
 // The models of an archive as the picker lists them (plain and compressed,
 // in its sorted order), as sources of this kind. Raises archive errors.
 std::vector<TModelSource> ModelsOf(const std::string& archive, TModelSource::TKind kind);
+
+// Takes --game, --base or --mod at args[i] with its value into game, base or
+// mod, as TakeMaterialOption does.
+int TakeGameOption(const std::vector<std::string>& args, std::size_t& i, std::string& game, std::string& base,
+                   std::string& mod, std::string& error);
 
 // Takes the material option at args[i] with its values, moving i onto its
 // last value: 1 when taken, 0 when args[i] is none of them, -1 (with error)
@@ -65,10 +72,12 @@ public:
   // text with the private folder written as "tmp/".
   std::string Shown(const std::string& text) const;
 
-  // As the window: false (and no game catalogue) when the folder has no
-  // etmain/pak0.pk3. Raises script and archive errors.
-  bool SetGameDir(const std::string& folder);
-  const std::string& GameDir() const { return FCatalogue.GameDir; }
+  // As the window: the game's search path and its catalogue. 0, or 2 with
+  // error set (and no game) when the folder has no base folder with archives
+  // (base given: that one; empty: etmain or another of the engine family) or
+  // the mod is no folder of it. Raises script and archive errors.
+  int SetGame(const std::string& folder, const std::string& base, const std::string& mod, std::string& error);
+  TGameSearchPath& Game() { return FCatalogue.Game; }
   // The shader-list catalogue from these files, in order.
   void SetShaderList(const std::vector<std::string>& files);
   // The map archive's scripts extracted and indexed as the map load does.
@@ -80,10 +89,10 @@ public:
   // The load of a model whose file is already where Load extracts it (and,
   // from a map, with the map's scripts indexed).
   bool LoadExtracted(const TModelSource& source);
-  // What leName shows for a model of this source.
-  static std::string DisplayPathOf(const TModelSource& source);
-  // Every model of the game archive, in the picker's order, all extracted
-  // with one opening of the archive; needs the game folder.
+  // What leName shows for a model of this source: "<archive>/<entry>".
+  std::string DisplayPathOf(const TModelSource& source) const;
+  // Every model of the game's search path, each once, in the picker's order,
+  // all extracted; needs the game folder.
   std::vector<TModelSource> ExtractGameModels();
   // A map archive's scripts and models extracted with one opening and its
   // scripts indexed, in place of the previous map's.
@@ -115,6 +124,8 @@ private:
   void DrawViewIfActive() override {}
   void SelectFirstShaderTexture() override {}
   void TakeImagesBesideModel();
+  // Where the game's copy of entry is read from once extracted.
+  std::string GameFile(const std::string& entry) const;
 
   std::string FAppDir;
   std::string FTmpDir;

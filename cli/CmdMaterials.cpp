@@ -369,7 +369,7 @@ int RunAll(const TMaterialsArgs& args) {
     }
     TCliSession& session = *textured.Session;
     ForEachModel(session, args.All.Maps, [&](const TModelSource& source, const std::string& failure) {
-      const std::string shown = TCliSession::DisplayPathOf(source);
+      const std::string shown = session.DisplayPathOf(source);
       ++models;
       if (!failure.empty()) {
         ++invalid;

@@ -31,7 +31,7 @@ namespace {
 
 struct TPlayerArgs {
   bool Json = false;
-  std::string Game;
+  std::string Game, Base, Mod;
   std::string Skin = "default";
   bool SkinGiven = false;
   std::string Torso = "TORSO_STAND";
@@ -46,13 +46,13 @@ struct TPlayerArgs {
   bool Sky = true;
   TDrawArgs Draw; // the light and the game's camera
   std::string Folder;   // a player folder on disk
-  std::string FromGame; // or models/players/NAME in the game archive
+  std::string FromGame; // or models/players/NAME of the game
 };
 
 const char* const kUsage =
-    "usage: pelorim-cli player [--json] [--game DIR] [--skin NAME] [--torso ANIM] [--legs ANIM] [--time SECONDS]\n"
-    "                          [--weapon NAME] [-o OUT.png [--size WxH] [--rotation X,Y,Z] [--sky on|off]\n"
-    "                          [light and camera options]] (FOLDER | --from-game models/players/NAME)\n"
+    "usage: pelorim-cli player [--json] [--game DIR [--base NAME] [--mod NAME]] [--skin NAME] [--torso ANIM]\n"
+    "                          [--legs ANIM] [--time SECONDS] [--weapon NAME] [-o OUT.png [--size WxH] [--rotation X,Y,Z]\n"
+    "                          [--sky on|off] [light and camera options]] (FOLDER | --from-game models/players/NAME)\n"
     "light and camera options: ";
 
 std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args, std::string& error) {
@@ -74,7 +74,11 @@ std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args,
     const int taken = TakeDrawOption(args, i, parsed.Draw, error);
     if (taken < 0) return std::nullopt;
     if (taken > 0) continue;
-    static const std::vector<std::string> kOptions = {"--game", "--skin",  "--torso",    "--legs",  "--time", "--weapon",
+    if (const int game = TakeGameOption(args, i, parsed.Game, parsed.Base, parsed.Mod, error); game != 0) {
+      if (game < 0) return std::nullopt;
+      continue;
+    }
+    static const std::vector<std::string> kOptions = {"--skin",  "--torso",    "--legs",  "--time", "--weapon",
                                                       "-o",     "--size", "--rotation", "--sky", "--from-game"};
     if (std::find(kOptions.begin(), kOptions.end(), arg) == kOptions.end()) {
       error = "unexpected argument \"" + arg + "\"";
@@ -86,9 +90,7 @@ std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args,
     }
     const std::string& value = args[++i];
     bool ok = !value.empty();
-    if (arg == "--game") {
-      parsed.Game = value;
-    } else if (arg == "--skin") {
+    if (arg == "--skin") {
       parsed.Skin = value;
       parsed.SkinGiven = true;
     } else if (arg == "--torso") {
@@ -241,13 +243,12 @@ int Run(const TPlayerArgs& args, TPlayerRun& run) {
     return Fail(error, 2);
   }
   TCliSession& session = run.Session();
-  if (!args.Game.empty() && !session.SetGameDir(args.Game))
-    return Fail("\"" + args.Game + "\" is not a game folder (no etmain/pak0.pk3)", 2);
+  if (!args.Game.empty() && session.SetGame(args.Game, args.Base, args.Mod, error) != 0) return Fail(error, 2);
   const TPlayerAnim torso = AnimationNamed(args.Torso), legs = AnimationNamed(args.Legs);
 
   const TPlayerFolder folder = args.FromGame.empty()
                                    ? PlayerFolderOnDisk(args.Folder)
-                                   : PlayerFolderFromGame(args.FromGame, session.GameDir(), session.TmpDir());
+                                   : PlayerFolderFromGame(args.FromGame, session.Game(), session.TmpDir());
   if (!FindInPlayerFolder(folder, "lower.md3")) throw TPlayerError("no lower.md3 in \"" + folder.Shown + "\"");
   if (args.SkinGiven && !FindInPlayerFolder(folder, "lower_" + args.Skin + ".skin"))
     throw TPlayerError("no skin \"" + args.Skin + "\" in \"" + folder.Shown + "\" (no lower_" + args.Skin + ".skin)");
@@ -260,7 +261,7 @@ int Run(const TPlayerArgs& args, TPlayerRun& run) {
     else std::cerr << "pelorim-cli player: no " << PlayerPartName(which) << ".md3 in \"" << folder.Shown
                    << "\": the player is shown without it\n";
   }
-  if (!args.Weapon.empty()) run.Parts.push_back(LoadPlayerWeapon(args.Weapon, session.GameDir(), session.TmpDir()));
+  if (!args.Weapon.empty()) run.Parts.push_back(LoadPlayerWeapon(args.Weapon, session.Game(), session.TmpDir()));
 
   // The game's clock counts whole milliseconds.
   const int64_t ms = WholeMilliseconds(args.Time);

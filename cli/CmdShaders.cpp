@@ -15,11 +15,12 @@
 namespace {
 
 const char* const kUsage =
-    "usage: pelorim-cli shaders [--json] [--game DIR] [--map ARCHIVE.pk3] [--shader-list FILE]... [NAME...]\n";
+    "usage: pelorim-cli shaders [--json] [--game DIR [--base NAME] [--mod NAME]] [--map ARCHIVE.pk3] [--shader-list FILE]...\n"
+    "                           [NAME...]\n";
 
 struct TShadersArgs {
   bool Json = false;
-  std::string Game;
+  std::string Game, Base, Mod;
   std::string Map;
   std::vector<std::string> ShaderList;
   std::vector<std::string> Names;
@@ -30,10 +31,11 @@ std::optional<TShadersArgs> ParseShadersArgs(const std::vector<std::string>& arg
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (arg == "--json") {
+    std::string error;
+    if (const int taken = TakeGameOption(args, i, parsed.Game, parsed.Base, parsed.Mod, error); taken != 0) {
+      if (taken < 0) return std::nullopt;
+    } else if (arg == "--json") {
       parsed.Json = true;
-    } else if (arg == "--game" && hasValue) {
-      parsed.Game = args[++i];
     } else if (arg == "--map" && hasValue) {
       parsed.Map = args[++i];
     } else if (arg == "--shader-list" && hasValue) {
@@ -190,8 +192,9 @@ int RunShaders(const std::vector<std::string>& args) {
   std::optional<TCliSession> session;
   try {
     session.emplace(noTextures);
-    if (!parsed->Game.empty() && !session->SetGameDir(parsed->Game)) {
-      std::cerr << "pelorim-cli shaders: \"" << parsed->Game << "\" is not a game folder (no etmain/pak0.pk3)\n";
+    std::string error;
+    if (!parsed->Game.empty() && session->SetGame(parsed->Game, parsed->Base, parsed->Mod, error) != 0) {
+      std::cerr << "pelorim-cli shaders: " << error << "\n";
       return 2;
     }
     session->SetShaderList(parsed->ShaderList);

@@ -173,7 +173,7 @@ int RunAll(const TShotArgs& args) {
       return Fail(textured.Shown(error), code);
     ForEachModel(*textured.Session, args.All.Maps, [&](const TModelSource& source, std::string failure) {
       if (failure.empty()) DrawShot(textured, args, (std::filesystem::path(args.Out) / ShotFileName(source.File)).string(), failure);
-      if (!failure.empty()) failures.push_back(TCliSession::DisplayPathOf(source) + ": " + failure);
+      if (!failure.empty()) failures.push_back(textured.Session->DisplayPathOf(source) + ": " + failure);
     });
   } catch (const std::exception& e) {
     return Fail(textured.Shown(e.what()), 2);

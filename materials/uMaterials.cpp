@@ -161,9 +161,9 @@ bool TMaterialResolver::FindTextureFile(int surface, const std::string& name, st
     }
   }
   // 4.
-  if (!FCatalogue.GameDir.empty()) {
-    if (const std::optional<TArchiveEntry> entry = FindFirstEntry(GameArchivePath(FCatalogue.GameDir), lookups)) {
-      foundName = entry->Lookup;
+  for (const std::string& lookup : lookups) {
+    if (FCatalogue.Game.FindFirst(lookup)) {
+      foundName = lookup;
       source |= sfTexture | sfGame | sfArchive;
       return true;
     }
@@ -254,7 +254,7 @@ std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& nam
   };
   const std::string& dialogName = Origin.ModelDialogFileName;
   if (!dialogName.empty()) inFolder(dialogName.substr(0, dialogName.rfind('/') + 1), "model:");
-  if (!foundName && !FCatalogue.GameDir.empty()) inFolder(FCatalogue.GameDir + "etmain/", "game:");
+  if (!foundName && !FCatalogue.Game.Empty()) inFolder(FCatalogue.Game.BaseDir(), "game:");
   // 5, 6. Entries are extracted under the extraction folder with their
   // stored (always safe) names.
   const auto fromArchive = [&](const std::string& archive, const std::string& extractTo, const char* tag) {
@@ -266,9 +266,19 @@ std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& nam
     image = tag + entry->Stored;
   };
   if (!foundName && !Origin.MapArchive.empty())
-    fromArchive(Origin.MapArchive, FCatalogue.TmpDir + "tmpmap/", "map:");
-  if (!foundName && !FCatalogue.GameDir.empty())
-    fromArchive(GameArchivePath(FCatalogue.GameDir), FCatalogue.TmpDir, "pak0:");
+    fromArchive(Origin.MapArchive, FCatalogue.TmpDir + kMapFolder, "map:");
+  // The game's copy, tagged with its archive's name less ".pk3" ("pak0:"),
+  // or "game:" for a loose file, read where it lies.
+  for (const std::string& lookup : ArchiveLookups(rel)) {
+    if (foundName) break;
+    const TSearchEntry* entry = FCatalogue.Game.FindFirst(lookup);
+    if (!entry) continue;
+    const std::string file = FCatalogue.Game.Extract(*entry, FCatalogue.TmpDir);
+    folder = file.substr(0, file.size() - entry->Name.size());
+    foundName = entry->Name;
+    image = (entry->Archive.empty() ? std::string("game") : entry->Source.substr(0, entry->Source.size() - 4)) + ":" +
+            entry->Name;
+  }
   // 7.
   if (!foundName) return std::nullopt;
   return FStore.LoadTexture(folder + *foundName, Gamma, mipmaps);

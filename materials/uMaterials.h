@@ -101,7 +101,9 @@ public:
 
   // Where CreateTextures found each stage's image, [surface][stage]: ""
   // (not found, or not searched), "model:" + file name, "game:" + file name
-  // (in the game's etmain/), "map:" + entry, "pak0:" + entry.
+  // (in the game's base folder), "map:" + entry, then the game's copy of the
+  // entry: "<archive less .pk3>:" + entry ("pak0:", "mymod/z:"), or "game:" +
+  // entry for a loose file of the base or mod folder.
   const std::vector<std::vector<std::string>>& StageImages() const;
 
 private:

@@ -1,6 +1,5 @@
 #include "materials/uShaderCatalogue.h"
 
-#include "archive/PK3Archive.h"
 #include "common/AsciiCase.h"
 #include "common/FileLookup.h"
 #include "materials/uTextRules.h"
@@ -66,15 +65,19 @@ void TShaderCatalogue::AddFolderScripts(const std::string& folder, TCatalogueKin
 void TShaderCatalogue::ScanGameShaders() {
   // 1.
   ReportStatus(FStatus, "Checking for shader-files in game-directory...");
-  // 2. A missing folder lists nothing.
-  AddFolderScripts(GameDir + "etmain/scripts/", ckGame, false);
-  // 3.
-  ReportStatus(FStatus, "Checking for shader-files in pak0.pk3...");
-  // 4. The archive is closed on every way out.
-  ExtractFromArchive(GameArchivePath(GameDir), TmpDir, {"scripts/*.shader"});
-  // 5. A folder file of the same name was added first and hides this one.
-  AddFolderScripts(TmpDir + "scripts/", ckGame, true);
-  // 6.
+  Game.Refresh();
+  // 2. Only the scripts right in scripts/, as the game lists that folder.
+  std::vector<const TSearchEntry*> scripts;
+  for (const TSearchEntry* entry : Game.AsTheGameLists({"scripts/*" + kShaderExtension}))
+    if (entry->Name.find('/', 8) == std::string::npos) scripts.push_back(entry);
+  // 3. The game joins them in the reverse of its listing.
+  ReportStatus(FStatus, "Checking for shader-files in the game's archives...");
+  for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) {
+    const TSearchEntry& entry = **it;
+    const std::string path = Game.Extract(entry, TmpDir);
+    AddShaderFile(ckGame, FileNamePart(entry.Name), !entry.Archive.empty(), path, entry.Source);
+  }
+  // 4.
   ReportStatus(FStatus, "Total shaderfiles/shaders found: " + std::to_string(ShaderFileCount) + " / " +
             std::to_string(ShaderCount));
 }
@@ -83,7 +86,7 @@ void TShaderCatalogue::ScanMapShaders() {
   // 1.
   ReportStatus(FStatus, "Checking for shader-files in Map.pk3...");
   // 2.
-  AddFolderScripts(TmpDir + "tmpmap/scripts/", ckMap, true);
+  AddFolderScripts(TmpDir + kMapFolder + "scripts/", ckMap, true);
   // 3.
   ReportStatus(FStatus, "");
 }
@@ -106,11 +109,12 @@ bool TShaderCatalogue::HasShaderFile(TCatalogueKind c, const std::string& fileNa
                      [&](const TETShader& entry) { return entry.FileName == fileName; });
 }
 
-void TShaderCatalogue::AddShaderFile(TCatalogueKind c, const std::string& fileName, bool inArchive) {
+void TShaderCatalogue::AddShaderFile(TCatalogueKind c, const std::string& fileName, bool inArchive,
+                                     const std::string& path, const std::string& source) {
   TETShaders* catalogue = CatalogueOrNull(c);
   if (!catalogue) return;
   if (c == ckGame) ++ShaderFileCount;
-  catalogue->push_back(TETShader{inArchive, fileName, {}});
+  catalogue->push_back(TETShader{inArchive, fileName, {}, path, source});
   IndexShaderFile(c, static_cast<int>(catalogue->size()) - 1);
 }
 
@@ -124,10 +128,11 @@ std::string TShaderCatalogue::PathOf(TCatalogueKind c, int index) const {
   };
   switch (c) {
   case ckList: return entry.FileName;
-  case ckMap: return scripts(TmpDir + "tmpmap/scripts/") + entry.FileName;
+  case ckMap: return scripts(TmpDir + kMapFolder + "scripts/") + entry.FileName;
   default:
+    if (!entry.Path.empty()) return entry.Path;
     return entry.InArchive ? scripts(TmpDir + "scripts/") + entry.FileName
-                           : scripts(GameDir + "etmain/scripts/") + entry.FileName;
+                           : scripts(Game.BaseDir() + "scripts/") + entry.FileName;
   }
 }
 
@@ -198,13 +203,7 @@ std::string TShaderCatalogue::ShaderFileOf(TCatalogueKind c, int fileIndex) {
   switch (c) {
   case ckList: ReportLine(FShaderFile, "(Shaderlist) " + FileNamePart(path)); break;
   case ckMap: ReportLine(FShaderFile, "(map.pk3) scripts/" + entry.FileName); break;
-  default: ReportLine(FShaderFile, entry.InArchive ? "(pak0.pk3) scripts/" + entry.FileName : path); break;
+  default: ReportLine(FShaderFile, entry.InArchive ? "(" + entry.Source + ") scripts/" + entry.FileName : path); break;
   }
   return path;
-}
-
-bool IsGameFolder(const std::string& folder) {
-  std::error_code error;
-  return std::filesystem::is_directory(folder + "etmain", error) &&
-         std::filesystem::is_regular_file(GameArchivePath(folder), error);
 }

@@ -4,17 +4,26 @@
 // defines. Lookups search ListShaders, MapShaders, GameShaders in this order;
 // the first match wins.
 
+#include "archive/GameSearchPath.h"
 #include "materials/uReporting.h"
 #include "model/uMD3.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TETShader {
+  TETShader(bool inArchive = false, std::string fileName = {}, std::vector<std::string> shaderNames = {},
+            std::string path = {}, std::string source = {})
+      : InArchive(inArchive), FileName(std::move(fileName)), ShaderNames(std::move(shaderNames)),
+        Path(std::move(path)), Source(std::move(source)) {}
+
   bool InArchive = false;   // taken out of an archive into the extraction folder
   std::string FileName;     // bare file name (list catalogue: the full path as the list holds it)
   std::vector<std::string> ShaderNames; // in file order, with the file's case
+  std::string Path;         // game catalogue: where the file is read from
+  std::string Source;       // game catalogue: the archive (or folder) it came from, as shown
 };
 using TETShaders = std::vector<TETShader>;
 
@@ -33,7 +42,8 @@ class TShaderCatalogue {
 public:
   TShaderCatalogue(TETShaders& list, TETShaders& map, TETShaders& game);
 
-  std::string GameDir; // FGameDir, ending with "/"; empty when no game is set
+  // The game's search path: every lookup of the game's files goes through it.
+  TGameSearchPath Game;
   std::string TmpDir;  // FTmpDir, ending with "/"
   // Kept with the game catalogue: files added to it, shader names indexed
   // into it (duplicates included).
@@ -46,10 +56,14 @@ public:
 
   // Empties the game catalogue and zeroes both counters.
   void ClearGameShaders();
-  // The folder scripts of GameDir + "etmain/scripts/", then those of the game
-  // archive's "scripts/" extracted into TmpDir + "scripts/", with the status
-  // lines and the closing count line. Raises the file-open error of a script
-  // that cannot be read and the archive's errors; what was added stays. The
+  // Every scripts/*.shader of the game's search path, each name once (the
+  // copy the game reads; archive entries extracted into TmpDir + "scripts/"),
+  // in the order the game joins them: it reads the scripts in the reverse of
+  // its listing and takes a shader's first definition, so a script of an
+  // earlier archive is searched before one of a later archive, and within one
+  // archive a later entry before an earlier one. With the status lines and
+  // the closing count line. Raises the file-open error of a script that
+  // cannot be read and the archive's errors; what was added stays. The
   // caller runs the material update when it returns normally.
   void ScanGameShaders();
   void ClearMapShaders();
@@ -64,14 +78,17 @@ public:
   // True when an entry of catalogue c has fileName as its FileName.
   bool HasShaderFile(TCatalogueKind c, const std::string& fileName) const;
   // Appends an entry and indexes it (the game catalogue counts the file first).
-  void AddShaderFile(TCatalogueKind c, const std::string& fileName, bool inArchive);
+  // path and source: see TETShader.
+  void AddShaderFile(TCatalogueKind c, const std::string& fileName, bool inArchive, const std::string& path = {},
+                     const std::string& source = {});
   // Reads the names the entry's file defines. False when the index is out of
   // range or the path is empty or names no file; raises the file-open error
   // when the file exists but cannot be read.
   bool IndexShaderFile(TCatalogueKind c, int index);
   // The path of an entry: list: FileName; map: TmpDir + "tmpmap/scripts/" +
-  // FileName; game from the archive: TmpDir + "scripts/" + FileName; game
-  // folder: GameDir + "etmain/scripts/" + FileName. Empty for no entry.
+  // FileName; game: its Path (without one, TmpDir + "scripts/" + FileName
+  // from an archive, the base folder's "scripts/" + FileName otherwise).
+  // Empty for no entry.
   std::string PathOf(TCatalogueKind c, int index) const;
 
   struct TFound {
@@ -105,7 +122,3 @@ private:
 };
 // SetGameDir itself is the window's (it shows leGameDir); it runs
 // ClearGameShaders and ScanGameShaders.
-
-// A folder (ending with "/") holds the game when it has "etmain" with the
-// game archive in it.
-bool IsGameFolder(const std::string& folder);

@@ -1,7 +1,6 @@
 #include "playerparts/uPlayerParts.h"
 
 #include "archive/PK3Archive.h"
-#include "archive/PK3Tree.h"
 #include "common/AsciiCase.h"
 #include "common/FileLookup.h"
 
@@ -44,16 +43,25 @@ TPlayerFolder PlayerFolderOnDisk(const std::string& folder) {
   return found;
 }
 
-TPlayerFolder PlayerFolderFromGame(const std::string& entry, const std::string& gameDir, const std::string& tmpDir) {
+TPlayerFolder PlayerFolderFromGame(const std::string& entry, TGameSearchPath& game, const std::string& tmpDir) {
   std::string folder = entry;
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
-  ExtractFromArchive(GameArchivePath(gameDir), tmpDir, {folder + "/*"});
+  game.Refresh();
+  game.ExtractFolder(folder + "/", tmpDir);
   TPlayerFolder found;
   found.Files = tmpDir + folder + "/";
-  found.Shown = "pak0.pk3/" + folder + "/";
+  const TSearchEntry* lower = game.Find(folder + "/lower.md3");
+  found.Shown = (lower ? lower->Source : game.Folders().Base) + "/" + folder + "/";
   found.Origin.FromGame = true;
   found.Origin.EntryFolder = folder + "/";
+  found.Game = &game;
   return found;
+}
+
+std::string ShownFile(const TPlayerFolder& folder, const std::string& fileName) {
+  if (folder.Game)
+    if (const TSearchEntry* entry = folder.Game->Find(folder.Origin.EntryFolder + fileName)) return entry->Shown();
+  return folder.Shown + fileName;
 }
 
 std::optional<std::string> FindInPlayerFolder(const TPlayerFolder& folder, const std::string& name) {
@@ -76,36 +84,36 @@ std::unique_ptr<TPlayerPartFiles> LoadPlayerPart(TPlayerPart which, const TPlaye
   auto part = std::make_unique<TPlayerPartFiles>();
   part->Part = which;
   part->Origin = folder.Origin;
-  part->DisplayPath = folder.Shown + fs::path(*path).filename().string();
+  part->DisplayPath = ShownFile(folder, fs::path(*path).filename().string());
   if (!part->Model.LoadFromFile(*path)) throw TInvalidPart(part->DisplayPath);
   if (const std::optional<std::string> skinPath = FindInPlayerFolder(folder, name + "_" + skin + ".skin")) {
     ReadSkinFile(*skinPath, part->Skin);
-    part->SkinFile = folder.Shown + fs::path(*skinPath).filename().string();
+    part->SkinFile = ShownFile(folder, fs::path(*skinPath).filename().string());
   }
   return part;
 }
 
-std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, const std::string& gameDir,
+std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, TGameSearchPath& game,
                                                    const std::string& tmpDir) {
-  TPK3Archive archive(GameArchivePath(gameDir), tmpDir);
-  archive.OpenArchive();
-  TPK3Entry entry;
-  if (!archive.FindFirst(WeaponMask(name), entry))
-    throw TPlayerError("no weapon \"" + name + "\" in pak0.pk3 (" + WeaponMask(name) + ")");
-  archive.ExtractFiles(entry.FullName());
+  game.Refresh();
+  const TSearchEntry* entry = game.FindFirst(WeaponMask(name));
+  if (!entry) throw TPlayerError("no weapon \"" + name + "\" in the game (" + WeaponMask(name) + ")");
+  const std::string file = game.Extract(*entry, tmpDir);
   auto part = std::make_unique<TPlayerPartFiles>();
   part->Part = TPlayerPart::Weapon;
   part->Origin.FromGame = true;
-  part->Origin.EntryFolder = entry.StoredFolder;
-  part->DisplayPath = "pak0.pk3/" + entry.FullName();
-  if (!part->Model.LoadFromFile(tmpDir + entry.FullName())) throw TInvalidPart(part->DisplayPath);
+  part->Origin.EntryFolder = entry->Name.substr(0, entry->Name.rfind('/') + 1);
+  part->DisplayPath = entry->Shown();
+  if (!part->Model.LoadFromFile(file)) throw TInvalidPart(part->DisplayPath);
   return part;
 }
 
-std::vector<std::string> PlayerWeapons(const std::string& gameDir) {
+std::vector<std::string> PlayerWeapons(const TGameSearchPath& game) {
   std::vector<std::string> names;
-  for (const TPK3FolderNode& folder : ListArchiveTree(GameArchivePath(gameDir), kWeaponMask))
-    for (const std::string& file : folder.Files) names.push_back(file.substr(0, file.size() - 4));
+  for (const TSearchEntry* entry : game.List({kWeaponMask})) {
+    const std::string file = entry->Name.substr(entry->Name.rfind('/') + 1);
+    names.push_back(file.substr(0, file.size() - 4));
+  }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;

@@ -1,8 +1,10 @@
 #pragma once
 // A player's parts as files: the folder that holds them (on disk, or the
-// player's folder of the game archive extracted), each part's model with
-// tables of its own and its skin, and a weapon of the game archive.
+// player's folder of the game's search path extracted, each file from the
+// archive the game reads it from), each part's model with tables of its own
+// and its skin, and a weapon of the game.
 
+#include "archive/GameSearchPath.h"
 #include "materials/uMaterials.h"
 #include "materials/uSkin.h"
 #include "player/uPlayerPose.h"
@@ -45,14 +47,22 @@ struct TPlayerPartFiles {
 // Where the player's files are.
 struct TPlayerFolder {
   std::string Files;   // the folder that holds them, ending with "/"
-  std::string Shown;   // how paths in it are shown, ending with "/"
+  std::string Shown;   // how the folder is shown, ending with "/"
   TModelOrigin Origin; // the origin each part's materials are resolved from
+  // From the game: where each file was read from (see ShownFile).
+  const TGameSearchPath* Game = nullptr;
 };
+
+// How a file of the folder is shown: from the game, "<archive>/<entry>" with
+// the archive the game reads that file from; otherwise Shown + fileName.
+std::string ShownFile(const TPlayerFolder& folder, const std::string& fileName);
 
 // A player folder on disk; TPlayerError when it is no folder.
 TPlayerFolder PlayerFolderOnDisk(const std::string& folder);
-// models/players/NAME of the game archive, extracted into tmpDir.
-TPlayerFolder PlayerFolderFromGame(const std::string& entry, const std::string& gameDir, const std::string& tmpDir);
+// models/players/NAME of the game, every file of it extracted into tmpDir
+// from the archive the game reads it from (nothing when the game has no such
+// folder: its parts are then missing).
+TPlayerFolder PlayerFolderFromGame(const std::string& entry, TGameSearchPath& game, const std::string& tmpDir);
 
 // The file `name` in the folder, its letter case ignored.
 std::optional<std::string> FindInPlayerFolder(const TPlayerFolder& folder, const std::string& name);
@@ -65,14 +75,14 @@ std::string ReadPlayerText(const std::string& path);
 std::unique_ptr<TPlayerPartFiles> LoadPlayerPart(TPlayerPart which, const TPlayerFolder& folder,
                                                  const std::string& skin);
 
-// The first models/weapons2/*/NAME.md3 of the game archive, extracted into
-// tmpDir and loaded.
-std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, const std::string& gameDir,
+// The first models/weapons2/*/NAME.md3 of the game, in listing order,
+// extracted into tmpDir and loaded.
+std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, TGameSearchPath& game,
                                                    const std::string& tmpDir);
 
 // The names a weapon can be asked for by: the file name, less ".md3", of
-// every models/weapons2/*/NAME.md3 of the game archive, sorted, each once.
-std::vector<std::string> PlayerWeapons(const std::string& gameDir);
+// every models/weapons2/*/NAME.md3 of the game, sorted, each once.
+std::vector<std::string> PlayerWeapons(const TGameSearchPath& game);
 
 // Every <skin> for which the folder holds lower_<skin>.skin, "default" first,
 // the others by name.

@@ -101,6 +101,7 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "    5.0",
                        "&Settings",
                        "  Select &Game Path...",
+                       "  &Mod...",
                        "  -",
                        "  &Confirm Changes [checked]",
                        "&Help",

@@ -3,6 +3,7 @@
 // edit shows in the title and is not lost without asking.
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Md3Builder.h"
+#include "tests/support/Pk3Builder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -80,6 +81,8 @@ TEST(Feedback, SelectGamePathStartsAtTheGameAndRefusesAFolderWithoutIt) {
   const std::string game = MakeGameFolder(program, "et");
   const std::string other = MakeGameFolder(program, "other");
   program.WriteFile("empty/readme.txt", "no game here");
+  // Another game of the engine family: its own base folder.
+  TPk3Builder().Add("readme.txt", "q3\n").Write(program.Dir() + "q3/baseq3/pak0.pk3");
   const auto window = OpenWindow(program);
   auto* gameDir = Child<QLineEdit>(window.get(), "leGameDir");
 
@@ -87,11 +90,13 @@ TEST(Feedback, SelectGamePathStartsAtTheGameAndRefusesAFolderWithoutIt) {
     std::string Chosen;
     std::string Expected; // leGameDir afterwards
     bool Refused;
+    std::string Status = {}; // after "Game folder set to <Expected>"
   };
   const TCase cases[] = {
       {game, game + "/", false},
       {other + "/etmain", other + "/", false}, // etmain itself stands for the folder above
       {program.Dir() + "empty", other + "/", true},
+      {program.Dir() + "q3", program.Dir() + "q3/", false, " (no etmain/: the game of baseq3/)"},
   };
   std::string current = program.Dir();
   for (const TCase& c : cases) {
@@ -112,10 +117,10 @@ TEST(Feedback, SelectGamePathStartsAtTheGameAndRefusesAFolderWithoutIt) {
     EXPECT_EQ(gameDir->text().toStdString(), c.Expected);
     EXPECT_EQ(box.Answered(), c.Refused);
     if (c.Refused) {
-      EXPECT_TRUE(refusal.startsWith(QString::fromStdString(c.Chosen + "/ holds no etmain/pak0.pk3")))
+      EXPECT_TRUE(refusal.startsWith(QString::fromStdString("\"" + c.Chosen + "/\" is not a game folder")))
           << refusal.toStdString();
     } else {
-      EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), "Game folder set to " + c.Expected);
+      EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), "Game folder set to " + c.Expected + c.Status);
     }
     current = c.Expected;
   }

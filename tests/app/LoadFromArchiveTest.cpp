@@ -217,7 +217,7 @@ TEST_F(LoadFromArchive, PicksThatAreNoFileLoadNothing) {
   };
   const TCase cases[] = {
       {"OK on a folder node", "actionFileLoadfrompk3", OkOn("models/mapobjects/"), {}},
-      {"OK on the root", "actionFileLoadfrompk3", OkOn("pak0.pk3"), {}},
+      {"OK on the root", "actionFileLoadfrompk3", OkOn("etmain"), {}},
       {"Cancel", "actionFileLoadfrompk3", CancelPicker, {}},
       {"map: OK on a folder node", "actionFileLoadfrommappk3", OkOn("models/props/"), ChooseArchive(MapArchive)},
       {"map: Cancel", "actionFileLoadfrommappk3", CancelPicker, ChooseArchive(MapArchive)},
@@ -253,9 +253,9 @@ TEST_F(LoadFromArchive, ArchiveErrorsReachTheErrorBoxAndTheWindowGoesOn) {
     TPick pick;
     std::string archive;
   };
+  // (A game archive that is missing or broken before the picker shows is not
+  // read at all: the search path skips it.)
   const TCase cases[] = {
-      {"game archive missing", false, [&] { missing(GameArchive); }, OkOn("box.md3"), GameArchive},
-      {"game archive broken", false, [&] { broken(GameArchive); }, OkOn("box.md3"), GameArchive},
       {"game archive missing after the pick", false, {}, afterThePick(missing, GameArchive, "box.md3"), GameArchive},
       {"map archive broken after the pick", true, {}, afterThePick(broken, MapArchive, "lamp.md3"), MapArchive},
   };

@@ -141,7 +141,7 @@ TEST_F(Materials, GameScriptsAreIndexedWhenTheGameFolderIsTaken) {
   // The count line, then the material update clears the line (and sums up
   // the model, when there is one).
   EXPECT_TRUE(StatusLines.contains("Checking for shader-files in game-directory..."));
-  EXPECT_TRUE(StatusLines.contains("Checking for shader-files in pak0.pk3..."));
+  EXPECT_TRUE(StatusLines.contains("Checking for shader-files in the game's archives..."));
   EXPECT_TRUE(StatusLines.contains("Total shaderfiles/shaders found: 1 / 2"));
   EXPECT_TRUE(StatusLines.contains(""));
   ASSERT_EQ(GameShaders.size(), 1u);
@@ -258,7 +258,7 @@ TEST_F(Materials, SkinsFromAFileAndFromTheGameOverrideTheModelsShader) {
 
   // From the game archive, through the picker in skin mode.
   TModalAnswer<TdlgPK3> picker([](TdlgPK3* dialog) {
-    EXPECT_EQ(dialog->windowTitle(), "Select a skin from the game (pak0.PK3)");
+    EXPECT_EQ(dialog->windowTitle(), "Select a skin from the game (etmain)");
     auto* tree = dialog->findChild<QTreeWidget*>("tvPK3");
     tree->setCurrentItem(tree->findItems("box_red.skin", Qt::MatchExactly | Qt::MatchRecursive).front());
     Child<QPushButton>(dialog, "OKBtn")->click();

@@ -1,5 +1,6 @@
 // The picker dialog in a real window: the tests answer the modal dialogs from
 // inside their own event loops, as a user would.
+#include "archive/GameSearchPath.h"
 #include "archive/Unit2.h"
 #include "tests/support/Pk3Builder.h"
 #include "tests/support/TempDir.h"
@@ -29,8 +30,14 @@ namespace {
 class TTestHost : public IPK3PickerHost {
 public:
   std::string FGameDir;
+  std::string FMod;
   std::string FModelEntry;
-  std::string GameDir() const override { return FGameDir; }
+  // The search path of the game folder as it is when the picker shows.
+  TGameSearchPath& GamePath() override {
+    FPath.SetFolders({FGameDir, kDefaultBaseFolder, FMod});
+    return FPath;
+  }
+  TGameSearchPath FPath;
   std::string ModelEntry() const override { return FModelEntry; }
 };
 
@@ -159,7 +166,7 @@ TEST_F(PickerDialogTest, GameModelsAsATreeAndADoubleClickPicks) {
   Dialog->Tag = pmGameModel;
   Dialog->FMapArchive = "left over";
   Driver.When<TdlgPK3>([this](TdlgPK3* dialog) {
-    EXPECT_EQ(dialog->windowTitle(), "Select an MD3-model from the game (pak0.PK3)");
+    EXPECT_EQ(dialog->windowTitle(), "Select an MD3-model from the game (etmain)");
     EXPECT_EQ(dialog->size(), QSize(733, 481));
     // Centred over the main window; without a window manager the toolkit
     // allows for a guessed frame of a few tens of pixels.
@@ -171,7 +178,7 @@ TEST_F(PickerDialogTest, GameModelsAsATreeAndADoubleClickPicks) {
   });
   ASSERT_EQ(Dialog->exec(), QDialog::Accepted);
 
-  EXPECT_EQ(TreeLines(*Dialog), (std::vector<std::string>{"pak0.pk3", "  \"models/mapobjects/\"", "    box.md3",
+  EXPECT_EQ(TreeLines(*Dialog), (std::vector<std::string>{"etmain", "  \"models/mapobjects/\"", "    box.md3",
                                                            "    crate.md3", "  \"models/players/\"", "    body.MD3"}));
   EXPECT_EQ(Dialog->FEntryFolder, "models/mapobjects/");
   EXPECT_EQ(Dialog->FMapArchive, "");
@@ -184,12 +191,12 @@ TEST_F(PickerDialogTest, SkinModeListsSkinsAndForgetsTheMapArchive) {
   Dialog->Tag = pmGameSkin;
   Dialog->FMapArchive = MapArchive;
   Driver.When<TdlgPK3>([](TdlgPK3* dialog) {
-    EXPECT_EQ(dialog->windowTitle(), "Select a skin from the game (pak0.PK3)");
+    EXPECT_EQ(dialog->windowTitle(), "Select a skin from the game (etmain)");
     QTest::keyClick(Tree(dialog), Qt::Key_Escape);
   });
   EXPECT_EQ(Dialog->exec(), QDialog::Rejected);
   EXPECT_EQ(TreeLines(*Dialog),
-            (std::vector<std::string>{"pak0.pk3", "  \"models/players/\"", "    head.skin", "    legs.SKIN"}));
+            (std::vector<std::string>{"etmain", "  \"models/players/\"", "    head.skin", "    legs.SKIN"}));
   EXPECT_EQ(Dialog->FMapArchive, "");
 }
 
@@ -337,7 +344,7 @@ TEST_F(PickerDialogTest, SkinPickerPutsTheLoadedModelsSkinsFirstItsPartOnTop) {
   });
   EXPECT_EQ(Dialog->exec(), QDialog::Rejected);
   EXPECT_EQ(TreeLines(*Dialog),
-            (std::vector<std::string>{"pak0.pk3", "  \"models/players/\"", "    head.skin", "    head_red.skin",
+            (std::vector<std::string>{"etmain", "  \"models/players/\"", "    head.skin", "    head_red.skin",
                                       "    body.skin", "    legs.skin", "  \"models/a/\"", "    x.skin"}));
 }
 
@@ -359,7 +366,7 @@ TEST_F(PickerDialogTest, NothingToListClosesWithCancelByItself) {
   TPk3Builder().Add("textures/wall.tga", "tga").Write(Host.FGameDir + "etmain/pak0.pk3");
   Dialog->Tag = pmGameModel;
   EXPECT_EQ(Dialog->exec(), QDialog::Rejected);
-  EXPECT_EQ(TreeLines(*Dialog), std::vector<std::string>{"pak0.pk3"});
+  EXPECT_EQ(TreeLines(*Dialog), std::vector<std::string>{"etmain"});
 
   // Map mode with the file dialog cancelled: the same, with an empty tree.
   Dialog->Tag = pmMapModel;
@@ -370,15 +377,10 @@ TEST_F(PickerDialogTest, NothingToListClosesWithCancelByItself) {
 }
 
 TEST_F(PickerDialogTest, ArchiveErrorsReachTheCaller) {
-  const std::string pak0 = Host.FGameDir + "etmain/pak0.pk3";
-  std::filesystem::remove(pak0);
+  // A game without archives lists nothing: the picker closes as cancelled.
+  std::filesystem::remove(Host.FGameDir + "etmain/pak0.pk3");
   Dialog->Tag = pmGameModel;
-  try {
-    Dialog->exec();
-    ADD_FAILURE() << "no error for a missing game archive";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find(pak0), std::string::npos) << error.what();
-  }
+  EXPECT_EQ(Dialog->exec(), QDialog::Rejected);
   EXPECT_FALSE(Dialog->isVisible());
 
   const std::string broken = Dir.WriteFile("maps/broken.pk3", "not a zip");
@@ -387,6 +389,30 @@ TEST_F(PickerDialogTest, ArchiveErrorsReachTheCaller) {
 }
 
 } // namespace
+
+// The whole search path as one tree: each file once, the copy the game reads
+// (a later archive's, the mod's), its archive beside it and what it replaces.
+TEST_F(PickerDialogTest, GameModelsOfEveryArchiveAndTheModWithTheirArchives) {
+  TPk3Builder().Add("models/mapobjects/BOX.md3", "patched").Write(Host.FGameDir + "etmain/pak1.pk3");
+  TPk3Builder().Add("models/mapobjects/new.md3", "new").Write(Host.FGameDir + "mymod/zmod.pk3");
+  Host.FMod = "mymod";
+  Dialog->Tag = pmGameModel;
+  Driver.When<TdlgPK3>([](TdlgPK3* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Select an MD3-model from the game (etmain + mymod)");
+    DoubleClick(dialog, Node(dialog, 0, 0));
+  });
+  ASSERT_EQ(Dialog->exec(), QDialog::Accepted);
+  std::vector<std::string> rows;
+  const QTreeWidgetItem* folder = Node(Dialog.get(), 0);
+  for (int i = 0; i < folder->childCount(); ++i)
+    rows.push_back(folder->child(i)->text(0).toStdString() + " | " + folder->child(i)->text(1).toStdString() + " | " +
+                   folder->child(i)->toolTip(0).toStdString());
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "BOX.md3 | pak1.pk3 (replaces pak0.pk3) | pak1.pk3/models/mapobjects/BOX.md3",
+                      "crate.md3 | pak0.pk3 | pak0.pk3/models/mapobjects/crate.md3",
+                      "new.md3 | mymod/zmod.pk3 | mymod/zmod.pk3/models/mapobjects/new.md3"}));
+  EXPECT_EQ(Dialog->SelectedNode().Entry(), "models/mapobjects/BOX.md3");
+}
 
 // The player folders: those right under models/players/ that hold a lower
 // part (any letter case), each a node to pick under one folder node; an
@@ -403,13 +429,13 @@ TEST_F(PickerDialogTest, PlayerModeListsTheFoldersThatHoldALowerPart) {
       .Write(archive);
   Dialog->Tag = pmGamePlayer;
   Driver.When<TdlgPK3>([](TdlgPK3* dialog) {
-    EXPECT_EQ(dialog->windowTitle(), "Select a player from the game (pak0.PK3)");
+    EXPECT_EQ(dialog->windowTitle(), "Select a player from the game (etmain)");
     EXPECT_TRUE(Node(dialog, 0)->isExpanded());
     DoubleClick(dialog, Node(dialog, 0, 1));
   });
   ASSERT_EQ(Dialog->exec(), QDialog::Accepted);
   EXPECT_EQ(TreeLines(*Dialog),
-            (std::vector<std::string>{"pak0.pk3", "  \"models/players/\"", "    Ann/", "    zed/"}));
+            (std::vector<std::string>{"etmain", "  \"models/players/\"", "    Ann/", "    zed/"}));
   const TPK3Node node = Dialog->SelectedNode();
   EXPECT_TRUE(node.IsFileNode());
   EXPECT_EQ(node.Entry(), "models/players/zed/");

@@ -71,8 +71,8 @@ QString Sample(const char* relative) { return QString(PELORIM_SAMPLE_DIR "/") + 
 
 // The entry behind a model's shown path and the options that load it alone.
 QStringList SingleSource(const QString& shown) {
-  if (shown.startsWith("pak0.pk3/")) return {"--from-game", shown.mid(9)};
-  return {"--from-map", Sample("game/etmain/sample_garden.pk3"), shown.mid(8)};
+  if (shown.startsWith("map.pk3/")) return {"--from-map", Sample("game/etmain/sample_garden.pk3"), shown.mid(8)};
+  return {"--from-game", shown.mid(shown.indexOf('/') + 1)};
 }
 
 const QStringList kSampleGame = {"--game", Sample("game"), "--map", Sample("game/etmain/sample_garden.pk3")};
@@ -81,10 +81,12 @@ TEST(CliAll, MaterialsOfTheSampleGameMatchOneRunPerModel) {
   const TRun all = RunCli(QStringList{"materials", "--all", "--json"} + kSampleGame);
   ASSERT_EQ(all.ExitCode, 0) << all.Errors;
   const QJsonArray models = all.Json()["models"].toArray();
-  // The game archive's models in sorted order, then the map archive's.
+  // The game's models in sorted order (the map archive in etmain/ is the
+  // game's too), then the map archive's.
   QStringList shown;
   for (const QJsonValue& model : models) shown << model.toObject()["model"].toString();
-  ASSERT_EQ(shown.size(), 10) << shown.join(" ").toStdString();
+  ASSERT_EQ(shown.size(), 11) << shown.join(" ").toStdString();
+  EXPECT_TRUE(shown.contains("sample_garden.pk3/models/mapobjects/sample_garden/lamppost.md3"));
   EXPECT_EQ(shown.front(), "pak0.pk3/models/mapobjects/sample/crate/crate.md3");
   EXPECT_EQ(shown.back(), "map.pk3/models/mapobjects/sample_garden/lamppost.md3");
   int surfaces = 0;
@@ -97,7 +99,7 @@ TEST(CliAll, MaterialsOfTheSampleGameMatchOneRunPerModel) {
     surfaces += model.toObject()["surfaces"].toArray().size();
   }
   const QJsonObject summary = all.Json()["summary"].toObject();
-  EXPECT_EQ(summary["models"].toInt(), 10);
+  EXPECT_EQ(summary["models"].toInt(), 11);
   EXPECT_EQ(summary["surfaces"].toInt(), surfaces);
   EXPECT_EQ(summary["missingShaders"].toInt(), 0);
   EXPECT_EQ(summary["missingImages"].toInt(), 0);

@@ -104,7 +104,7 @@ TEST_F(CliMaterials, ShadersListsEveryCatalogueEntryInSearchOrder) {
                         "--shader-list", Path("mine/override.shader")});
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   const QJsonArray files = run.Json["files"].toArray();
-  ASSERT_EQ(files.size(), 4);
+  ASSERT_EQ(files.size(), 5);
   const struct {
     const char* Catalogue;
     const char* FileName;
@@ -114,8 +114,10 @@ TEST_F(CliMaterials, ShadersListsEveryCatalogueEntryInSearchOrder) {
   } expected[] = {
       {"list", "", false, "(Shaderlist) override.shader", {"models/box/body"}},
       {"map", "map.shader", true, "(map.pk3) scripts/map.shader", {"models/lamp/glass"}},
-      {"game", "common.shader", false, Path("game/etmain/scripts/common.shader"), {"textures/common/folder"}},
+      // The map archive lies in etmain/: the game reads it too, before pak0.pk3.
+      {"game", "map.shader", true, "(mymap.pk3) scripts/map.shader", {"models/lamp/glass"}},
       {"game", "box.shader", true, "(pak0.pk3) scripts/box.shader", {"models/box/body", "textures/Upper/Case"}},
+      {"game", "common.shader", false, Path("game/etmain/scripts/common.shader"), {"textures/common/folder"}},
   };
   for (int i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(i);
@@ -128,9 +130,9 @@ TEST_F(CliMaterials, ShadersListsEveryCatalogueEntryInSearchOrder) {
     EXPECT_EQ(file["report"].toString(), expected[i].Report);
     EXPECT_EQ(Strings(file["shaders"]), expected[i].Shaders);
   }
-  // The folder's common.shader hides the archive's: two game files, three names.
-  EXPECT_EQ(run.Json["shaderFileCount"].toInt(), 2);
-  EXPECT_EQ(run.Json["shaderCount"].toInt(), 3);
+  // The folder's common.shader hides the archive's: three game files, four names.
+  EXPECT_EQ(run.Json["shaderFileCount"].toInt(), 3);
+  EXPECT_EQ(run.Json["shaderCount"].toInt(), 4);
   EXPECT_EQ(run.Out.find("pelorim-cli-"), std::string::npos) << "the private folder shows";
 }
 
@@ -199,6 +201,21 @@ TEST_F(CliMaterials, MaterialsTellsWhereEachStageImageWasFound) {
   EXPECT_EQ(map.Out.find("pelorim-cli-"), std::string::npos) << "the private folder shows";
 }
 
+// A mod over the game: its archive's image replaces the game's, and the
+// model is still shown from the archive it is read from.
+TEST_F(CliMaterials, TheModIsReadOverTheGame) {
+  TPk3Builder().Add("models/box/BODY.tga", SolidTga(2, 2, {1, 2, 3, 255})).Write(Path("game/mymod/zz.pk3").toStdString());
+  const TRun run = RunCli({"materials", "--json", "--game", Path("game"), "--mod", "mymod", "--from-game",
+                           "models/box/box.md3"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Json["model"].toString(), "pak0.pk3/models/box/box.md3");
+  const QJsonObject body = run.Json["surfaces"].toArray()[0].toObject();
+  EXPECT_EQ(body["stages"].toArray()[0].toObject()["image"].toString(), "mymod/zz:models/box/BODY.tga");
+  EXPECT_EQ(RunCli({"materials", "--game", Path("game"), "--mod", "nomod", "--from-game", "models/box/box.md3"}).ExitCode,
+            2);
+  EXPECT_EQ(RunCli({"materials", "--mod", "mymod", "loose.md3"}).ExitCode, 2);
+}
+
 TEST_F(CliMaterials, MaterialsSumsUpAndStrictFailsForWhatWasNotFound) {
   Dir.WriteFile("loose/white.md3", Box("plate", "textures/none/nothing"));
   const struct {
@@ -229,7 +246,7 @@ TEST_F(CliMaterials, AnEntryNotInTheArchiveIsNamedAsGiven) {
     QStringList Args;
     std::string Error;
   } cases[] = {
-      {{"--from-game", "models/nothere.md3"}, "models/nothere.md3 is not in pak0.pk3"},
+      {{"--from-game", "models/nothere.md3"}, "models/nothere.md3 is not in the game"},
       {{"--from-map", Path("game/etmain/mymap.pk3"), "models/nothere.md3"}, "models/nothere.md3 is not in mymap.pk3"},
   };
   for (const auto& c : cases) {

@@ -188,6 +188,35 @@ TEST(CliPlayer, ALoopLongerThanTheAnimationStepsAsTheGameDoesAndIsWarnedAbout) {
       << run.Errors;
 }
 
+// A player whose files come from the base folder and two archives: each part
+// is read from where the game reads it, and shown with that archive.
+TEST(CliPlayer, APlayerOfSeveralArchivesUnderAnotherBase) {
+  const TTempDir dir;
+  WritePlayer(dir, "game/baseq3/models/players/duo/", false, false);
+  TMd3Builder torso;
+  torso.AddFrames(2).AddTag("tag_head", {{5, 0, 0}, {5, 0, 4}});
+  TMd3Builder helmet;
+  helmet.AddFrames(1);
+  TPk3Builder()
+      .Add("models/players/duo/upper.md3", torso.Build())
+      .Add("models/players/duo/head.md3", "not a model")
+      .Write(dir.Dir() + "game/baseq3/pak0.pk3");
+  TPk3Builder().Add("models/players/duo/HEAD.md3", helmet.Build()).Write(dir.Dir() + "game/baseq3/pak1.pk3");
+  const QString game = QString::fromStdString(dir.Dir() + "game");
+  const TRun run = RunPlayer({"--json", "--game", game, "--base", "baseq3", "--from-game", "models/players/duo"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const QJsonArray parts = run.Json["parts"].toArray();
+  ASSERT_EQ(parts.size(), 3);
+  EXPECT_EQ(parts[0].toObject()["model"].toString(), "baseq3/models/players/duo/lower.md3");
+  EXPECT_EQ(parts[1].toObject()["model"].toString(), "pak0.pk3/models/players/duo/upper.md3");
+  EXPECT_EQ(parts[2].toObject()["model"].toString(), "pak1.pk3/models/players/duo/HEAD.md3");
+  // --base names the one base folder; a mod must be a folder name.
+  const TRun wrongBase = RunPlayer({"--game", game, "--base", "etmain", "--from-game", "models/players/duo"});
+  EXPECT_EQ(wrongBase.ExitCode, 2);
+  EXPECT_NE(wrongBase.Errors.find("is not a game folder (no etmain/"), std::string::npos) << wrongBase.Errors;
+  EXPECT_EQ(RunPlayer({"--game", game, "--mod", "..", "--from-game", "models/players/duo"}).ExitCode, 2);
+}
+
 TEST(CliPlayer, MissingPartsAndTagsAreReportedAndTheRestPosed) {
   TTempDir dir;
   WritePlayer(dir, "headless/", true, false);

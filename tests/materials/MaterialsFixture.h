@@ -38,8 +38,10 @@ public:
   // Writes pak0.pk3 and makes the folder the catalogue's game folder.
   void WritePak0(const TPk3Builder& pak0) {
     pak0.Write(Pak0());
-    Catalogue.GameDir = GameDir();
+    UseGame();
   }
+  // The game folder's search path as it is now.
+  void UseGame() { Catalogue.Game.SetFolders({GameDir()}); }
 
   TTempDir Root;
   TETShaders List, Map, Game;

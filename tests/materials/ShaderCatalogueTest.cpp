@@ -56,11 +56,11 @@ TEST_F(ShaderCatalogueTest, IndexingFailsForNoEntryAndNoFile) {
 }
 
 TEST_F(ShaderCatalogueTest, FindShaderSearchesListMapGameInOrderAndReportsWhereItFoundTheName) {
-  Catalogue.GameDir = GameDir();
+  UseGame();
   List = {{false, "/home/user/my.shader", {"shared", "Caps"}}};
   Map = {{true, "map.shader", {"m/one", "shared"}}};
   Game = {{false, "folder.shader", {"g/folder"}},
-          {true, "pak.shader", {"g/pak", "m/one", "textures/slash/name", "caf\xe9", "models/redarmor"}}};
+          {true, "pak.shader", {"g/pak", "m/one", "textures/slash/name", "caf\xe9", "models/redarmor"}, "", "pak0.pk3"}};
   struct TCase {
     std::string Name;
     TCatalogueKind Catalogue;
@@ -106,16 +106,21 @@ TEST_F(ShaderCatalogueTest, FindShaderSearchesListMapGameInOrderAndReportsWhereI
   EXPECT_TRUE(NameFound.Lines.empty());
 }
 
-TEST_F(ShaderCatalogueTest, ScanGameShadersTakesTheFolderScriptsThenThoseOfPak0) {
+TEST_F(ShaderCatalogueTest, ScanGameShadersTakesEveryScriptOfTheSearchPathInTheOrderTheGameJoinsThem) {
   WriteFolderScript("b.shader", "b1\nb2\n{\n}\n");
   WriteFolderScript("A.SHADER", "a1\n");
   WriteFolderScript("common.shader", "from_folder\n");
   WriteFolderScript("notes.txt", "not_a_script\n");
-  // Left by an earlier extraction: listed too.
+  // Left by an earlier extraction: not the game's, not listed.
   Root.WriteFile("tmp/scripts/stale.shader", "stale1\n");
+  TPk3Builder()
+      .Add("scripts/patched.shader", "old_patch\n")
+      .Add("scripts/twice.shader", "twice\n")
+      .Write(GameDir() + "etmain/pak1.pk3");
   WritePak0(TPk3Builder()
                 .Add("scripts/common.shader", "from_pak\n")
                 .Add("scripts\\pak.SHADER", "p1\np2\np3\n")
+                .Add("scripts/PATCHED.shader", "first\n")
                 .Add("scripts/sub/deep.shader", "deep\n")
                 .Add("other/scripts/x.shader", "other\n")
                 .Add("textures/x.tga", "image"));
@@ -125,33 +130,56 @@ TEST_F(ShaderCatalogueTest, ScanGameShadersTakesTheFolderScriptsThenThoseOfPak0)
     std::string FileName;
     bool InArchive;
     Names ShaderNames;
+    std::string Source;
   };
+  // The game lists the last layer first (loose files, then pak1, then pak0,
+  // each in its own order) and joins the scripts in the reverse of that.
   const TEntry expected[] = {
-      {"A.SHADER", false, {"a1"}},
-      {"b.shader", false, {"b1", "b2"}},
-      {"common.shader", false, {"from_folder"}},
-      {"pak.SHADER", true, {"p1", "p2", "p3"}},
-      {"stale.shader", true, {"stale1"}},
+      {"pak.SHADER", true, {"p1", "p2", "p3"}, "pak0.pk3"},
+      {"twice.shader", true, {"twice"}, "pak1.pk3"},
+      {"patched.shader", true, {"old_patch"}, "pak1.pk3"},
+      {"common.shader", false, {"from_folder"}, "etmain"},
+      {"b.shader", false, {"b1", "b2"}, "etmain"},
+      {"A.SHADER", false, {"a1"}, "etmain"},
   };
   ASSERT_EQ(Game.size(), std::size(expected));
   for (std::size_t i = 0; i < Game.size(); ++i) {
     EXPECT_EQ(Game[i].FileName, expected[i].FileName);
     EXPECT_EQ(Game[i].InArchive, expected[i].InArchive) << Game[i].FileName;
     EXPECT_EQ(Game[i].ShaderNames, expected[i].ShaderNames) << Game[i].FileName;
+    EXPECT_EQ(Game[i].Source, expected[i].Source) << Game[i].FileName;
   }
-  EXPECT_EQ(Catalogue.ShaderFileCount, 5);
-  EXPECT_EQ(Catalogue.ShaderCount, 8);
+  EXPECT_EQ(Catalogue.ShaderFileCount, 6);
+  EXPECT_EQ(Catalogue.ShaderCount, 9);
   EXPECT_EQ(Status.Lines, (Names{"Checking for shader-files in game-directory...",
-                                 "Checking for shader-files in pak0.pk3...",
-                                 "Total shaderfiles/shaders found: 5 / 8"}));
-  // Extracted with their stored folders, the deeper one unlisted.
-  EXPECT_TRUE(std::filesystem::exists(TmpDir() + "scripts/sub/deep.shader"));
-  EXPECT_FALSE(std::filesystem::exists(TmpDir() + "other"));
+                                 "Checking for shader-files in the game's archives...",
+                                 "Total shaderfiles/shaders found: 6 / 9"}));
+  // Only what is read is extracted; a loose script is read where it lies.
+  EXPECT_FALSE(std::filesystem::exists(TmpDir() + "scripts/sub/deep.shader"));
+  EXPECT_FALSE(std::filesystem::exists(TmpDir() + "scripts/common.shader"));
+  EXPECT_EQ(Catalogue.PathOf(ckGame, 3), GameDir() + "etmain/scripts/common.shader");
+  ShaderFile.Lines.clear();
+  Catalogue.ShaderFileOf(ckGame, 1);
+  EXPECT_EQ(ShaderFile.Lines, Names{"(pak1.pk3) scripts/twice.shader"});
 
   Catalogue.ClearGameShaders();
   EXPECT_TRUE(Game.empty());
   EXPECT_EQ(Catalogue.ShaderFileCount, 0);
   EXPECT_EQ(Catalogue.ShaderCount, 0);
+}
+
+TEST_F(ShaderCatalogueTest, AShaderDefinedInTwoScriptsIsTakenAsTheGameTakesIt) {
+  // The game joins its scripts in the reverse of its listing and takes the
+  // first definition: a script of the earlier archive wins over another
+  // script of a later one, and within one script the first definition wins.
+  TPk3Builder().Add("scripts/later.shader", "shared\n{\n}\n").Write(GameDir() + "etmain/pak1.pk3");
+  WritePak0(TPk3Builder().Add("scripts/earlier.shader", "shared\n{\n}\nshared\n{\n}\n"));
+  Catalogue.ScanGameShaders();
+  uint32_t source = 0;
+  const TShaderCatalogue::TFound found = Catalogue.FindShader("shared", false, source);
+  ASSERT_TRUE(found.Found);
+  EXPECT_EQ(Game[static_cast<std::size_t>(found.FileIndex)].FileName, "earlier.shader");
+  EXPECT_EQ(found.NameIndex, 0);
 }
 
 TEST_F(ShaderCatalogueTest, ScanGameShadersOfAGameWithoutScriptsCountsNothing) {
@@ -161,15 +189,17 @@ TEST_F(ShaderCatalogueTest, ScanGameShadersOfAGameWithoutScriptsCountsNothing) {
   EXPECT_EQ(Status.Lines.back(), "Total shaderfiles/shaders found: 0 / 0");
 }
 
-TEST_F(ShaderCatalogueTest, AnArchiveErrorEndsTheScanKeepingTheFolderScripts) {
+TEST_F(ShaderCatalogueTest, ADamagedArchiveIsSkippedAndNamedTheOthersStillRead) {
   WriteFolderScript("a.shader", "a1\n");
+  TPk3Builder().Add("scripts/good.shader", "g1\n").Write(GameDir() + "etmain/pak1.pk3");
   Root.WriteFile("game/etmain/pak0.pk3", "not a zip archive");
-  Catalogue.GameDir = GameDir();
-  EXPECT_THROW(Catalogue.ScanGameShaders(), std::runtime_error);
-  ASSERT_EQ(Game.size(), 1u);
-  EXPECT_EQ(Game[0].FileName, "a.shader");
-  EXPECT_EQ(Catalogue.ShaderFileCount, 1);
-  EXPECT_EQ(Status.Lines.back(), "Checking for shader-files in pak0.pk3...");
+  UseGame();
+  Catalogue.ScanGameShaders();
+  ASSERT_EQ(Game.size(), 2u);
+  EXPECT_EQ(Game[0].FileName, "good.shader");
+  EXPECT_EQ(Game[1].FileName, "a.shader");
+  ASSERT_EQ(Catalogue.Game.Damaged().size(), 1u);
+  EXPECT_NE(Catalogue.Game.Damaged()[0].find("pak0.pk3"), std::string::npos);
 }
 
 TEST_F(ShaderCatalogueTest, ScanMapShadersIndexesTheExtractedMapScripts) {
