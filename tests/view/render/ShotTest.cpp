@@ -212,4 +212,86 @@ TEST(Shot, TheGamesCameraAndViews) {
   }
 }
 
+// What the game's own renderer (an ioquake3 build's classic OpenGL renderer,
+// 640 x 480, cg_fov 90, its test-model view) showed of three squares facing
+// the viewer, one shader each, from an archive of the game: "GL_DST_COLOR
+// GL_DST_ALPHA" over a colour brightened to (71, 142, 214), a stage whose
+// image is missing drawn as the default image (grey 32 inside a white
+// frame), and a shader named with capitals in the model found in lower case
+// in the script. The squares' edges fell on the same pixels.
+TEST(Shot, PixelsTheGamesRendererShowedInItsTestModelView) {
+  TTempDir dir;
+  TMd3Builder builder;
+  builder.AddFrames(1);
+  const struct {
+    const char* Surface;
+    const char* Shader;
+    float Y0, Y1;
+  } squares[] = {{"q_dst", "models/pelorim/dstalpha", -45, -15},
+                 {"q_missing", "models/pelorim/missing", -15, 15},
+                 {"q_caps", "models/Pelorim/CapsName", 15, 45}};
+  constexpr uint16_t kTowardsX = 64;
+  for (const auto& square : squares)
+    builder.AddSurface(square.Surface)
+        .AddShader(square.Shader)
+        .AddVertex({0, square.Y0, -15}, 0, 1, kTowardsX)
+        .AddVertex({0, square.Y1, -15}, 1, 1, kTowardsX)
+        .AddVertex({0, square.Y1, 15}, 1, 0, kTowardsX)
+        .AddVertex({0, square.Y0, 15}, 0, 0, kTowardsX)
+        .AddTriangle(0, 2, 1)
+        .AddTriangle(0, 3, 2);
+  const std::string shaders = R"(models/pelorim/dstalpha
+{
+	cull none
+	{
+		map $whiteimage
+		rgbGen const ( 0.157 0.314 0.471 )
+	}
+	{
+		map $whiteimage
+		blendFunc GL_DST_COLOR GL_DST_ALPHA
+		rgbGen const ( 0.784 0.784 0.784 )
+	}
+}
+models/pelorim/missing
+{
+	cull none
+	{
+		map textures/pelorim/nosuchimage.tga
+	}
+}
+models/pelorim/capsname
+{
+	cull none
+	{
+		map $whiteimage
+		rgbGen const ( 0.2 0.8 0.4 )
+	}
+}
+)";
+  TPk3Builder()
+      .Add("models/pelorim/test.md3", builder.Build())
+      .Add("scripts/pelorimtest.shader", shaders)
+      .Write(dir.Dir() + "game/baseoa/zz_pelorim.pk3");
+  const QString out = QString::fromStdString(dir.Dir() + "out.png");
+  const TRun run = RunShot({"-o", out, "--size", "640x480", "--sky", "off", "--tags", "off", "--view", "testmodel",
+                            "--game", QString::fromStdString(dir.Dir() + "game"), "--base", "baseoa", "--from-game",
+                            "models/pelorim/test.md3"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const QImage picture(out);
+  const struct {
+    int X, Y;
+    int R, G, B;
+  } seen[] = {{220, 240, 71, 142, 214}, {176, 192, 71, 142, 214}, {300, 240, 32, 32, 32}, {320, 220, 32, 32, 32},
+              {274, 240, 255, 255, 255}, {410, 240, 51, 204, 102}, {463, 287, 51, 204, 102}};
+  for (const auto& p : seen) {
+    const QRgb pixel = picture.pixel(p.X, p.Y);
+    EXPECT_NEAR(qRed(pixel), p.R, 1) << p.X << "," << p.Y;
+    EXPECT_NEAR(qGreen(pixel), p.G, 1) << p.X << "," << p.Y;
+    EXPECT_NEAR(qBlue(pixel), p.B, 1) << p.X << "," << p.Y;
+  }
+  // Just outside the first square's corner: nothing of the model.
+  EXPECT_TRUE(IsColour(picture, 175, 192, 0x000000));
+}
+
 } // namespace
