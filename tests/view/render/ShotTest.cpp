@@ -294,4 +294,91 @@ models/pelorim/capsname
   EXPECT_TRUE(IsColour(picture, 175, 192, 0x000000));
 }
 
+// The same view of four squares drawn with one image, red over blue (64 x 64,
+// rows stored bottom first): as it is; "tcMod scale 1 0.5", the game's t
+// halved, red throughout; "tcGen environment", red above and blue below;
+// "cull back", nothing of its front. The game's renderer showed these
+// colours at these pixels (the environment map's blend between the two
+// halves, sampled from the game's smaller picmip level, is left out).
+TEST(Shot, ImagesAndCullingAsTheGamesRendererShowedThem) {
+  TTempDir dir;
+  TMd3Builder builder;
+  builder.AddFrames(1);
+  const struct {
+    const char* Surface;
+    const char* Shader;
+    float Y0, Y1;
+  } squares[] = {{"q_plain", "models/pelorim/plain", -60, -30},
+                 {"q_scaled", "models/pelorim/scaled", -30, 0},
+                 {"q_env", "models/pelorim/env", 0, 30},
+                 {"q_cull", "models/pelorim/cullback", 30, 60}};
+  constexpr uint16_t kTowardsX = 64;
+  for (const auto& square : squares)
+    builder.AddSurface(square.Surface)
+        .AddShader(square.Shader)
+        .AddVertex({0, square.Y0, -15}, 0, 1, kTowardsX)
+        .AddVertex({0, square.Y1, -15}, 1, 1, kTowardsX)
+        .AddVertex({0, square.Y1, 15}, 1, 0, kTowardsX)
+        .AddVertex({0, square.Y0, 15}, 0, 0, kTowardsX)
+        .AddTriangle(0, 2, 1)
+        .AddTriangle(0, 3, 2);
+  std::vector<TRgba> texels;
+  for (int row = 0; row < 64; ++row)
+    for (int column = 0; column < 64; ++column)
+      texels.push_back(row < 32 ? TRgba{0, 0, 200, 255} : TRgba{255, 0, 0, 255});
+  const std::string shaders = R"(models/pelorim/plain
+{
+	cull none
+	{
+		map textures/pelorim/redblue.tga
+		rgbGen identity
+	}
+}
+models/pelorim/scaled
+{
+	cull none
+	{
+		map textures/pelorim/redblue.tga
+		rgbGen identity
+		tcMod scale 1 0.5
+	}
+}
+models/pelorim/env
+{
+	cull none
+	{
+		map textures/pelorim/redblue.tga
+		rgbGen identity
+		tcGen environment
+	}
+}
+models/pelorim/cullback
+{
+	cull back
+	{
+		map textures/pelorim/redblue.tga
+		rgbGen identity
+	}
+}
+)";
+  TPk3Builder()
+      .Add("models/pelorim/test2.md3", builder.Build())
+      .Add("textures/pelorim/redblue.tga", UncompressedTga(64, 64, texels))
+      .Add("scripts/pelorimtest2.shader", shaders)
+      .Write(dir.Dir() + "game/baseoa/zz_pelorim2.pk3");
+  const QString out = QString::fromStdString(dir.Dir() + "out.png");
+  const TRun run = RunShot({"-o", out, "--size", "640x480", "--sky", "off", "--tags", "off", "--view", "testmodel",
+                            "--game", QString::fromStdString(dir.Dir() + "game"), "--base", "baseoa", "--from-game",
+                            "models/pelorim/test2.md3"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const QImage picture(out);
+  constexpr QRgb kRed = 0xff0000, kBlue = 0x0000c8, kNothing = 0x000000;
+  const struct {
+    int X, Y;
+    QRgb Colour;
+  } seen[] = {{176, 200, kRed}, {176, 280, kBlue}, {272, 200, kRed}, {272, 280, kRed},
+              {368, 200, kRed}, {368, 280, kBlue}, {464, 240, kNothing}};
+  for (const auto& p : seen) EXPECT_TRUE(IsColour(picture, p.X, p.Y, p.Colour)) << p.X << "," << p.Y;
+}
+
 } // namespace
