@@ -4,6 +4,7 @@
 // siblings.
 
 #include "check/ModelCheck.h"
+#include "cli/CliAll.h"
 #include "cli/CliGL.h"
 #include "cli/CliJson.h"
 #include "cli/CliSession.h"
@@ -26,6 +27,7 @@ struct TCheckArgs {
   bool Json = false;
   bool Strict = false;
   TMaterialArgs Model;
+  TAllArgs All;
 };
 
 std::optional<TCheckArgs> ParseCheckArgs(const std::vector<std::string>& args, std::string& error) {
@@ -36,7 +38,8 @@ std::optional<TCheckArgs> ParseCheckArgs(const std::vector<std::string>& args, s
     } else if (args[i] == "--strict") {
       parsed.Strict = true;
     } else {
-      const int taken = TakeMaterialOption(args, i, parsed.Model, error);
+      int taken = TakeAllOption(args, i, parsed.All, error);
+      if (taken == 0) taken = TakeMaterialOption(args, i, parsed.Model, error);
       if (taken < 0) return std::nullopt;
       if (taken == 0) {
         error = "unexpected argument \"" + args[i] + "\"";
@@ -44,10 +47,9 @@ std::optional<TCheckArgs> ParseCheckArgs(const std::vector<std::string>& args, s
       }
     }
   }
-  if (!parsed.Model.HasSource) {
-    error = "no model given";
-    return std::nullopt;
-  }
+  error = CheckAllArgs(parsed.All, parsed.Model);
+  if (error.empty() && !parsed.All.All && !parsed.Model.HasSource) error = "no model given";
+  if (!error.empty()) return std::nullopt;
   return parsed;
 }
 
@@ -103,20 +105,106 @@ std::string CountText(const std::vector<TProblem>& problems) {
          Counted(CountProblems(problems, ESeverity::Note), "note", "notes");
 }
 
-void Print(bool json, const std::string& model, std::string_view game, const std::vector<TProblem>& problems) {
-  if (json) {
-    std::cout << "{\n  \"model\": " << JsonString(model) << ",\n  \"game\": " << JsonString(std::string(game))
-              << ",\n  \"errors\": " << CountProblems(problems, ESeverity::Error)
-              << ",\n  \"warnings\": " << CountProblems(problems, ESeverity::Warning)
-              << ",\n  \"notes\": " << CountProblems(problems, ESeverity::Note) << ",\n  \"problems\": [";
-    for (std::size_t i = 0; i < problems.size(); ++i) std::cout << (i ? ",\n    " : "\n    ") << JsonProblem(problems[i]);
-    std::cout << (problems.empty() ? "]\n" : "\n  ]\n") << "}\n";
-    return;
-  }
-  std::cout << "Model " << model << " (checked for " << game << ")\n";
+// The model's JSON object, without a final line break.
+std::string JsonReport(const std::string& model, std::string_view game, const std::vector<TProblem>& problems) {
+  std::ostringstream out;
+  out << "{\n  \"model\": " << JsonString(model) << ",\n  \"game\": " << JsonString(std::string(game))
+      << ",\n  \"errors\": " << CountProblems(problems, ESeverity::Error)
+      << ",\n  \"warnings\": " << CountProblems(problems, ESeverity::Warning)
+      << ",\n  \"notes\": " << CountProblems(problems, ESeverity::Note) << ",\n  \"problems\": [";
+  for (std::size_t i = 0; i < problems.size(); ++i) out << (i ? ",\n    " : "\n    ") << JsonProblem(problems[i]);
+  out << (problems.empty() ? "]\n" : "\n  ]\n") << "}";
+  return out.str();
+}
+
+void PrintProblems(const std::vector<TProblem>& problems) {
   for (const TProblem& p : problems)
     std::cout << SeverityName(p.Severity) << " " << p.Code << ": " << ShownName(p.Message) << "\n";
-  std::cout << CountText(problems) << "\n";
+}
+
+// The session's base folder, or the one a model without a game is judged by.
+std::string BaseOf(TCliSession& session) {
+  return session.Game().Empty() ? std::string(kDefaultGameBase) : session.Game().Folders().Base;
+}
+
+// Every problem of the loaded model. lookedUp: there was a game, a shader
+// list or a map to find materials in; without, a surface without a material
+// says nothing about the game.
+std::vector<TProblem> ProblemsOfLoaded(TCliSession& session, const TModelSource& source, bool lookedUp) {
+  const std::string base = BaseOf(session);
+  std::vector<TProblem> problems = CheckRecords(Model.Header, base);
+  Append(problems, CheckMaterials(Model.Header, Materials, lookedUp, base));
+  Append(problems, CheckLodSiblings(session, source, base));
+  return problems;
+}
+
+struct TTotals {
+  std::size_t Models = 0, Invalid = 0, Errors = 0, Warnings = 0, Notes = 0;
+  void Add(const std::vector<TProblem>& problems) {
+    Errors += CountProblems(problems, ESeverity::Error);
+    Warnings += CountProblems(problems, ESeverity::Warning);
+    Notes += CountProblems(problems, ESeverity::Note);
+  }
+};
+
+// Every model of the game and the map archives, each as the single-model
+// command checks it: the models with problems, then the whole game's count.
+// A model that cannot be read counts as an error, the game refusing it too.
+int RunAll(const TCheckArgs& args) {
+  TTexturedSession textured;
+  std::vector<std::string> objects;
+  TTotals totals;
+  std::string game;
+  try {
+    std::string error;
+    const int code = textured.Make(64, 64, error) ? textured.Session->Prepare(args.Model, true, error) : 2;
+    if (code != 0) {
+      std::cerr << "pelorim-cli check: " << textured.Shown(error) << "\n";
+      return code;
+    }
+    TCliSession& session = *textured.Session;
+    game = GameLimits(GameOfBase(BaseOf(session))).Name;
+    ForEachModel(session, args.All.Maps, [&](const TModelSource& source, const std::string& failure) {
+      const std::string shown = session.DisplayPathOf(source);
+      ++totals.Models;
+      if (!failure.empty()) {
+        ++totals.Invalid;
+        if (args.Json)
+          objects.push_back("{\"model\": " + JsonString(shown) + ", \"error\": " + JsonString(failure) + "}");
+        else
+          std::cout << "Model " << shown << ": not loaded: " << failure << "\n";
+        return;
+      }
+      const std::vector<TProblem> problems = ProblemsOfLoaded(session, source, true);
+      totals.Add(problems);
+      if (args.Json) {
+        objects.push_back(JsonReport(shown, game, problems));
+      } else if (!problems.empty()) {
+        std::cout << "Model " << shown << "\n";
+        PrintProblems(problems);
+      }
+    });
+  } catch (const std::exception& e) {
+    std::cerr << "pelorim-cli check: " << textured.Shown(e.what()) << "\n";
+    return 2;
+  }
+  if (args.Json) {
+    std::cout << "{\"models\": [";
+    for (std::size_t i = 0; i < objects.size(); ++i) std::cout << (i ? ",\n" : "\n") << objects[i];
+    std::cout << "],\n\"summary\": {\"models\": " << totals.Models << ", \"game\": " << JsonString(game)
+              << ", \"errors\": " << totals.Errors << ", \"warnings\": " << totals.Warnings
+              << ", \"notes\": " << totals.Notes << ", \"invalidModels\": " << totals.Invalid << "}}\n";
+  } else {
+    std::cout << Counted(totals.Models, "model", "models") << " checked for " << game << ": "
+              << Counted(totals.Errors, "error", "errors") << ", " << Counted(totals.Warnings, "warning", "warnings")
+              << ", " << Counted(totals.Notes, "note", "notes");
+    if (totals.Invalid != 0) std::cout << "; " << Counted(totals.Invalid, "model", "models") << " not loaded";
+    std::cout << "\n";
+  }
+  if (!std::cout.flush()) return 2;
+  if (totals.Errors != 0 || totals.Invalid != 0) return 3;
+  if (args.Strict && totals.Warnings != 0) return 3;
+  return 0;
 }
 
 } // namespace
@@ -126,7 +214,7 @@ int RunCheck(const std::vector<std::string>& args) {
   const std::optional<TCheckArgs> parsed = ParseCheckArgs(args, error);
   if (!parsed) {
     std::cerr << "pelorim-cli check: " << error << "\nusage: pelorim-cli check [--json] [--strict] "
-              << kMaterialOptionsUsage << "\n";
+              << kMaterialOptionsUsage << "\n       pelorim-cli check [--json] [--strict] " << kAllOptionsUsage << "\n";
     return 2;
   }
   if (!HasDisplay()) {
@@ -138,9 +226,10 @@ int RunCheck(const std::vector<std::string>& args) {
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
 
+  if (parsed->All.All) return RunAll(*parsed);
+
   TTexturedSession textured;
   std::vector<TProblem> problems;
-  std::string base(kDefaultGameBase);
   try {
     const int code = textured.Make(64, 64, error) ? textured.Session->Open(parsed->Model, error) : 2;
     if (code != 0) {
@@ -148,15 +237,17 @@ int RunCheck(const std::vector<std::string>& args) {
       return code;
     }
     TCliSession& session = *textured.Session;
-    if (!session.Game().Empty()) base = session.Game().Folders().Base;
-    // Without a game folder or a shader list nothing was looked up, so a
-    // surface without a material says nothing about the game.
     const bool lookedUp = !session.Game().Empty() || !parsed->Model.ShaderList.empty() ||
                           parsed->Model.Source.Kind == TModelSource::FromMap || parsed->Model.ImagesBesideModel;
-    Append(problems, CheckRecords(Model.Header, base));
-    Append(problems, CheckMaterials(Model.Header, Materials, lookedUp, base));
-    Append(problems, CheckLodSiblings(session, parsed->Model.Source, base));
-    Print(parsed->Json, session.DisplayPath, GameLimits(GameOfBase(base)).Name, problems);
+    problems = ProblemsOfLoaded(session, parsed->Model.Source, lookedUp);
+    const std::string_view game = GameLimits(GameOfBase(BaseOf(session))).Name;
+    if (parsed->Json) {
+      std::cout << JsonReport(session.DisplayPath, game, problems) << "\n";
+    } else {
+      std::cout << "Model " << session.DisplayPath << " (checked for " << game << ")\n";
+      PrintProblems(problems);
+      std::cout << CountText(problems) << "\n";
+    }
   } catch (const std::exception& e) {
     std::cerr << "pelorim-cli check: " << textured.Shown(e.what()) << "\n";
     return 2;

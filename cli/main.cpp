@@ -20,6 +20,8 @@ void PrintUsage(std::ostream& out) {
          "                   [--map ARCHIVE.pk3]... [--shader-list FILE]...\n"
          "  pelorim-cli shot --all -o FOLDER [shot options] --game DIR [--base NAME] [--mod NAME] [--map ARCHIVE.pk3]...\n"
          "  pelorim-cli check [--json] [--strict] MODEL-OPTIONS\n"
+         "  pelorim-cli check --all [--json] [--strict] --game DIR [--base NAME] [--mod NAME]\n"
+         "                   [--map ARCHIVE.pk3]... [--shader-list FILE]...\n"
          "  pelorim-cli edit IN.md3|IN.mdc -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
          "                   [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
          "  pelorim-cli thumbnail [-s SIZE] INPUT OUTPUT.png\n"

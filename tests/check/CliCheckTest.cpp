@@ -298,4 +298,43 @@ TEST(CliCheck, ExitCodes) {
   EXPECT_NE(text.Out.find("0 errors, 1 warning, 0 notes"), std::string::npos) << text.Out;
 }
 
+// --all: every model of the game's search path checked as alone, each with
+// its own problems, and the whole game's count; a model the game cannot read
+// counts against it.
+TEST(CliCheck, AllChecksEveryModelOfTheGame) {
+  TTempDir dir;
+  TMd3Builder tooLong = Sound();
+  tooLong.Surfaces[0].Name = std::string(64, 'l');
+  TPk3Builder()
+      .Add("models/a/sound.md3", Sound().Build())
+      .Add("models/a/long.md3", tooLong.Build())
+      .Add("models/a/broken.md3", "IDP3 cut short")
+      .Add("scripts/box.shader", "models/box/skin\n{\n{\nmap models/box/skin.tga\n}\n}\n")
+      .Add("models/box/skin.tga", SolidTga(2, 2, {100, 150, 200, 255}))
+      .Write(dir.Dir() + "game/etmain/pak0.pk3");
+  const TRun run = RunCli({"check", "--all", "--json", "--game", dir.Dir() + "game"});
+  EXPECT_EQ(run.ExitCode, 3) << run.Out << run.Errors;
+  const QJsonObject summary = run.Json["summary"].toObject();
+  EXPECT_EQ(summary["models"].toInt(), 3) << run.Out;
+  EXPECT_EQ(summary["invalidModels"].toInt(), 1);
+  EXPECT_EQ(summary["errors"].toInt(), 1);
+  EXPECT_EQ(summary["warnings"].toInt(), 0);
+  bool foundLong = false;
+  for (const QJsonValue& value : run.Json["models"].toArray()) {
+    const QJsonObject model = value.toObject();
+    if (!model["model"].toString().endsWith("models/a/long.md3")) continue;
+    foundLong = true;
+    const QJsonArray problems = model["problems"].toArray();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems[0].toObject()["code"].toString(), "name-too-long");
+    EXPECT_EQ(problems[0].toObject()["surface"].toInt(-1), 0);
+  }
+  EXPECT_TRUE(foundLong) << run.Out;
+
+  const TRun text = RunCli({"check", "--all", "--game", dir.Dir() + "game"});
+  EXPECT_NE(text.Out.find("3 models checked for Enemy Territory: 1 error, 0 warnings, 0 notes; 1 model not loaded"),
+            std::string::npos)
+      << text.Out;
+}
+
 } // namespace
