@@ -341,6 +341,23 @@ std::vector<TProblem> CheckMaterials(const THeader& model, const TShaderFileObj&
   return problems.Take();
 }
 
+std::vector<TProblem> CheckImageSizes(const THeader& model, const std::vector<TStageImageSize>& images,
+                                      std::string_view base) {
+  TProblems problems(base);
+  const auto powerOfTwo = [](int side) { return side > 0 && (side & (side - 1)) == 0; };
+  for (const TStageImageSize& image : images) {
+    if (image.Surface >= model.Surfaces.size() || (powerOfTwo(image.Width) && powerOfTwo(image.Height))) continue;
+    problems.AtSurface(problems.Add(ESeverity::Warning, "image-not-power-of-two",
+                                    SurfaceText(model, image.Surface) + ": the image " + Quoted(image.Name) +
+                                        " of stage " + std::to_string(image.Stage) + " is " +
+                                        std::to_string(image.Width) + " x " + std::to_string(image.Height) + "; " +
+                                        std::string(problems.Judge.Own.Name) +
+                                        " rescales it to sides that are powers of two"),
+                       image.Surface);
+  }
+  return problems.Take();
+}
+
 std::vector<TProblem> CheckLodSibling(const THeader& model, const THeader& sibling, const std::string& siblingName,
                                       std::string_view base) {
   TProblems problems(base);

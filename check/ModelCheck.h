@@ -40,6 +40,20 @@ std::vector<TProblem> CheckRecords(const THeader& model, std::string_view base);
 std::vector<TProblem> CheckMaterials(const THeader& model, const TShaderFileObj& materials, bool lookedUp,
                                      std::string_view base);
 
+// The size of the image a stage of a surface was drawn with.
+struct TStageImageSize {
+  std::size_t Surface = 0;
+  std::size_t Stage = 0;
+  std::string Name; // the stage's image name
+  int Width = 0;
+  int Height = 0;
+};
+
+// Images whose sides are not powers of two: the game rescales them, blurring
+// them and moving their texels against the texture coordinates.
+std::vector<TProblem> CheckImageSizes(const THeader& model, const std::vector<TStageImageSize>& images,
+                                      std::string_view base);
+
 // A level-of-detail sibling ("name_1.md3" beside "name.md3"), shown as
 // siblingName, against the model: the game swaps them with distance, so their
 // surfaces (names, in order) and tags must match.

@@ -9,6 +9,7 @@
 #include "cli/CliJson.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
+#include "gfx/ImageDecoders.h"
 #include "materials/uMaterialSummary.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -56,6 +58,42 @@ std::optional<TCheckArgs> ParseCheckArgs(const std::vector<std::string>& args, s
 void Append(std::vector<TProblem>& to, std::vector<TProblem> more) {
   for (TProblem& p : more) to.push_back(std::move(p));
 }
+
+// The texture store of the session handing every image on to the real one,
+// keeping the size of each image it made a texture of. Made before the
+// textured session, it outlives the session's freeing of its textures.
+class TMeasuringStore : public ITextureStore {
+public:
+  void HandOnTo(ITextureStore& store) { FStore = &store; }
+  uint32_t LoadTexture(const std::string& path, float gamma, bool mipmaps) override {
+    const uint32_t id = FStore->LoadTexture(path, gamma, mipmaps);
+    if (id != 0)
+      if (const std::optional<TImagePixels> image = DecodeImageFile(path)) FSizes[id] = {image->Width, image->Height};
+    return id;
+  }
+  bool TextureHasAlpha(uint32_t id) override { return FStore->TextureHasAlpha(id); }
+  void FreeTexture(uint32_t id) override {
+    FSizes.erase(id);
+    FStore->FreeTexture(id);
+  }
+
+  // The size of every stage image of the materials that was measured.
+  std::vector<TStageImageSize> StageSizes(const TShaderFileObj& materials) const {
+    std::vector<TStageImageSize> sizes;
+    for (std::size_t i = 0; i < materials.size(); ++i)
+      for (std::size_t j = 0; j < materials[i].Textures.size(); ++j) {
+        const TShaderTexture& stage = materials[i].Textures[j];
+        const auto found = FSizes.find(stage.TextureId);
+        if (stage.TextureId != 0 && found != FSizes.end())
+          sizes.push_back({i, j, stage.Name, found->second.first, found->second.second});
+      }
+    return sizes;
+  }
+
+private:
+  ITextureStore* FStore = nullptr;
+  std::map<uint32_t, std::pair<int, int>> FSizes;
+};
 
 // Where a sibling of the model is read from, when there is one: beside a
 // model file, or in the game's search path beside a game entry.
@@ -130,10 +168,12 @@ std::string BaseOf(TCliSession& session) {
 // Every problem of the loaded model. lookedUp: there was a game, a shader
 // list or a map to find materials in; without, a surface without a material
 // says nothing about the game.
-std::vector<TProblem> ProblemsOfLoaded(TCliSession& session, const TModelSource& source, bool lookedUp) {
+std::vector<TProblem> ProblemsOfLoaded(TCliSession& session, const TMeasuringStore& images,
+                                       const TModelSource& source, bool lookedUp) {
   const std::string base = BaseOf(session);
   std::vector<TProblem> problems = CheckRecords(Model.Header, base);
   Append(problems, CheckMaterials(Model.Header, Materials, lookedUp, base));
+  Append(problems, CheckImageSizes(Model.Header, images.StageSizes(Materials), base));
   Append(problems, CheckLodSiblings(session, source, base));
   return problems;
 }
@@ -151,13 +191,15 @@ struct TTotals {
 // command checks it: the models with problems, then the whole game's count.
 // A model that cannot be read counts as an error, the game refusing it too.
 int RunAll(const TCheckArgs& args) {
+  TMeasuringStore measuring;
   TTexturedSession textured;
+  measuring.HandOnTo(textured.Store);
   std::vector<std::string> objects;
   TTotals totals;
   std::string game;
   try {
     std::string error;
-    const int code = textured.Make(64, 64, error) ? textured.Session->Prepare(args.Model, true, error) : 2;
+    const int code = textured.Make(64, 64, error, &measuring) ? textured.Session->Prepare(args.Model, true, error) : 2;
     if (code != 0) {
       std::cerr << "pelorim-cli check: " << textured.Shown(error) << "\n";
       return code;
@@ -175,7 +217,7 @@ int RunAll(const TCheckArgs& args) {
           std::cout << "Model " << shown << ": not loaded: " << failure << "\n";
         return;
       }
-      const std::vector<TProblem> problems = ProblemsOfLoaded(session, source, true);
+      const std::vector<TProblem> problems = ProblemsOfLoaded(session, measuring, source, true);
       totals.Add(problems);
       if (args.Json) {
         objects.push_back(JsonReport(shown, game, problems));
@@ -228,10 +270,12 @@ int RunCheck(const std::vector<std::string>& args) {
 
   if (parsed->All.All) return RunAll(*parsed);
 
+  TMeasuringStore measuring;
   TTexturedSession textured;
+  measuring.HandOnTo(textured.Store);
   std::vector<TProblem> problems;
   try {
-    const int code = textured.Make(64, 64, error) ? textured.Session->Open(parsed->Model, error) : 2;
+    const int code = textured.Make(64, 64, error, &measuring) ? textured.Session->Open(parsed->Model, error) : 2;
     if (code != 0) {
       std::cerr << "pelorim-cli check: " << textured.Shown(error) << "\n";
       return code;
@@ -239,7 +283,7 @@ int RunCheck(const std::vector<std::string>& args) {
     TCliSession& session = *textured.Session;
     const bool lookedUp = !session.Game().Empty() || !parsed->Model.ShaderList.empty() ||
                           parsed->Model.Source.Kind == TModelSource::FromMap || parsed->Model.ImagesBesideModel;
-    problems = ProblemsOfLoaded(session, parsed->Model.Source, lookedUp);
+    problems = ProblemsOfLoaded(session, measuring, parsed->Model.Source, lookedUp);
     const std::string_view game = GameLimits(GameOfBase(BaseOf(session))).Name;
     if (parsed->Json) {
       std::cout << JsonReport(session.DisplayPath, game, problems) << "\n";

@@ -195,6 +195,11 @@ const TCase kCases[] = {
      }},
     {"image-missing", "warning", "surface", 0, "Enemy Territory",
      [](const TTempDir& d) { return InGame(d, "etmain", Sound(), "{\nmap models/box/gone.tga\n}\n"); }},
+    {"image-not-power-of-two", "warning", "surface", 0, "Enemy Territory",
+     [](const TTempDir& d) {
+       d.WriteFile("game/etmain/models/box/skin.tga", SolidTga(3, 4, {100, 150, 200, 255}));
+       return InGame(d, "etmain", Sound());
+     }},
     {"shader-keyword", "note", "surface", 0, "Enemy Territory",
      [](const TTempDir& d) { return InGame(d, "etmain", Sound(), "cull sideways\n{\nmap models/box/skin.tga\n}\n"); }},
     {"lod-surfaces", "warning", "", -1, "Enemy Territory",
