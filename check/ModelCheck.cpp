@@ -1,10 +1,12 @@
 #include "check/ModelCheck.h"
 
+#include "common/AsciiCase.h"
 #include "materials/uMaterialSummary.h"
 #include "model/NumberFormat.h"
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -338,6 +340,30 @@ std::vector<TProblem> CheckMaterials(const THeader& model, const TShaderFileObj&
                                           "\" while reading its shader and ignores that part"),
                          i);
   }
+  return problems.Take();
+}
+
+std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::string& path, std::string_view base) {
+  std::string lower = AsciiLowered(path);
+  std::replace(lower.begin(), lower.end(), '\\', '/');
+  if (lower.find("models/players/") == std::string::npos) return {};
+  const std::string file = lower.substr(lower.rfind('/') + 1);
+  const auto part = [&](const char* name) { return file.rfind(name, 0) == 0; };
+  std::vector<std::string> wanted;
+  if (part("lower"))
+    wanted = {"tag_torso"};
+  else if (part("upper"))
+    wanted = {"tag_head", "tag_weapon"};
+  else
+    return {};
+  TProblems problems(base);
+  const std::vector<std::string> tags = TagNames(model);
+  for (const std::string& tag : wanted)
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end())
+      problems.Add(ESeverity::Warning, "player-tag-missing",
+                   "the player part has no tag " + Quoted(tag) + "; " + std::string(problems.Judge.Own.Name) +
+                       " has nothing to hang the " + (tag == "tag_torso" ? "torso" : tag == "tag_head" ? "head" : "weapon") +
+                       " on and leaves it at the part's origin");
   return problems.Take();
 }
 

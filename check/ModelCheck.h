@@ -40,6 +40,12 @@ std::vector<TProblem> CheckRecords(const THeader& model, std::string_view base);
 std::vector<TProblem> CheckMaterials(const THeader& model, const TShaderFileObj& materials, bool lookedUp,
                                      std::string_view base);
 
+// A player part (a "lower", "upper" or "head" model under models/players/,
+// path in any letter case, with or without a level-of-detail suffix)
+// without the tags the game hangs the next part on: the legs carry the
+// torso on tag_torso, the torso carries the head and the weapon.
+std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::string& path, std::string_view base);
+
 // The size of the image a stage of a surface was drawn with.
 struct TStageImageSize {
   std::size_t Surface = 0;

@@ -175,6 +175,7 @@ std::vector<TProblem> ProblemsOfLoaded(TCliSession& session, const TMeasuringSto
   Append(problems, CheckMaterials(Model.Header, Materials, lookedUp, base));
   Append(problems, CheckImageSizes(Model.Header, images.StageSizes(Materials), base));
   Append(problems, CheckLodSiblings(session, source, base));
+  Append(problems, CheckPlayerPartTags(Model.Header, source.File, base));
   return problems;
 }
 

@@ -202,6 +202,12 @@ const TCase kCases[] = {
      }},
     {"shader-keyword", "note", "surface", 0, "Enemy Territory",
      [](const TTempDir& d) { return InGame(d, "etmain", Sound(), "cull sideways\n{\nmap models/box/skin.tga\n}\n"); }},
+    {"player-tag-missing", "warning", "", -1, "Enemy Territory",
+     [](const TTempDir& d) {
+       TMd3Builder m = Sound();
+       m.Tags[0].Name = "tag_torso";
+       return std::vector<std::string>{d.WriteFile("models/players/visor/upper.md3", m.Build())};
+     }},
     {"lod-surfaces", "warning", "", -1, "Enemy Territory",
      [](const TTempDir& d) {
        TMd3Builder m = Sound();
