@@ -35,8 +35,8 @@ std::unique_ptr<TOGL> MakeOffscreenGL(int width, int height, const std::string& 
   return ogl;
 }
 
-bool TTexturedSession::Make(int width, int height, std::string& error) {
-  Session.emplace(Store);
+bool TTexturedSession::Make(int width, int height, std::string& error, ITextureStore* store) {
+  Session.emplace(store ? *store : Store);
   OGL = MakeOffscreenGL(width, height, Session->TmpDir(), error);
   if (!OGL) return false;
   Store.SetOGL(OGL.get());

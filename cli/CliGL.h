@@ -27,8 +27,9 @@ struct TTexturedSession {
   std::optional<TCliSession> Session; // goes first, freeing its textures
 
   // False with error set when no context can be made; raises the session's
-  // own errors.
-  bool Make(int width, int height, std::string& error);
+  // own errors. store: what the session loads stage images through, when
+  // not Store itself (a store that hands them on to Store).
+  bool Make(int width, int height, std::string& error, ITextureStore* store = nullptr);
   // text with the session's private folder written as "tmp/".
   std::string Shown(const std::string& text) const { return Session ? Session->Shown(text) : text; }
 };

@@ -10,6 +10,7 @@ int RunList(const std::vector<std::string>& args);
 int RunShot(const std::vector<std::string>& args);
 int RunShaders(const std::vector<std::string>& args);
 int RunMaterials(const std::vector<std::string>& args);
+int RunCheck(const std::vector<std::string>& args);
 int RunEdit(const std::vector<std::string>& args);
 int RunThumbnail(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);

@@ -19,6 +19,9 @@ void PrintUsage(std::ostream& out) {
          "  pelorim-cli materials --all [--json] [--strict] --game DIR [--base NAME] [--mod NAME]\n"
          "                   [--map ARCHIVE.pk3]... [--shader-list FILE]...\n"
          "  pelorim-cli shot --all -o FOLDER [shot options] --game DIR [--base NAME] [--mod NAME] [--map ARCHIVE.pk3]...\n"
+         "  pelorim-cli check [--json] [--strict] MODEL-OPTIONS\n"
+         "  pelorim-cli check --all [--json] [--strict] --game DIR [--base NAME] [--mod NAME]\n"
+         "                   [--map ARCHIVE.pk3]... [--shader-list FILE]...\n"
          "  pelorim-cli edit IN.md3|IN.mdc -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
          "                   [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
          "  pelorim-cli thumbnail [-s SIZE] INPUT OUTPUT.png\n"
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
   if (command == "shot") return RunShot(args);
   if (command == "shaders") return RunShaders(args);
   if (command == "materials") return RunMaterials(args);
+  if (command == "check") return RunCheck(args);
   if (command == "edit") return RunEdit(args);
   if (command == "thumbnail") return RunThumbnail(args);
   if (command == "export") return RunExport(args);
