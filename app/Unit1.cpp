@@ -549,9 +549,15 @@ void TForm1::SetUpGeneralPage() {
 }
 
 std::vector<std::string> TForm1::GameLimitWarnings() const {
-  // Judged by the game the folder belongs to; for now every game folder is
-  // an Enemy Territory one.
-  return VertexLimitWarnings(Model.Header, kDefaultGameBase);
+  // Judged by the game of the search path's base folder: etmain, Enemy
+  // Territory, while there is no game folder.
+  return VertexLimitWarnings(Model.Header, FCatalogue.Game.Folders().Base);
+}
+
+void TForm1::ShowGameLimits() {
+  QStringList warnings;
+  for (const std::string& warning : GameLimitWarnings()) warnings << QString::fromStdString(warning);
+  lGameLimits->setText(warnings.join(QLatin1Char('\n')));
 }
 
 void TForm1::ShowHeader() {
@@ -561,9 +567,7 @@ void TForm1::ShowHeader() {
   SetBoxText(ui->leVersion, QString::number(Model.FileVersion));
   SetBoxText(ui->leHeaderName, QString::fromStdString(Latin1ToUtf8(NameFromField(header.Name))));
   SetBoxText(ui->leHeaderFlags, QString::fromStdString(FormatFlags(header.Flags)));
-  QStringList warnings;
-  for (const std::string& warning : GameLimitWarnings()) warnings << QString::fromStdString(warning);
-  lGameLimits->setText(warnings.join(QLatin1Char('\n')));
+  ShowGameLimits();
 }
 
 void TForm1::actionFileExitExecute() {
@@ -656,6 +660,8 @@ void TForm1::SetGameDir(std::string path) {
   FCatalogue.Game.SetFolders({FGameDir, FGameBase, FGameMod});
   FCatalogue.ScanGameShaders();
   UpdateMaterials();
+  // The model shown is now judged by this folder's game.
+  ShowGameLimits();
   // Damaged archives were skipped; the user learns which.
   for (const std::string& damaged : FCatalogue.Game.Damaged()) SetStatusText(QString::fromStdString(damaged));
 }

@@ -285,6 +285,8 @@ private:
   void SetUpGeneralPage();
   // The model's surfaces with more vertices than the game draws, in words.
   std::vector<std::string> GameLimitWarnings() const;
+  // The General page's line on them.
+  void ShowGameLimits();
   void actionFileLoadPlayerExecute();
   void LoadPlayer(const TPlayerFolder& folder);
   // The player just loaded in the Player group and on the View page.

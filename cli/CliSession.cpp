@@ -53,6 +53,16 @@ int TakeGameOption(const std::vector<std::string>& args, std::size_t& i, std::st
   return 1;
 }
 
+std::optional<std::string> GameBaseOf(const std::string& folder, const std::string& base, std::string& error) {
+  const std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  const std::optional<std::string> found = base.empty() ? FindBaseFolder(path) : FindBaseFolder(path, base);
+  if (!found || (!base.empty() && *found != base)) {
+    error = NotGameFolderText(folder, base.empty() ? kDefaultBaseFolder : base);
+    return std::nullopt;
+  }
+  return found;
+}
+
 int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMaterialArgs& out,
                        std::string& error) {
   if (const int taken = TakeGameOption(args, i, out.Game, out.Base, out.Mod, error); taken != 0) return taken;
@@ -129,11 +139,8 @@ int TCliSession::SetGame(const std::string& folder, const std::string& base, con
   FCatalogue.ClearGameShaders();
   FCatalogue.Game.Clear();
   const std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  const std::optional<std::string> found = base.empty() ? FindBaseFolder(path) : FindBaseFolder(path, base);
-  if (!found || (!base.empty() && *found != base)) {
-    error = NotGameFolderText(folder, base.empty() ? kDefaultBaseFolder : base);
-    return 2;
-  }
+  const std::optional<std::string> found = GameBaseOf(folder, base, error);
+  if (!found) return 2;
   std::error_code missing;
   if (!mod.empty() && !fs::is_directory(path + mod, missing)) {
     error = "\"" + folder + "\" has no mod folder \"" + mod + "\"";

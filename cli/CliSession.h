@@ -13,6 +13,7 @@
 #include "model/MD3LineControls.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ std::vector<TModelSource> ModelsOf(const std::string& archive, TModelSource::TKi
 // mod, as TakeMaterialOption does.
 int TakeGameOption(const std::vector<std::string>& args, std::size_t& i, std::string& game, std::string& base,
                    std::string& mod, std::string& error);
+
+// The base folder that --game folder with --base base names (base empty:
+// etmain or the first of the engine family's base folders the game has);
+// none, with error set, when the folder has no such base holding archives.
+std::optional<std::string> GameBaseOf(const std::string& folder, const std::string& base, std::string& error);
 
 // Takes the material option at args[i] with its values, moving i onto its
 // last value: 1 when taken, 0 when args[i] is none of them, -1 (with error)

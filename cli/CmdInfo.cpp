@@ -3,6 +3,7 @@
 // would show.
 
 #include "cli/CliJson.h"
+#include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "model/GameLimits.h"
 #include "model/MD3LineControls.h"
@@ -19,20 +20,28 @@ namespace {
 struct TInfoArgs {
   bool Json = false;
   std::string File;
+  // The game folder and base whose game judges the model's limits; without
+  // a game folder, Enemy Territory.
+  std::string Game;
+  std::string Base;
 };
 
 std::optional<TInfoArgs> ParseInfoArgs(const std::vector<std::string>& args) {
   TInfoArgs parsed;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--json") {
       parsed.Json = true;
+    } else if ((arg == "--game" || arg == "--base") && i + 1 < args.size()) {
+      (arg == "--game" ? parsed.Game : parsed.Base) = args[++i];
     } else if (parsed.File.empty() && !arg.empty() && arg[0] != '-') {
       parsed.File = arg;
     } else {
       return std::nullopt;
     }
   }
-  if (parsed.File.empty()) return std::nullopt;
+  if (parsed.File.empty() || (parsed.Game.empty() && !parsed.Base.empty())) return std::nullopt;
+  if (!parsed.Base.empty() && !IsFolderName(parsed.Base)) return std::nullopt;
   return parsed;
 }
 
@@ -51,7 +60,7 @@ std::string SurfaceJson(const TSurface& s) {
 }
 
 // The ident and version are the file's own, as the General page shows them.
-void PrintJson(std::ostream& out, const TMD3& model, const TMD3LineControls& c) {
+void PrintJson(std::ostream& out, const TMD3& model, const TMD3LineControls& c, const std::string& base) {
   const THeader& h = model.Header;
   const std::pair<const char*, std::string> fields[] = {
       {"ident", JsonString(IdentText(model.FileIdent))},
@@ -70,7 +79,7 @@ void PrintJson(std::ostream& out, const TMD3& model, const TMD3LineControls& c) 
       {"tagOrigins", JsonStrings(c.cbTagOrigins.Lines)},
       {"tagAxis", JsonStrings(c.cbTagAxis.Lines)},
       {"tagPivots", JsonStrings(c.cbTagPivots.Lines)},
-      {"warnings", JsonStrings(VertexLimitWarnings(h))},
+      {"warnings", JsonStrings(VertexLimitWarnings(h, base))},
   };
   out << "{\n";
   for (const auto& [key, value] : fields) out << "  " << JsonString(key) << ": " << value << ",\n";
@@ -92,7 +101,8 @@ const std::string& LineOr(const std::vector<std::string>& lines, std::size_t i, 
   return i < lines.size() ? lines[i] : fallback;
 }
 
-void PrintText(std::ostream& out, const std::string& file, const TMD3& model, const TMD3LineControls& c) {
+void PrintText(std::ostream& out, const std::string& file, const TMD3& model, const TMD3LineControls& c,
+               const std::string& base) {
   const THeader& h = model.Header;
   const std::string none;
   out << "General\n"
@@ -102,7 +112,7 @@ void PrintText(std::ostream& out, const std::string& file, const TMD3& model, co
       << "  Name      " << ShownName(NameFromField(h.Name)) << "\n"
       << "  Flags     " << FormatFlags(h.Flags) << "\n";
   // What the game would refuse, drawn here all the same.
-  for (const std::string& warning : VertexLimitWarnings(h)) out << "  Warning   " << warning << "\n";
+  for (const std::string& warning : VertexLimitWarnings(h, base)) out << "  Warning   " << warning << "\n";
 
   out << "\nAnimation\n  # Frames  " << c.leNumFrames.Text << "\n";
   for (std::size_t i = 0; i < c.cbNamesFrames.Lines.size(); ++i) {
@@ -151,8 +161,18 @@ public:
 int RunInfo(const std::vector<std::string>& args) {
   const std::optional<TInfoArgs> parsed = ParseInfoArgs(args);
   if (!parsed) {
-    std::cerr << "usage: pelorim-cli info [--json] FILE.md3|FILE.mdc\n";
+    std::cerr << "usage: pelorim-cli info [--json] [--game DIR [--base NAME]] FILE.md3|FILE.mdc\n";
     return 2;
+  }
+  std::string base(kDefaultGameBase);
+  if (!parsed->Game.empty()) {
+    std::string error;
+    const std::optional<std::string> found = GameBaseOf(parsed->Game, parsed->Base, error);
+    if (!found) {
+      std::cerr << "pelorim-cli info: " << error << "\n";
+      return 2;
+    }
+    base = *found;
   }
   TMD3LineControls lists;
   const TBoundControls bound(lists);
@@ -166,9 +186,9 @@ int RunInfo(const std::vector<std::string>& args) {
     return 2;
   }
   if (parsed->Json) {
-    PrintJson(std::cout, Model, lists);
+    PrintJson(std::cout, Model, lists, base);
   } else {
-    PrintText(std::cout, parsed->File, Model, lists);
+    PrintText(std::cout, parsed->File, Model, lists, base);
   }
   return std::cout.flush() ? 0 : 2;
 }

@@ -429,8 +429,9 @@ int RunMaterials(const std::vector<std::string>& args) {
     return 2;
   }
   TCliSession& session = *textured.Session;
-  // Surfaces the game would refuse are reported all the same, and said so.
-  for (const std::string& warning : VertexLimitWarnings(Model.Header))
+  // Surfaces the game of the base folder would refuse are reported all the
+  // same, and said so.
+  for (const std::string& warning : VertexLimitWarnings(Model.Header, session.Game().Folders().Base))
     std::cerr << "pelorim-cli materials: " << warning << "\n";
   const std::vector<TSurfaceReport> reports = Reports(session);
   if (parsed->Json)

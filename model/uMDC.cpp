@@ -4,6 +4,7 @@
 
 #include "model/uMDC.h"
 
+#include "model/GameLimits.h"
 #include "model/MD3Files.h"
 
 #include <algorithm>
@@ -16,6 +17,14 @@
 #include <numbers>
 
 namespace {
+
+// The game that reads compressed models.
+const TGameLimits& MDCGame() { return GameLimits(TGame::EnemyTerritory); }
+
+// Tags of all frames together, as many as the game's frames of its most
+// tags. Each 12-byte compressed tag becomes a 112-byte one and lines on the
+// pages, so a forged file of many tags is refused before any is read.
+uint64_t MostMDCTags() { return uint64_t{MDCGame().Frames} * MDCGame().Tags; }
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
@@ -247,9 +256,9 @@ bool TMD3::ReadCompressedModel(TMD3Reader& file) {
     return Refuse("it is version " + std::to_string(header.Version) + "; compressed models are version " +
                   std::to_string(kMDCVersion));
   if (header.NumFrames == 0) return Refuse("it has no frames");
-  if (uint64_t{header.NumFrames} * header.NumTags > kMDCMostTags)
+  if (uint64_t{header.NumFrames} * header.NumTags > MostMDCTags())
     return Refuse("it holds " + std::to_string(uint64_t{header.NumFrames} * header.NumTags) +
-                  " tags; a compressed model holds at most " + std::to_string(kMDCMostTags));
+                  " tags; a compressed model holds at most " + std::to_string(MostMDCTags()));
   ShowHeaderCounts();
   if (!ReadFrames(file)) return RefuseSection("the frames");
   ListFrames();
@@ -377,17 +386,18 @@ void CheckCompressible(const THeader& header, const std::string& path) {
   if (header.NumFrames > kMDCMostFrames)
     RefuseToWrite(path, "A compressed model holds at most " + std::to_string(kMDCMostFrames) + " frames, not " +
                             std::to_string(header.NumFrames));
-  if (uint64_t{header.NumFrames} * header.NumTags > kMDCMostTags)
-    RefuseToWrite(path, "A compressed model holds at most " + std::to_string(kMDCMostTags) + " tags in all frames, not " +
+  if (uint64_t{header.NumFrames} * header.NumTags > MostMDCTags())
+    RefuseToWrite(path, "A compressed model holds at most " + std::to_string(MostMDCTags()) + " tags in all frames, not " +
                             std::to_string(uint64_t{header.NumFrames} * header.NumTags));
+  const TGameLimits& game = MDCGame();
   for (const TSurface& surface : header.Surfaces) {
     const std::string name = "Surface \"" + NameFromField(surface.Name) + "\"";
-    if (surface.NumVerts > kMDCMostVerts)
+    if (surface.NumVerts > game.VerticesPerSurface)
       RefuseToWrite(path, name + " has " + std::to_string(surface.NumVerts) + " vertices; the game reads at most " +
-                              std::to_string(kMDCMostVerts));
-    if (surface.NumTriangles > kMDCMostTriangles)
+                              std::to_string(game.VerticesPerSurface));
+    if (surface.NumTriangles > game.TrianglesPerSurface)
       RefuseToWrite(path, name + " has " + std::to_string(surface.NumTriangles) +
-                              " triangles; the game reads at most " + std::to_string(kMDCMostTriangles));
+                              " triangles; the game reads at most " + std::to_string(game.TrianglesPerSurface));
   }
 }
 

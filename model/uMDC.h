@@ -85,15 +85,11 @@ inline constexpr double kMDCOffsetStep = 0.05;
 // file whose many frames all reuse a few stored ones needs more.
 inline constexpr uint64_t kMDCMaxExpansion = 16;
 
-// The game reads no surface of more vertices or triangles than its drawing
-// holds at once (1025 vertices, 6 x 1025 triangle corners).
-inline constexpr uint32_t kMDCMostVerts = 1025;
-inline constexpr uint32_t kMDCMostTriangles = 6 * kMDCMostVerts / 3;
-// Tags of all frames together: the game's limits allow 1024 frames of 16
-// tags. Each 12-byte compressed tag becomes a 112-byte one and lines on the
-// pages, so a forged file of many tags is refused before any is read.
-inline constexpr uint64_t kMDCMostTags = 1024 * 16;
-// Frames are counted in 16-bit numbers.
+// Compressed models are Enemy Territory's: it reads them, and its limits
+// (model/GameLimits.h) are the ones a compressed surface and its tags are
+// held to. Only what follows is the format's own.
+//
+// Frames are counted in the format's 16-bit frame lists.
 inline constexpr uint32_t kMDCMostFrames = 32767;
 // The largest move of a compressed vertex, in 1/64 units: the game's tools
 // compress an offset only while it stays under 127 steps of 0.05 (6.35).

@@ -3,6 +3,7 @@
 // (a file that cannot be opened).
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Md3Builder.h"
+#include "tests/support/Pk3Builder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +45,16 @@ QStringList HeaderAndCaption(const TForm1& window) {
           Text(window, "leHeaderFlags"), Child<QGroupBox>(&window, "gbMD3")->title()};
 }
 
+// One surface of 1,599 vertices: more than either game draws.
+TMd3Builder DenseModel() {
+  TMd3Builder big;
+  big.AddFrames(1);
+  TMd3SurfaceSpec& surface = big.AddSurface("dense");
+  for (int v = 0; v < 1599; ++v) surface.AddVertex({static_cast<float>(v % 40), static_cast<float>(v / 40), 0}, 0, 0);
+  surface.AddTriangle(0, 1, 2);
+  return big;
+}
+
 } // namespace
 
 TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndLeavesLightingAsItWas) {
@@ -82,11 +93,7 @@ TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndLeavesLightingAsItWas) 
 TEST(LoadFromFile, ASurfaceTheGameWouldRefuseIsDrawnAndSaidSoInTheStatusBarAndOnTheGeneralPage) {
   TProgramFolder program;
   const auto window = OpenWindow(program);
-  TMd3Builder big;
-  big.AddFrames(1);
-  TMd3SurfaceSpec& surface = big.AddSurface("dense");
-  for (int v = 0; v < 1599; ++v) surface.AddVertex({static_cast<float>(v % 40), static_cast<float>(v / 40), 0}, 0, 0);
-  surface.AddTriangle(0, 1, 2);
+  const TMd3Builder big = DenseModel();
   // Without a game of its own the model is judged by Enemy Territory's renderer.
   const QString said = "surface 0 has 1,599 vertices; Enemy Territory draws at most 1,025";
   ASSERT_TRUE(LoadThroughDialog(*window, program.WriteFile("dense.md3", big.Build())));
@@ -97,6 +104,31 @@ TEST(LoadFromFile, ASurfaceTheGameWouldRefuseIsDrawnAndSaidSoInTheStatusBarAndOn
   ASSERT_TRUE(LoadThroughDialog(*window, WriteBoxModel(program, "models/box.md3")));
   EXPECT_FALSE(window->statusBar()->currentMessage().contains("vertices"));
   EXPECT_EQ(Child<QLabel>(window.get(), "lGameLimits")->text(), "");
+}
+
+TEST(LoadFromFile, UnderAQuakeIIIGameFolderTheSurfaceIsJudgedByQuakeIII) {
+  TProgramFolder program;
+  TPk3Builder().Add("readme.txt", "q3\n").Write(program.Dir() + "q3/baseq3/pak0.pk3");
+  const auto window = OpenWindow(program);
+  ASSERT_TRUE(LoadThroughDialog(*window, program.WriteFile("dense.md3", DenseModel().Build())));
+  auto* limits = Child<QLabel>(window.get(), "lGameLimits");
+  ASSERT_EQ(limits->text(), "surface 0 has 1,599 vertices; Enemy Territory draws at most 1,025");
+
+  // Choosing the game folder judges the model shown by the new game at once.
+  TModalAnswer<QFileDialog> picker([&program](QFileDialog* dialog) { Choose(dialog, program.Dir() + "q3"); });
+  Child<QAction>(window.get(), "actionSettingsGamedir")->trigger();
+  ASSERT_TRUE(picker.Answered());
+  const QString said = "surface 0 has 1,599 vertices; Quake III draws at most 999";
+  EXPECT_EQ(limits->text(), said);
+  ASSERT_TRUE(LoadThroughDialog(*window, program.Dir() + "dense.md3"));
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains("; " + said)) << window->statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(limits->text(), said);
+
+  // The next start reads the game folder and its base from the settings.
+  window->close();
+  const auto again = ReopenWindow(program);
+  ASSERT_TRUE(LoadThroughDialog(*again, program.Dir() + "dense.md3"));
+  EXPECT_EQ(Child<QLabel>(again.get(), "lGameLimits")->text(), said);
 }
 
 TEST(LoadFromFile, CancelledDialogLeavesTheModelShown) {

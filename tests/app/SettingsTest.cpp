@@ -1,12 +1,22 @@
 // The settings file: what is read at start-up and how it is written back
 // when the window closes.
+#include "archive/Unit2.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Md3Builder.h"
+#include "tests/support/Pk3Builder.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +37,136 @@ QStringList Lines(const QComboBox* list) {
   return lines;
 }
 
+// Whether the written settings hold "key=value" in section.
+bool Holds(const std::string& written, const std::string& section, const std::string& entry) {
+  const std::size_t start = written.find("[" + section + "]\n");
+  if (start == std::string::npos) return false;
+  const std::size_t end = written.find("\n[", start + 1);
+  const std::size_t at = written.find("\n" + entry + "\n", start);
+  return at != std::string::npos && at < end;
+}
+
+std::string FolderSettings(const std::string& gameDir, const std::string& more) {
+  return "[Game]\nGameDir=" + gameDir + "\n" + more;
+}
+
 } // namespace
+
+TEST(Settings, LightingAndOverbrightAreReadAtStartAndWrittenOnClose) {
+  struct TCase {
+    const char* Stored;
+    bool Lighting, Overbright;
+  };
+  const TCase cases[] = {
+      {"", true, false}, // the game lights every model; the game in a window has no overbright
+      {"[View]\nLighting=0\nOverbright=1\n", false, true},
+      {"[View]\nLighting=1\nOverbright=0\n", true, false},
+      {"[View]\nLighting=no\nOverbright=yes\n", true, false}, // only "0" and "1" turn them from the default
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    TProgramFolder program;
+    auto window = OpenWindow(program, c.Stored);
+    EXPECT_EQ(Child<QAction>(window.get(), "actionViewLighting")->isChecked(), c.Lighting);
+    EXPECT_EQ(Child<QCheckBox>(window.get(), "cbLightingEnabled")->isChecked(), c.Lighting);
+    EXPECT_EQ(Child<QAction>(window.get(), "actionViewOverbright")->isChecked(), c.Overbright);
+    // Turned the other way by the user, they come back so at the next start.
+    Child<QAction>(window.get(), "actionViewLighting")->trigger();
+    Child<QAction>(window.get(), "actionViewOverbright")->trigger();
+    window->close();
+    const std::string written = program.ReadSettings();
+    EXPECT_TRUE(Holds(written, "View", c.Lighting ? "Lighting=0" : "Lighting=1")) << written;
+    EXPECT_TRUE(Holds(written, "View", c.Overbright ? "Overbright=0" : "Overbright=1")) << written;
+    window = ReopenWindow(program);
+    EXPECT_EQ(Child<QAction>(window.get(), "actionViewLighting")->isChecked(), !c.Lighting);
+    EXPECT_EQ(Child<QCheckBox>(window.get(), "cbLightingEnabled")->isChecked(), !c.Lighting);
+    EXPECT_EQ(Child<QAction>(window.get(), "actionViewOverbright")->isChecked(), !c.Overbright);
+  }
+}
+
+TEST(Settings, GameBaseAndModAreReadAtStartAndWrittenOnClose) {
+  TProgramFolder program;
+  const std::string et = MakeGameFolder(program, "et") + "/";
+  const std::string both = MakeGameFolder(program, "both") + "/";
+  TPk3Builder().Add("readme.txt", "q3\n").Write(both + "baseq3/pak0.pk3");
+  TPk3Builder().Add("readme.txt", "mod\n").Write(both + "q3mod/z.pk3");
+  struct TCase {
+    std::string GameDir, Stored;
+    std::string Base, Mod; // as used and written back
+  };
+  const TCase cases[] = {
+      {et, "", "etmain", ""},
+      {both, "Base=baseq3\nMod=q3mod\n", "baseq3", "q3mod"},
+      {et, "Base=baseq3\n", "etmain", ""},       // a base the folder lacks: the one it has
+      {et, "Base=../both/baseq3\n", "etmain", ""}, // no folder name
+      {et, "Mod=q3mod\n", "etmain", ""},         // a mod the folder lacks
+      {both, "Mod=../q3mod\n", "etmain", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.GameDir + " " + c.Stored);
+    program.WriteSettings(FolderSettings(c.GameDir, c.Stored));
+    const auto window = ReopenWindow(program);
+    EXPECT_EQ(Child<QLineEdit>(window.get(), "leGameDir")->text().toStdString(), c.GameDir);
+    EXPECT_EQ(Child<QLineEdit>(window.get(), "leGameMod")->text().toStdString(), c.Mod);
+    window->close();
+    const std::string written = program.ReadSettings();
+    EXPECT_TRUE(Holds(written, "Game", "Base=" + c.Base)) << written;
+    EXPECT_TRUE(Holds(written, "Game", "Mod=" + c.Mod)) << written;
+  }
+}
+
+TEST(Settings, ModDialogOffersTheFoldersBesideTheBaseAndThePickerListsTheChosenMod) {
+  TProgramFolder program;
+  const std::string game = program.Dir() + "game/";
+  TMd3Builder model;
+  model.AddFrames(1);
+  TPk3Builder().Add("models/base.md3", model.Build()).Write(game + "etmain/pak0.pk3");
+  TPk3Builder().Add("models/packed.md3", model.Build()).Write(game + "packed/z.pk3"); // a mod of archives
+  program.WriteFile("game/loose/models/loose.md3", model.Build());                   // a mod of loose models
+  program.WriteFile("game/docs/readme.txt", "no mod\n");                              // neither
+  program.WriteSettings(FolderSettings(game, ""));
+  const auto window = ReopenWindow(program);
+
+  QStringList offered;
+  QString current;
+  TModalAnswer<QInputDialog> dialog(
+      [&](QInputDialog* picker) {
+        auto* list = picker->findChild<QComboBox*>();
+        for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
+        current = list->currentText();
+        list->setCurrentIndex(list->findText("packed"));
+        picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      },
+      10000, [](QInputDialog* picker) { return picker->objectName() == "SelectModDialog"; });
+  Child<QAction>(window.get(), "actionSettingsMod")->trigger();
+  ASSERT_TRUE(dialog.Answered());
+  EXPECT_EQ(offered, QStringList({"(none)", "loose", "packed"}));
+  EXPECT_EQ(current, "(none)");
+  EXPECT_EQ(Child<QLineEdit>(window.get(), "leGameMod")->text(), "packed");
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Mod set to packed");
+
+  // The picker lists the base's files and the mod's, not the other folder's.
+  QStringList listed;
+  TModalAnswer<TdlgPK3> picker([&listed](TdlgPK3* shown) {
+    auto* tree = shown->findChild<QTreeWidget*>("tvPK3");
+    for (const char* name : {"base.md3", "packed.md3", "loose.md3"})
+      if (!tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).isEmpty()) listed << name;
+    Child<QPushButton>(shown, "CancelBtn")->click();
+  });
+  Child<QAction>(window.get(), "actionFileLoadfrompk3")->trigger();
+  ASSERT_TRUE(picker.Answered());
+  EXPECT_EQ(listed, QStringList({"base.md3", "packed.md3"}));
+
+  // The next time the dialog offers the mod in use.
+  TModalAnswer<QInputDialog> again([&current](QInputDialog* shown) {
+    current = shown->findChild<QComboBox*>()->currentText();
+    shown->reject();
+  });
+  Child<QAction>(window.get(), "actionSettingsMod")->trigger();
+  ASSERT_TRUE(again.Answered());
+  EXPECT_EQ(current, "packed");
+  EXPECT_EQ(Child<QLineEdit>(window.get(), "leGameMod")->text(), "packed") << "a cancelled dialog changes nothing";
+}
 
 TEST(Settings, GammaChecksOnlyAnExactEntryAndIsWrittenBackInTheGeneralFormat) {
   struct Case {

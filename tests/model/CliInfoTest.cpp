@@ -3,6 +3,7 @@
 
 #include "tests/support/CliRun.h"
 #include "tests/support/Md3Builder.h"
+#include "tests/support/Pk3Builder.h"
 #include "tests/support/TempDir.h"
 
 #include <QJsonArray>
@@ -111,6 +112,44 @@ TEST(CliInfo, SaysWhichSurfacesHaveMoreVerticesThanTheGameDraws) {
   EXPECT_EQ(Strings(QJsonDocument::fromJson(QByteArray::fromStdString(
                         RunCli(dir, {"--json", Sample().WriteTo(dir.Dir() + "m.md3")}).Out)).object()["warnings"]),
             QStringList{});
+}
+
+TEST(CliInfo, AModelIsJudgedByTheGameOfItsGameFolder) {
+  TTempDir dir;
+  TMd3Builder b;
+  b.AddFrames(1);
+  TMd3SurfaceSpec& dense = b.AddSurface("dense");
+  for (int v = 0; v < 1000; ++v) dense.AddVertex({static_cast<float>(v % 40), static_cast<float>(v / 40), 0}, 0, 0);
+  dense.AddTriangle(0, 1, 2);
+  const std::string model = dir.WriteFile("q3/baseq3/models/dense.md3", b.Build());
+  TPk3Builder().Add("readme.txt", "q3\n").Write(dir.Dir() + "q3/baseq3/pak0.pk3");
+  TPk3Builder().Add("readme.txt", "et\n").Write(dir.Dir() + "both/etmain/pak0.pk3");
+  TPk3Builder().Add("readme.txt", "q3\n").Write(dir.Dir() + "both/baseq3/pak0.pk3");
+  const QStringList quake3{"surface 0 has 1,000 vertices; Quake III draws at most 999"};
+  struct TCase {
+    std::vector<std::string> Game; // the game options
+    QStringList Warnings;
+  };
+  const TCase cases[] = {
+      {{}, {}},                                         // Enemy Territory draws it
+      {{"--game", dir.Dir() + "q3"}, quake3},           // the game folder's only base
+      {{"--game", dir.Dir() + "both"}, {}},             // etmain first
+      {{"--game", dir.Dir() + "both", "--base", "baseq3"}, quake3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Game));
+    std::vector<std::string> args{"--json"};
+    args.insert(args.end(), c.Game.begin(), c.Game.end());
+    args.push_back(model);
+    const TCliRun run = RunCli(dir, args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Strings(QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).object()["warnings"]), c.Warnings);
+  }
+  // A folder without that base is refused, as everywhere --game is taken.
+  const TCliRun refused = RunCli(dir, {"--json", "--game", dir.Dir() + "q3", "--base", "etmain", model});
+  EXPECT_EQ(refused.ExitCode, 2);
+  EXPECT_NE(refused.Err.find("is not a game folder"), std::string::npos) << refused.Err;
+  EXPECT_EQ(RunCli(dir, {"--base", "baseq3", model}).ExitCode, 2) << "a base without a game folder";
 }
 
 TEST(CliInfo, PlainTextShowsThePages) {
