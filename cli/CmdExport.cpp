@@ -81,8 +81,10 @@ int RunExport(const std::vector<std::string>& args) {
   }
   if (error.empty() && !model.HasSource) error = "no model given";
   if (error.empty() && out.empty()) error = "no output file given (-o OUT.glb or -o OUT.gltf)";
-  if (!error.empty())
-    return Fail(error + "\n" + ExportUsage(), 2);
+  if (!error.empty()) {
+    std::cerr << "pelorim-cli export: " << error << "\n" << ExportUsage();
+    return 2;
+  }
 
   TDecodedImages images;
   TCliSession session(images);

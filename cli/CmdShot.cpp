@@ -195,7 +195,8 @@ int RunShot(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<TShotArgs> parsed = ParseShotArgs(args, error);
   if (!parsed) {
-    return Fail(error + "\n" + ShotUsage(), 2);
+    std::cerr << "pelorim-cli shot: " << error << "\n" << ShotUsage();
+    return 2;
   }
   // Without a display the toolkit would abort; say what is needed instead.
   if (!HasDisplay()) return Fail("needs an X display (on a headless machine: xvfb-run -a pelorim-cli shot ...)", 2);
