@@ -473,6 +473,7 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
   // 9.
   RecordModelOrigin();
   UpdateMaterials();
+  ShowViewAtFirstLoad();
   // 10.
   if (ViewActive()) RequestFrame();
   // 11. The caller's busy cursor ends with the command.

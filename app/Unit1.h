@@ -268,6 +268,21 @@ private:
   void FitView();
   TViewFrame ViewFrame() const;
   void actionViewUprightExecute();
+  // View > "Camera": the view reset to a preset, upright and fitted.
+  void ApplyCameraPreset(TCameraPreset preset);
+  // The first model loaded after the start is shown on the View page.
+  void ShowViewAtFirstLoad();
+  // The shown frame's triangle and vertex counts in the status bar.
+  void ShowViewCounts();
+  QString EmptyViewHint() const;
+  // Keys pressed while the view has the focus: true when one was used.
+  // Space plays or pauses, Left and Right step a frame (stopping playback),
+  // Home and End go to the first and last frame, + and - change the rate.
+  bool ViewKeyPress(int key);
+  void PlayOrPause();
+  void StepFrame(int step);
+  // The frame shown and the frame bar set to frame (kept in the bar's range).
+  void GoToFrame(int frame);
   void cbTagPivotsChange();
   void ResetAnimationControls();
   // The start, end and current frame bars.
@@ -404,6 +419,8 @@ private:
   QElapsedTimer FSinceTick; // since the last tick of TimerFPS
   QTimer FRedrawTimer;
   bool FFrameRequested = false; // a frame is asked for and not yet drawn
+  bool FModelLoadedOnce = false; // a model was loaded since the start
+  QLabel* lViewCounts = nullptr;
 
   // The player shown, while the window is in player mode: its folder, its
   // animations, the part the pages show (the window's model), the other

@@ -6,11 +6,18 @@
 #include "app/GLPanel.h"
 #include "app/uSurfacesPage.h"
 #include "gfx/uSkyBox.h"
+#include "materials/uMaterialSummary.h"
 #include "model/uMD3.h"
 #include "ui_Unit1.h"
 #include "view/uRenderer.h"
 
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -18,6 +25,24 @@ namespace {
 constexpr int kWheelNotch = 120;
 // How often the View page is redrawn while something on it moves by itself.
 constexpr int kRedrawInterval = 16;
+
+// Reports each time the widget it watches is shown or hidden.
+class TShowWatch : public QObject {
+public:
+  TShowWatch(QWidget* watched, std::function<void(bool shown)> onChange)
+      : QObject(watched), FOnChange(std::move(onChange)) {
+    watched->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) FOnChange(event->type() == QEvent::Show);
+    return false;
+  }
+
+private:
+  std::function<void(bool shown)> FOnChange;
+};
 
 } // namespace
 
@@ -40,6 +65,11 @@ void TForm1::CreateView() {
   FPanel->OnDoubleClick = [this] { RunGuarded(this, [this] { gbOGLDblClick(); }); };
   FPanel->OnResize = [this](int width, int height) {
     RunGuarded(this, [&] { FormResize(width, height); });
+  };
+  FPanel->OnKey = [this](int key) {
+    bool used = false;
+    RunGuarded(this, [&] { used = ViewKeyPress(key); });
+    return used;
   };
   // 15.
   FOGL->FCamera->ResetCamera();
@@ -69,6 +99,36 @@ void TForm1::ConnectViewHandlers() {
     if (FPlayer) PosePlayerParts();
     else RequestFrame();
   });
+  // View > "Camera": the presets, each with its key.
+  QMenu* camera = new QMenu(QStringLiteral("&Camera"), this);
+  camera->setObjectName(QStringLiteral("menuViewCamera"));
+  ui->menuView->insertMenu(ui->menuViewGamma->menuAction(), camera);
+  const struct {
+    const char* Name;
+    const char* Caption;
+    Qt::Key Key;
+    TCameraPreset Preset;
+  } presets[] = {
+      {"actionViewCameraFront", "&Front", Qt::Key_1, TCameraPreset::Front},
+      {"actionViewCameraBack", "&Back", Qt::Key_2, TCameraPreset::Back},
+      {"actionViewCameraLeft", "&Left", Qt::Key_3, TCameraPreset::Left},
+      {"actionViewCameraRight", "&Right", Qt::Key_4, TCameraPreset::Right},
+      {"actionViewCameraTop", "&Top", Qt::Key_5, TCameraPreset::Top},
+      {"actionViewCameraThreeQuarter", "Three-&Quarter", Qt::Key_0, TCameraPreset::ThreeQuarter},
+  };
+  for (const auto& preset : presets) {
+    QAction* entry = camera->addAction(QString::fromLatin1(preset.Caption));
+    entry->setObjectName(QString::fromLatin1(preset.Name));
+    entry->setShortcut(QKeySequence(preset.Key));
+    const TCameraPreset which = preset.Preset;
+    ConnectGuarded(entry, &QAction::triggered, this, [this, which] { ApplyCameraPreset(which); });
+  }
+  // The shown frame's counts, in the status bar while the View page is shown.
+  lViewCounts = new QLabel(this);
+  lViewCounts->setObjectName(QStringLiteral("lViewCounts"));
+  ui->StatusBar->addPermanentWidget(lViewCounts);
+  lViewCounts->hide();
+  new TShowWatch(ui->tabView, [this](bool shown) { lViewCounts->setVisible(shown); });
   // Shaders and in-between frames move without any event of their own.
   FRedrawTimer.setInterval(kRedrawInterval);
   ConnectGuarded(&FRedrawTimer, &QTimer::timeout, this, [this] { RedrawTimerTick(); });
@@ -128,6 +188,10 @@ void TForm1::DrawFrame() {
                                  PlacementMatrix(FPlayer ? FPlayer->ShownPose.Placement : TPlacement{})});
   const std::span<const TDrawItem> placed = PlacedParts();
   FDrawItems.insert(FDrawItems.end(), placed.begin(), placed.end());
+  ShowViewCounts();
+  // An empty view says how to fill it.
+  // (Save As is offered exactly while a model is loaded.)
+  FPanel->SetHint(!ui->actionFileSaveAs->isEnabled() && !FPlayer ? EmptyViewHint() : QString());
   ::DrawFrame(*FOGL, {.Items = FDrawItems,
                       .View = FView,
                       .ShaderTime = FShaderClock.Seconds(),
@@ -135,6 +199,32 @@ void TForm1::DrawFrame() {
                       .ShowTags = ui->cbShowTags->isChecked(),
                       .TextureUnitCount = TextureUnitCount,
                       .ViewActive = ViewActive()});
+}
+
+void TForm1::ShowViewCounts() {
+  std::size_t triangles = 0, vertices = 0;
+  for (const TDrawItem& item : FDrawItems)
+    for (const TSurface& surface : item.Model->Surfaces) {
+      triangles += surface.NumTriangles;
+      vertices += surface.NumVerts;
+    }
+  lViewCounts->setText(QString::fromStdString(Counted(triangles, "triangle", "triangles") + ", " +
+                                              Counted(vertices, "vertex", "vertices")));
+}
+
+QString TForm1::EmptyViewHint() const {
+  const auto key = [](const QAction* action) { return action->shortcut().toString(QKeySequence::NativeText); };
+  return QStringLiteral("No model loaded.\n\n%1: a model from the game\n%2: a model from a file\nor drop a model file here")
+      .arg(key(ui->actionFileLoadfrompk3), key(ui->actionFileLoad));
+}
+
+void TForm1::ShowViewAtFirstLoad() {
+  if (FModelLoadedOnce) return;
+  FModelLoadedOnce = true;
+  if (ui->pcTabs->currentWidget() == ui->tabHelp) HideHelpTab();
+  SelectPage(ui->tabView);
+  // As a change of page by the user: playback runs on the View page.
+  TimerFPS.SetEnabled(ui->cbPlay->isChecked());
 }
 
 bool TForm1::ShadersAnimate() const {
@@ -221,6 +311,14 @@ TViewFrame TForm1::ViewFrame() const {
           .Aspect = width > 0 && height > 0 ? static_cast<double>(width) / height : 1.0};
 }
 
+void TForm1::ApplyCameraPreset(TCameraPreset preset) {
+  // The presets show the model standing on its Z axis.
+  actionViewUpright->setChecked(true);
+  // A player is fitted whole, not only the part the pages show.
+  const THeader figure = FPlayer ? PlayerFitModel(PlayerModels(), FPlayer->Poses) : THeader{};
+  if (ApplyPreset(FView, *FOGL->FCamera, FPlayer ? figure : Model.Header, preset, ViewFrame())) RequestFrame();
+}
+
 void TForm1::actionViewUprightExecute() {
   FView.Upright = actionViewUpright->isChecked();
   ResetView();
@@ -293,6 +391,45 @@ void TForm1::eFPSChange() {
   const QString text = ui->eFPS->text();
   if (text.isEmpty() || text == QLatin1String("-")) return;
   TimerFPS.SetInterval(RateTextInterval(text.toStdString()));
+}
+
+bool TForm1::ViewKeyPress(int key) {
+  switch (key) {
+  case Qt::Key_Space: PlayOrPause(); return true;
+  case Qt::Key_Left: StepFrame(-1); return true;
+  case Qt::Key_Right: StepFrame(1); return true;
+  case Qt::Key_Home: GoToFrame(0); return true;
+  case Qt::Key_End: GoToFrame(ui->tbCurrentFrame->maximum()); return true;
+  case Qt::Key_Plus:
+  case Qt::Key_Equal: ui->udFPS->stepBy(1); return true; // "+" without Shift on most keyboards
+  case Qt::Key_Minus: ui->udFPS->stepBy(-1); return true;
+  default: return false;
+  }
+}
+
+void TForm1::PlayOrPause() {
+  // A model with one frame has nothing to play.
+  if (!ui->gbAnimationControls->isEnabled()) return;
+  const bool playing = !ui->cbPlay->isChecked();
+  ui->cbPlay->setChecked(playing);
+  TimerFPS.SetEnabled(playing);
+}
+
+void TForm1::StepFrame(int step) {
+  // A player's frames follow its animations, not the frame bar.
+  if (!ui->tbCurrentFrame->isEnabled() || !ui->gbAnimationControls->isEnabled()) return;
+  ui->cbPlay->setChecked(false);
+  TimerFPS.SetEnabled(false);
+  GoToFrame(CurrentFrame + step);
+}
+
+void TForm1::GoToFrame(int frame) {
+  if (!ui->tbCurrentFrame->isEnabled() || !ui->gbAnimationControls->isEnabled()) return;
+  CurrentFrame = std::clamp(frame, 0, ui->tbCurrentFrame->maximum());
+  ui->tbCurrentFrame->setValue(CurrentFrame);
+  ui->lCurrentFrame->setText(QString::number(CurrentFrame));
+  FSinceTick.start();
+  RequestFrame();
 }
 
 void TForm1::TimerFPSTimer() {

@@ -252,12 +252,16 @@ int RunAll(const TCheckArgs& args) {
 
 } // namespace
 
+std::string CheckUsage() {
+  return std::string("usage: pelorim-cli check [--json] [--strict] ") + kMaterialOptionsUsage +
+         "\n       pelorim-cli check [--json] [--strict] " + kAllOptionsUsage + "\n";
+}
+
 int RunCheck(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<TCheckArgs> parsed = ParseCheckArgs(args, error);
   if (!parsed) {
-    std::cerr << "pelorim-cli check: " << error << "\nusage: pelorim-cli check [--json] [--strict] "
-              << kMaterialOptionsUsage << "\n       pelorim-cli check [--json] [--strict] " << kAllOptionsUsage << "\n";
+    std::cerr << "pelorim-cli check: " << error << "\n" << CheckUsage();
     return 2;
   }
   if (!HasDisplay()) {

@@ -134,12 +134,14 @@ void Apply(TMD3& model, const TAddTag& add) {
 
 } // namespace
 
+std::string EditUsage() { return kEditUsage; }
+
 int RunEdit(const std::vector<std::string>& args) {
   TEditArgs parsed;
   try {
     parsed = ParseEditArgs(args);
   } catch (const TEditError& error) {
-    std::cerr << "pelorim-cli edit: " << error.what() << "\n" << kEditUsage;
+    std::cerr << "pelorim-cli edit: " << error.what() << "\n" << EditUsage();
     return 2;
   }
   TShaderFileObj materials;

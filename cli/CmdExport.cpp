@@ -58,6 +58,10 @@ bool ParseRate(const std::string& text, int32_t& rate) {
 
 } // namespace
 
+std::string ExportUsage() {
+  return std::string("usage: pelorim-cli export [--fps N] -o OUT.glb|OUT.gltf ") + kMaterialOptionsUsage + "\n";
+}
+
 int RunExport(const std::vector<std::string>& args) {
   TMaterialArgs model;
   // Without a game, the images beside a model file still go with it.
@@ -77,8 +81,10 @@ int RunExport(const std::vector<std::string>& args) {
   }
   if (error.empty() && !model.HasSource) error = "no model given";
   if (error.empty() && out.empty()) error = "no output file given (-o OUT.glb or -o OUT.gltf)";
-  if (!error.empty())
-    return Fail(error + "\nusage: pelorim-cli export [--fps N] -o OUT.glb|OUT.gltf " + kMaterialOptionsUsage, 2);
+  if (!error.empty()) {
+    std::cerr << "pelorim-cli export: " << error << "\n" << ExportUsage();
+    return 2;
+  }
 
   TDecodedImages images;
   TCliSession session(images);

@@ -158,10 +158,12 @@ public:
 
 } // namespace
 
+std::string InfoUsage() { return "usage: pelorim-cli info [--json] [--game DIR [--base NAME]] FILE.md3|FILE.mdc\n"; }
+
 int RunInfo(const std::vector<std::string>& args) {
   const std::optional<TInfoArgs> parsed = ParseInfoArgs(args);
   if (!parsed) {
-    std::cerr << "usage: pelorim-cli info [--json] [--game DIR [--base NAME]] FILE.md3|FILE.mdc\n";
+    std::cerr << InfoUsage();
     return 2;
   }
   std::string base(kDefaultGameBase);

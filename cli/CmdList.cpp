@@ -39,20 +39,22 @@ int ListGame(const std::string& game, const std::string& base, const std::string
 
 } // namespace
 
+std::string ListUsage() { return kUsage; }
+
 int RunList(const std::vector<std::string>& args) {
   std::string game, base, mod, error;
   std::vector<std::string> plain;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const int taken = TakeGameOption(args, i, game, base, mod, error);
     if (taken < 0) {
-      std::cerr << error << '\n' << kUsage;
+      std::cerr << error << '\n' << ListUsage();
       return 2;
     }
     if (taken == 0) plain.push_back(args[i]);
   }
   const std::size_t maskAt = game.empty() ? 1 : 0;
   if ((game.empty() && (plain.empty() || !base.empty() || !mod.empty())) || plain.size() > maskAt + 1) {
-    std::cerr << kUsage;
+    std::cerr << ListUsage();
     return 2;
   }
   // Without a mask, what the model pickers list.

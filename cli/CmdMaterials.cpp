@@ -399,12 +399,16 @@ int RunAll(const TMaterialsArgs& args) {
 
 } // namespace
 
+std::string MaterialsUsage() {
+  return std::string("usage: pelorim-cli materials [--json] [--strict] ") + kMaterialOptionsUsage +
+         "\n       pelorim-cli materials [--json] [--strict] " + kAllOptionsUsage + "\n";
+}
+
 int RunMaterials(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<TMaterialsArgs> parsed = ParseMaterialsArgs(args, error);
   if (!parsed) {
-    std::cerr << "pelorim-cli materials: " << error << "\nusage: pelorim-cli materials [--json] [--strict] "
-              << kMaterialOptionsUsage << "\n       pelorim-cli materials [--json] [--strict] " << kAllOptionsUsage << "\n";
+    std::cerr << "pelorim-cli materials: " << error << "\n" << MaterialsUsage();
     return 2;
   }
   if (!HasDisplay()) {

@@ -287,10 +287,15 @@ int Run(const TPlayerArgs& args, TPlayerRun& run) {
 
 } // namespace
 
+std::string PlayerUsage() { return std::string(kUsage) + kDrawOptionsUsage + "\n"; }
+
 int RunPlayer(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<TPlayerArgs> parsed = ParsePlayerArgs(args, error);
-  if (!parsed) return Fail(error + "\n" + kUsage + kDrawOptionsUsage, 2);
+  if (!parsed) {
+    std::cerr << "pelorim-cli player: " << error << "\n" << PlayerUsage();
+    return 2;
+  }
   if (!parsed->Out.empty() && !HasDisplay())
     return Fail("needs an X display to draw (on a headless machine: xvfb-run -a pelorim-cli player ...)", 2);
 

@@ -182,10 +182,12 @@ void PrintText(TCliSession& session, const std::vector<TFileEntry>& entries, con
 
 } // namespace
 
+std::string ShadersUsage() { return kUsage; }
+
 int RunShaders(const std::vector<std::string>& args) {
   const std::optional<TShadersArgs> parsed = ParseShadersArgs(args);
   if (!parsed) {
-    std::cerr << kUsage;
+    std::cerr << ShadersUsage();
     return 2;
   }
   TNoTextures noTextures;

@@ -184,15 +184,19 @@ int RunAll(const TShotArgs& args) {
 
 } // namespace
 
+std::string ShotUsage() {
+  return std::string("usage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS]\n"
+                     "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off] ") +
+         kDrawOptionsUsage + "\n       " + kMaterialOptionsUsage + "\n       pelorim-cli shot -o FOLDER [shot options] " +
+         kAllOptionsUsage + "\n";
+}
+
 int RunShot(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<TShotArgs> parsed = ParseShotArgs(args, error);
   if (!parsed) {
-    return Fail(error + "\nusage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS]\n"
-                        "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off] " + kDrawOptionsUsage +
-                        "\n       " + kMaterialOptionsUsage +
-                        "\n       pelorim-cli shot -o FOLDER [shot options] " + kAllOptionsUsage,
-                2);
+    std::cerr << "pelorim-cli shot: " << error << "\n" << ShotUsage();
+    return 2;
   }
   // Without a display the toolkit would abort; say what is needed instead.
   if (!HasDisplay()) return Fail("needs an X display (on a headless machine: xvfb-run -a pelorim-cli shot ...)", 2);

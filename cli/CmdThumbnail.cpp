@@ -18,12 +18,16 @@ constexpr int kDefaultSize = 256;
 constexpr int kLargestSize = 4096;
 
 int Usage(const std::string& message) {
-  std::cerr << "pelorim-cli thumbnail: " << message << "\nusage: pelorim-cli thumbnail [-s SIZE] [--lighting on|off] [--ambient A] [--directed D]\n"
-               "                             [--light-dir X,Y,Z] [--overbright 0|1] INPUT OUTPUT.png\n";
+  std::cerr << "pelorim-cli thumbnail: " << message << "\n" << ThumbnailUsage();
   return 2;
 }
 
 } // namespace
+
+std::string ThumbnailUsage() {
+  return "usage: pelorim-cli thumbnail [-s SIZE] [--lighting on|off] [--ambient A] [--directed D]\n"
+         "                             [--light-dir X,Y,Z] [--overbright 0|1] INPUT OUTPUT.png\n";
+}
 
 int RunThumbnail(const std::vector<std::string>& args) {
   int size = kDefaultSize;

@@ -1,6 +1,7 @@
 #pragma once
 // One entry point per pelorim-cli command; args excludes the program and
-// command names. Each returns the process exit code.
+// command names. Each returns the process exit code. Each command's usage,
+// which it prints after a wrong argument and for --help.
 
 #include <string>
 #include <vector>
@@ -15,3 +16,14 @@ int RunEdit(const std::vector<std::string>& args);
 int RunThumbnail(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
 int RunPlayer(const std::vector<std::string>& args);
+
+std::string InfoUsage();
+std::string ListUsage();
+std::string ShotUsage();
+std::string ShadersUsage();
+std::string MaterialsUsage();
+std::string EditUsage();
+std::string ThumbnailUsage();
+std::string ExportUsage();
+std::string PlayerUsage();
+std::string CheckUsage();

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -33,6 +34,27 @@ void PrintUsage(std::ostream& out) {
          "               (FILE.md3|FILE.mdc | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)\n";
 }
 
+struct TCommand {
+  const char* Name;
+  int (*Run)(const std::vector<std::string>& args);
+  std::string (*Usage)();
+};
+
+const TCommand kCommands[] = {
+    {"info", RunInfo, InfoUsage},
+    {"list", RunList, ListUsage},
+    {"shot", RunShot, ShotUsage},
+    {"shaders", RunShaders, ShadersUsage},
+    {"materials", RunMaterials, MaterialsUsage},
+    {"check", RunCheck, CheckUsage},
+    {"edit", RunEdit, EditUsage},
+    {"thumbnail", RunThumbnail, ThumbnailUsage},
+    {"export", RunExport, ExportUsage},
+    {"player", RunPlayer, PlayerUsage},
+};
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -47,17 +69,16 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "info") return RunInfo(args);
-  if (command == "list") return RunList(args);
-  if (command == "shot") return RunShot(args);
-  if (command == "shaders") return RunShaders(args);
-  if (command == "materials") return RunMaterials(args);
-  if (command == "check") return RunCheck(args);
-  if (command == "edit") return RunEdit(args);
-  if (command == "thumbnail") return RunThumbnail(args);
-  if (command == "export") return RunExport(args);
-  if (command == "player") return RunPlayer(args);
-  if (command == "--help" || command == "-h") {
+  for (const TCommand& known : kCommands) {
+    if (command != known.Name) continue;
+    // Asked for help anywhere among its arguments, a command only explains itself.
+    if (std::any_of(args.begin(), args.end(), IsHelp)) {
+      std::cout << known.Usage();
+      return std::cout.flush() ? 0 : 2;
+    }
+    return known.Run(args);
+  }
+  if (IsHelp(command)) {
     PrintUsage(std::cout);
     return 0;
   }

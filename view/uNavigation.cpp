@@ -87,11 +87,16 @@ int32_t UprightFitDistance(const float extent[3], const TViewFrame& frame) {
   return distance < kZoomFarthest ? static_cast<int32_t>(distance) : kZoomFarthest;
 }
 
-bool FitView(TViewState& view, TCamera& camera, const THeader& model, const TViewFrame& frame) {
-  if (model.NumFrames == 0) return false;
+namespace {
 
-  // Steps 1 and 2: the box of every surface's first-frame vertices, grown
-  // from the origin so that it always holds it.
+// The box of every surface's first-frame vertices, grown from the origin so
+// that it always holds it: its extent and centre per axis.
+struct TFrameBox {
+  float Extent[3];
+  float Centre[3];
+};
+
+TFrameBox FirstFrameBox(const THeader& model) {
   float lo[3] = {0, 0, 0};
   float hi[3] = {0, 0, 0};
   for (const TSurface& surface : model.Surfaces) {
@@ -105,23 +110,82 @@ bool FitView(TViewState& view, TCamera& camera, const THeader& model, const TVie
       }
     }
   }
-
-  // Step 3: extent and centre per axis.
-  float extent[3];
-  float centre[3];
+  TFrameBox box;
   for (int axis = 0; axis < 3; ++axis) {
-    extent[axis] = hi[axis] - lo[axis];
-    centre[axis] = lo[axis] + extent[axis] / 2.0f;
+    box.Extent[axis] = hi[axis] - lo[axis];
+    box.Centre[axis] = lo[axis] + box.Extent[axis] / 2.0f;
   }
+  return box;
+}
 
-  // Step 4.
-  view.Pivot = Vector(-centre[0], -centre[1], -centre[2]);
+// The box centred on the pivot, unturned and unpanned.
+void CentreBox(TViewState& view, const TFrameBox& box) {
+  view.Pivot = Vector(-box.Centre[0], -box.Centre[1], -box.Centre[2]);
   view.ModelRotation = VectorZero();
   view.ModelPan = VectorZero();
+}
 
+// The camera distance at which every corner of the box, centred and turned
+// as view turns it, lies within kUprightFill of frame's height and width.
+int32_t TurnedFitDistance(const TViewState& view, const float extent[3], const TViewFrame& frame) {
+  const long double pi = 3.14159265358979323846L;
+  const long double slope = std::tan(static_cast<long double>(frame.FieldOfViewDegrees) * pi / 360.0L) * kUprightFill;
+  const long double aspect = frame.Aspect > 0 ? static_cast<long double>(frame.Aspect) : 1.0L;
+  TViewState turned = view;
+  turned.Pivot = VectorZero();
+  turned.ModelPan = VectorZero();
+  const TMatrix4 turn = ModelTransform(turned);
+  long double distance = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const TVec3 p = TransformPoint(Vector((corner & 1 ? 0.5f : -0.5f) * extent[0], (corner & 2 ? 0.5f : -0.5f) * extent[1],
+                                          (corner & 4 ? 0.5f : -0.5f) * extent[2]),
+                                   turn);
+    distance = std::max({distance, p.z + std::fabs(static_cast<long double>(p.y)) / slope,
+                         p.z + std::fabs(static_cast<long double>(p.x)) / (slope * aspect)});
+  }
+  distance = std::nearbyint(distance);
+  if (!(distance > kZoomNearest)) return kZoomNearest;
+  return distance < kZoomFarthest ? static_cast<int32_t>(distance) : kZoomFarthest;
+}
+
+} // namespace
+
+bool FitView(TViewState& view, TCamera& camera, const THeader& model, const TViewFrame& frame) {
+  if (model.NumFrames == 0) return false;
+  // Steps 1 to 4.
+  const TFrameBox box = FirstFrameBox(model);
+  CentreBox(view, box);
   // Steps 5 and 6.
-  view.ZoomDistance = view.Upright ? UprightFitDistance(extent, frame)
-                                   : FitDistance(std::max({extent[0], extent[1], extent[2]}));
+  view.ZoomDistance = view.Upright ? UprightFitDistance(box.Extent, frame)
+                                   : FitDistance(std::max({box.Extent[0], box.Extent[1], box.Extent[2]}));
+  PlaceCameraOnAxis(view, camera);
+  return true;
+}
+
+TVec3 PresetRotation(TCameraPreset preset) {
+  // Upright, the model's front faces the viewer, its left (+Y) points to the
+  // screen's right and its top up: a turn about the screen's Y axis brings a
+  // side round, one about its X axis tilts the top towards the viewer.
+  switch (preset) {
+  case TCameraPreset::Front: return VectorZero();
+  case TCameraPreset::Back: return Vector(0, 180, 0);
+  case TCameraPreset::Left: return Vector(0, -90, 0);
+  case TCameraPreset::Right: return Vector(0, 90, 0);
+  case TCameraPreset::Top: return Vector(90, 0, 0);
+  case TCameraPreset::ThreeQuarter: return Vector(20, -45, 0);
+  }
+  return VectorZero();
+}
+
+bool ApplyPreset(TViewState& view, TCamera& camera, const THeader& model, TCameraPreset preset,
+                 const TViewFrame& frame) {
+  if (model.NumFrames == 0) return false;
+  view.Upright = true;
+  const TFrameBox box = FirstFrameBox(model);
+  CentreBox(view, box);
+  view.ModelRotation = PresetRotation(preset);
+  view.ZoomDistance = TurnedFitDistance(view, box.Extent, frame);
+  camera.Target = VectorZero();
   PlaceCameraOnAxis(view, camera);
   return true;
 }

@@ -76,6 +76,21 @@ int32_t FitDistance(float m);
 // (depth), Y (width) and Z (height) axes, kept within the wheel's range.
 int32_t UprightFitDistance(const float extent[3], const TViewFrame& frame);
 
+// The camera presets of View > "Camera": the model upright, seen from its
+// front (+X), back, left (+Y), right, top, or from the front turned 45
+// degrees towards its left and 20 degrees above.
+enum class TCameraPreset { Front, Back, Left, Right, Top, ThreeQuarter };
+
+// The rotation (ModelRotation) that shows an upright model as preset does.
+TVec3 PresetRotation(TCameraPreset preset);
+
+// The view upright and reset to preset: the first frame's box centred and
+// turned, the camera at the distance where the turned box fills kUprightFill
+// of frame's height or width. False (nothing changed) when the model has no
+// frames.
+bool ApplyPreset(TViewState& view, TCamera& camera, const THeader& model, TCameraPreset preset,
+                 const TViewFrame& frame = {});
+
 // The pivot list's selection changed to index (-1: none; NumTags or more:
 // "origin").
 bool ChoosePivot(TViewState& view, const THeader& model, int index);

@@ -1,0 +1,47 @@
+// pelorim-cli COMMAND --help: each command explains its own arguments on
+// standard output and ends with success, wherever --help (or -h) stands and
+// whatever else is given; without it a wrong argument still fails.
+
+#include "tests/support/CliRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(CliHelp, EveryCommandPrintsItsOwnUsageOnStandardOutput) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Usage; // the start of its usage
+  } cases[] = {
+      {{"info", "--help"}, "usage: pelorim-cli info "},
+      {{"list", "--help"}, "usage: pelorim-cli list "},
+      {{"shot", "--help"}, "usage: pelorim-cli shot "},
+      {{"shaders", "--help"}, "usage: pelorim-cli shaders "},
+      {{"materials", "--help"}, "usage: pelorim-cli materials "},
+      {{"check", "--help"}, "usage: pelorim-cli check "},
+      {{"edit", "--help"}, "usage: pelorim-cli edit "},
+      {{"thumbnail", "--help"}, "usage: pelorim-cli thumbnail "},
+      {{"export", "--help"}, "usage: pelorim-cli export "},
+      {{"player", "--help"}, "usage: pelorim-cli player "},
+      {{"export", "-o", "out.glb", "missing.md3", "-h"}, "usage: pelorim-cli export "},
+      {{"shot", "--size", "nonsense", "--help"}, "usage: pelorim-cli shot "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args.back());
+    const TCliRun run = RunProgram(PELORIM_CLI, c.Args);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.Out.starts_with(c.Usage)) << run.Out;
+    EXPECT_EQ(run.Out.back(), '\n');
+    EXPECT_EQ(run.Err, "");
+  }
+}
+
+TEST(CliHelp, WithoutHelpAWrongArgumentStillFailsWithTheUsageOnStandardError) {
+  const TCliRun run = RunProgram(PELORIM_CLI, {"export", "--nonsense"});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("unexpected argument \"--nonsense\"\nusage: pelorim-cli export "), std::string::npos) << run.Err;
+}
