@@ -189,8 +189,8 @@ void TForm1::DrawFrame() {
   const std::span<const TDrawItem> placed = PlacedParts();
   FDrawItems.insert(FDrawItems.end(), placed.begin(), placed.end());
   ShowViewCounts();
-  // An empty view says how to fill it.
-  // (Save As is offered exactly while a model is loaded.)
+  // An empty view says how to fill it (Save As is offered exactly while a
+  // model is loaded).
   FPanel->SetHint(!ui->actionFileSaveAs->isEnabled() && !FPlayer ? EmptyViewHint() : QString());
   ::DrawFrame(*FOGL, {.Items = FDrawItems,
                       .View = FView,
