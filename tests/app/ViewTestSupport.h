@@ -7,6 +7,7 @@
 #include "app/GLPanel.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Md3Builder.h"
+#include "tests/support/Pixels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,18 +87,3 @@ inline void TurnWheel(QWidget* widget, int angle) {
   QApplication::sendEvent(widget, &event);
 }
 
-struct TRgb {
-  int R, G, B;
-};
-inline constexpr TRgb kBlack{0, 0, 0};
-inline constexpr TRgb kWhite{255, 255, 255};
-
-inline ::testing::AssertionResult PixelIs(const QImage& image, QPoint at, TRgb expected, int tolerance = 2) {
-  const QColor c = image.pixelColor(at);
-  if (std::abs(c.red() - expected.R) <= tolerance && std::abs(c.green() - expected.G) <= tolerance &&
-      std::abs(c.blue() - expected.B) <= tolerance)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << at.x() << ", " << at.y() << ") is (" << c.red() << ", "
-                                       << c.green() << ", " << c.blue() << "), expected (" << expected.R << ", "
-                                       << expected.G << ", " << expected.B << ")";
-}

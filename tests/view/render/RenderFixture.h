@@ -6,6 +6,7 @@
 
 #include "gfx/uOpenGL.h"
 #include "gfx/uSkyBox.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/TgaWriter.h"
 #include "tests/view/render/ModelFixture.h"
 #include "view/uRenderer.h"
@@ -67,20 +68,6 @@ protected:
   int32_t FUnits = 0;
 };
 
-struct TRgb {
-  int R, G, B;
-};
-
-inline ::testing::AssertionResult PixelIs(const QImage& image, int x, int y, TRgb expected, int tolerance = 2) {
-  const QColor c = image.pixelColor(x, y);
-  if (std::abs(c.red() - expected.R) <= tolerance && std::abs(c.green() - expected.G) <= tolerance &&
-      std::abs(c.blue() - expected.B) <= tolerance)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << c.red() << ", " << c.green()
-                                       << ", " << c.blue() << "), expected (" << expected.R << ", " << expected.G
-                                       << ", " << expected.B << ")";
-}
-
 // A model drawn in the same frame as the fixture's, without effects.
 inline TDrawItem Item(const THeader& model, const TShaderFileObj& materials) {
   TDrawItem item;
@@ -89,8 +76,6 @@ inline TDrawItem Item(const THeader& model, const TShaderFileObj& materials) {
   return item;
 }
 
-inline constexpr TRgb kBlack{0, 0, 0};
-inline constexpr TRgb kWhite{255, 255, 255};
 
 // A square from (x0, y0) to (x1, y1) at z, as two triangles whose corners run
 // clockwise on the screen (the front faces) or counter-clockwise.
