@@ -212,6 +212,42 @@ TEST(Shot, TheGamesCameraAndViews) {
   }
 }
 
+// Squares of 30 units in the plane x = 0, facing +X (towards the game's
+// test-model view), side by side from Y0 to Y1, each a surface of its own.
+struct TFacingSquare {
+  const char* Surface;
+  const char* Shader;
+  float Y0, Y1;
+};
+
+std::string FacingSquares(const std::vector<TFacingSquare>& squares) {
+  constexpr uint16_t kTowardsX = 64;
+  TMd3Builder builder;
+  builder.AddFrames(1);
+  for (const TFacingSquare& square : squares)
+    builder.AddSurface(square.Surface)
+        .AddShader(square.Shader)
+        .AddVertex({0, square.Y0, -15}, 0, 1, kTowardsX)
+        .AddVertex({0, square.Y1, -15}, 1, 1, kTowardsX)
+        .AddVertex({0, square.Y1, 15}, 1, 0, kTowardsX)
+        .AddVertex({0, square.Y0, 15}, 0, 0, kTowardsX)
+        .AddTriangle(0, 2, 1)
+        .AddTriangle(0, 3, 2);
+  return builder.Build();
+}
+
+// The entry of dir's game/baseoa/ drawn at 640 x 480 from the game's
+// test-model view, as the game's renderer drew it for comparison.
+::testing::AssertionResult TestModelView(const TTempDir& dir, const QString& entry, QImage& picture) {
+  const QString out = QString::fromStdString(dir.Dir() + "out.png");
+  const TRun run = RunShot({"-o", out, "--size", "640x480", "--sky", "off", "--tags", "off", "--view", "testmodel",
+                            "--game", QString::fromStdString(dir.Dir() + "game"), "--base", "baseoa", "--from-game",
+                            entry});
+  if (run.ExitCode != 0) return ::testing::AssertionFailure() << "exit code " << run.ExitCode << ": " << run.Errors;
+  picture = QImage(out);
+  return ::testing::AssertionSuccess();
+}
+
 // What the game's own renderer (an ioquake3 build's classic OpenGL renderer,
 // 640 x 480, cg_fov 90, its test-model view) showed of three squares facing
 // the viewer, one shader each, from an archive of the game: "GL_DST_COLOR
@@ -221,25 +257,9 @@ TEST(Shot, TheGamesCameraAndViews) {
 // in the script. The squares' edges fell on the same pixels.
 TEST(Shot, PixelsTheGamesRendererShowedInItsTestModelView) {
   TTempDir dir;
-  TMd3Builder builder;
-  builder.AddFrames(1);
-  const struct {
-    const char* Surface;
-    const char* Shader;
-    float Y0, Y1;
-  } squares[] = {{"q_dst", "models/pelorim/dstalpha", -45, -15},
-                 {"q_missing", "models/pelorim/missing", -15, 15},
-                 {"q_caps", "models/Pelorim/CapsName", 15, 45}};
-  constexpr uint16_t kTowardsX = 64;
-  for (const auto& square : squares)
-    builder.AddSurface(square.Surface)
-        .AddShader(square.Shader)
-        .AddVertex({0, square.Y0, -15}, 0, 1, kTowardsX)
-        .AddVertex({0, square.Y1, -15}, 1, 1, kTowardsX)
-        .AddVertex({0, square.Y1, 15}, 1, 0, kTowardsX)
-        .AddVertex({0, square.Y0, 15}, 0, 0, kTowardsX)
-        .AddTriangle(0, 2, 1)
-        .AddTriangle(0, 3, 2);
+  const std::vector<TFacingSquare> squares = {{"q_dst", "models/pelorim/dstalpha", -45, -15},
+                                              {"q_missing", "models/pelorim/missing", -15, 15},
+                                              {"q_caps", "models/Pelorim/CapsName", 15, 45}};
   const std::string shaders = R"(models/pelorim/dstalpha
 {
 	cull none
@@ -270,15 +290,11 @@ models/pelorim/capsname
 }
 )";
   TPk3Builder()
-      .Add("models/pelorim/test.md3", builder.Build())
+      .Add("models/pelorim/test.md3", FacingSquares(squares))
       .Add("scripts/pelorimtest.shader", shaders)
       .Write(dir.Dir() + "game/baseoa/zz_pelorim.pk3");
-  const QString out = QString::fromStdString(dir.Dir() + "out.png");
-  const TRun run = RunShot({"-o", out, "--size", "640x480", "--sky", "off", "--tags", "off", "--view", "testmodel",
-                            "--game", QString::fromStdString(dir.Dir() + "game"), "--base", "baseoa", "--from-game",
-                            "models/pelorim/test.md3"});
-  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-  const QImage picture(out);
+  QImage picture;
+  ASSERT_TRUE(TestModelView(dir, "models/pelorim/test.md3", picture));
   const struct {
     int X, Y;
     int R, G, B;
@@ -302,26 +318,10 @@ models/pelorim/capsname
 // halves, sampled from the game's smaller picmip level, is left out).
 TEST(Shot, ImagesAndCullingAsTheGamesRendererShowedThem) {
   TTempDir dir;
-  TMd3Builder builder;
-  builder.AddFrames(1);
-  const struct {
-    const char* Surface;
-    const char* Shader;
-    float Y0, Y1;
-  } squares[] = {{"q_plain", "models/pelorim/plain", -60, -30},
-                 {"q_scaled", "models/pelorim/scaled", -30, 0},
-                 {"q_env", "models/pelorim/env", 0, 30},
-                 {"q_cull", "models/pelorim/cullback", 30, 60}};
-  constexpr uint16_t kTowardsX = 64;
-  for (const auto& square : squares)
-    builder.AddSurface(square.Surface)
-        .AddShader(square.Shader)
-        .AddVertex({0, square.Y0, -15}, 0, 1, kTowardsX)
-        .AddVertex({0, square.Y1, -15}, 1, 1, kTowardsX)
-        .AddVertex({0, square.Y1, 15}, 1, 0, kTowardsX)
-        .AddVertex({0, square.Y0, 15}, 0, 0, kTowardsX)
-        .AddTriangle(0, 2, 1)
-        .AddTriangle(0, 3, 2);
+  const std::vector<TFacingSquare> squares = {{"q_plain", "models/pelorim/plain", -60, -30},
+                                              {"q_scaled", "models/pelorim/scaled", -30, 0},
+                                              {"q_env", "models/pelorim/env", 0, 30},
+                                              {"q_cull", "models/pelorim/cullback", 30, 60}};
   std::vector<TRgba> texels;
   for (int row = 0; row < 64; ++row)
     for (int column = 0; column < 64; ++column)
@@ -362,16 +362,12 @@ models/pelorim/cullback
 }
 )";
   TPk3Builder()
-      .Add("models/pelorim/test2.md3", builder.Build())
+      .Add("models/pelorim/test2.md3", FacingSquares(squares))
       .Add("textures/pelorim/redblue.tga", UncompressedTga(64, 64, texels))
       .Add("scripts/pelorimtest2.shader", shaders)
       .Write(dir.Dir() + "game/baseoa/zz_pelorim2.pk3");
-  const QString out = QString::fromStdString(dir.Dir() + "out.png");
-  const TRun run = RunShot({"-o", out, "--size", "640x480", "--sky", "off", "--tags", "off", "--view", "testmodel",
-                            "--game", QString::fromStdString(dir.Dir() + "game"), "--base", "baseoa", "--from-game",
-                            "models/pelorim/test2.md3"});
-  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-  const QImage picture(out);
+  QImage picture;
+  ASSERT_TRUE(TestModelView(dir, "models/pelorim/test2.md3", picture));
   constexpr QRgb kRed = 0xff0000, kBlue = 0x0000c8, kNothing = 0x000000;
   const struct {
     int X, Y;
