@@ -47,7 +47,9 @@ void BM_ExportPlayer(benchmark::State& state) {
   if (!Model.LoadFromFile(dir.Dir() + entry)) throw std::runtime_error("no model");
   state.counters["frames"] = static_cast<double>(Model.Header.NumFrames);
   const TShaderFileObj none;
-  for (auto _ : state) ExportGltf({.Model = Model.Header, .Materials = none, .StagePng = {}}, dir.Dir() + "x.glb");
+  const TMaterialEffects noEffects;
+  for (auto _ : state)
+    ExportGltf({.Model = Model.Header, .Materials = none, .Effects = noEffects, .StagePng = {}}, dir.Dir() + "x.glb");
 }
 BENCHMARK(BM_ExportPlayer)->Unit(benchmark::kMillisecond);
 
