@@ -251,7 +251,7 @@ void TForm1::FormShow() {
   // 6.
   if (!FGameDir.empty()) {
     SetGameDir(FGameDir);
-  } else {
+  } else if (!OfferSampleGame()) {
     actionSettingsGamedirExecute();
     ShowHelpTab();
   }

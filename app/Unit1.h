@@ -108,6 +108,9 @@ private:
   void PrepareExtractionFolders();
   void BindModelControls();
   void FormShow();
+  // The first start of an installed copy without a game folder offers the
+  // sample game installed with it; true when the user took it.
+  bool OfferSampleGame();
   void FormCloseQuery();
   void FormDestroy();
   void ReadSettings();
@@ -116,6 +119,8 @@ private:
   // Commands.
   void actionFileLoadExecute();
   void actionFileLoadfrompk3Execute();
+  // The game's entry loaded as "Load MD3 From &Game..." loads a picked one.
+  void LoadGameModel(const std::string& entry);
   void actionFileLoadfrommappk3Execute();
   void actionFileExportGltfExecute();
   void actionFileExitExecute();

@@ -56,6 +56,10 @@ void TForm1::actionFileLoadfrompk3Execute() {
   FModelDialogFileName.clear();
   const std::optional<std::string> entry = PickArchiveEntry(*dlgPK3, pmGameModel);
   if (!entry) return;
+  LoadGameModel(*entry);
+}
+
+void TForm1::LoadGameModel(const std::string& entry) {
   // 6.
   const TBusyCursor busy;
   repaint();
@@ -66,12 +70,12 @@ void TForm1::actionFileLoadfrompk3Execute() {
   FModelDir.clear();
   // 8.
   std::string shown;
-  const std::string file = TakeGameEntry(FCatalogue.Game, *entry, FTmpDir, shown);
+  const std::string file = TakeGameEntry(FCatalogue.Game, entry, FTmpDir, shown);
   // 9.
   if (!LoadModelRecords(file)) FailLoad(shown);
   // 10.
-  FModelEntry = *entry;
-  LoadTail(shown, FileNamePart(*entry));
+  FModelEntry = entry;
+  LoadTail(shown, FileNamePart(entry));
 }
 
 void TForm1::actionFileLoadfrommappk3Execute() {

@@ -20,13 +20,18 @@ namespace {
 
 // The image file of a stage's texture as PNG: the view's textures are
 // brightened and sized for OpenGL, the file is as the artist made it.
-std::vector<uint8_t> StagePng(const TObjTexture& textures, const TShaderTexture& stage) {
+std::vector<uint8_t> StagePng(const TObjTexture& textures, const TShaderTexture& stage, EStageAlpha alpha) {
   const std::vector<TLoadedTexture>& loaded = textures.Loaded();
   const auto entry = std::find_if(loaded.begin(), loaded.end(),
                                   [&](const TLoadedTexture& t) { return t.TextureId == stage.TextureId; });
   if (entry == loaded.end()) return {};
-  const std::optional<TImagePixels> image = DecodeImageFile(entry->Name);
-  return image ? EncodePNG(*image) : std::vector<uint8_t>();
+  std::optional<TImagePixels> image = DecodeImageFile(entry->Name);
+  if (!image) return {};
+  if (alpha == EStageAlpha::FromBrightness) {
+    AlphaFromBrightness(image->Pixels.data(), image->Pixels.size() / 4);
+    image->HasAlpha = true;
+  }
+  return EncodePNG(*image);
 }
 
 } // namespace
@@ -47,7 +52,9 @@ void TForm1::actionFileExportGltfExecute() {
   const TBusyCursor busy;
   ExportGltf({.Model = Model.Header,
               .Materials = Materials,
-              .StagePng = [this](const TShaderTexture& stage) { return StagePng(*FOGL->FTextureStore, stage); },
+              .Effects = MaterialEffects,
+              .StagePng = [this](const TShaderTexture& stage,
+                                 EStageAlpha alpha) { return StagePng(*FOGL->FTextureStore, stage, alpha); },
               .FramesPerSecond = fps},
              path);
   SetStatusText(QStringLiteral("Exported ") + dialog.selectedFiles().first());

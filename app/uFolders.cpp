@@ -68,8 +68,18 @@ std::string DataFolder(const std::string& appDir) {
   return appDir;
 }
 
+bool IsInstalledCopy(const std::string& appDir) {
+  std::error_code error;
+  return !fs::exists(fs::symlink_status(appDir + "textures", error)) &&
+         fs::is_directory(fs::path(appDir) / "../share/pelorim", error);
+}
+
+bool UsesUserFolders(const std::string& appDir) {
+  return IsInstalledCopy(appDir) || !IsWritableFolder(appDir);
+}
+
 std::string SettingsFilePath(const std::string& appDir, const std::string& fileName) {
-  if (IsWritableFolder(appDir)) return appDir + fileName;
+  if (!UsesUserFolders(appDir)) return appDir + fileName;
   return UserFolder("XDG_CONFIG_HOME", ".config") + "pelorim/" + fileName;
 }
 
@@ -98,7 +108,7 @@ TExtractionFolder::~TExtractionFolder() {
 
 std::string TExtractionFolder::Acquire(const std::string& appDir) {
   Release();
-  if (!IsWritableFolder(appDir)) {
+  if (UsesUserFolders(appDir)) {
     const std::string cache = UserFolder("XDG_CACHE_HOME", ".cache") + "pelorim";
     if (TakeOwn(cache)) return FDir;
     return cache + "/tmp/";

@@ -26,9 +26,20 @@ std::string UserFolder(const char* variable, const char* fallback);
 // When neither has it, appDir, whose missing "textures" the window reports.
 std::string DataFolder(const std::string& appDir);
 
-// The settings file named fileName: beside the program when the program
-// folder is writable, else in the user's configuration folder
-// ($XDG_CONFIG_HOME/pelorim/).
+// True for a copy laid out as an installation: no "textures" beside the
+// program and a share folder "../share/pelorim/" beside its bin/ folder
+// (/usr/bin, /usr/local/bin, ~/.local/bin). Whether the program may write
+// into its folder plays no part: root may write into /usr/bin, a user into
+// ~/.local/bin, and neither wants files of the program's there.
+bool IsInstalledCopy(const std::string& appDir);
+
+// True when the program keeps its settings and extraction in the user's own
+// folders: an installed copy, or any copy whose folder this process may not
+// write into. A build tree or an unpacked copy keeps them beside itself.
+bool UsesUserFolders(const std::string& appDir);
+
+// The settings file named fileName: in the user's configuration folder
+// ($XDG_CONFIG_HOME/pelorim/) when UsesUserFolders, else beside the program.
 std::string SettingsFilePath(const std::string& appDir, const std::string& fileName);
 
 // The file inside an extraction folder that says the program made it.
@@ -53,10 +64,10 @@ bool EmptyFolder(const std::string& folder);
 // that another running copy holds is left to it: in both cases this run makes
 // "tmp-XXXXXX" beside it, marked and locked the same way, for itself alone.
 //
-// A program folder this process may not write into (an installed copy) gets
-// its "tmp-XXXXXX" in the user's cache folder ($XDG_CACHE_HOME/pelorim/)
-// instead; folders there that earlier runs left behind (marked, and held by
-// no running copy) are removed first.
+// A copy that UsesUserFolders (an installed one) gets its "tmp-XXXXXX" in the
+// user's cache folder ($XDG_CACHE_HOME/pelorim/) instead; folders there that
+// earlier runs left behind (marked, and held by no running copy) are removed
+// first.
 class TExtractionFolder {
 public:
   TExtractionFolder() = default;
@@ -71,7 +82,7 @@ public:
   // Empties the folder taken and, when that succeeds, removes it with its
   // marker; a folder not taken is left alone. Harmless when repeated.
   void Release();
-  // Whether Acquire took a folder (false when the program folder cannot be written).
+  // Whether Acquire took a folder (false when none could be made).
   bool Taken() const { return FLock >= 0; }
 
 private:

@@ -32,9 +32,14 @@ public:
   bool TextureHasAlpha(uint32_t id) override { return Image(id) != nullptr && Image(id)->HasAlpha; }
   void FreeTexture(uint32_t) override {}
 
-  std::vector<uint8_t> Png(const TShaderTexture& stage) const {
+  std::vector<uint8_t> Png(const TShaderTexture& stage, EStageAlpha alpha) const {
     const TImagePixels* image = Image(stage.TextureId);
-    return image != nullptr ? EncodePNG(*image) : std::vector<uint8_t>();
+    if (image == nullptr) return {};
+    if (alpha == EStageAlpha::AsFile) return EncodePNG(*image);
+    TImagePixels glowing = *image;
+    AlphaFromBrightness(glowing.Pixels.data(), glowing.Pixels.size() / 4);
+    glowing.HasAlpha = true;
+    return EncodePNG(glowing);
   }
 
 private:
@@ -92,7 +97,8 @@ int RunExport(const std::vector<std::string>& args) {
     if (const int code = session.Open(model, error); code != 0) return Fail(session.Shown(error), code);
     ExportGltf({.Model = Model.Header,
                 .Materials = Materials,
-                .StagePng = [&](const TShaderTexture& stage) { return images.Png(stage); },
+                .Effects = MaterialEffects,
+                .StagePng = [&](const TShaderTexture& stage, EStageAlpha alpha) { return images.Png(stage, alpha); },
                 .FramesPerSecond = fps},
                out);
   } catch (const std::exception& e) {

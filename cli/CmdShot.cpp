@@ -40,7 +40,18 @@ struct TShotArgs {
   TVec3 Rotation{0, 0, 0}; // degrees about X, Y, Z, as a drag over the view turns it
   bool RotationGiven = false;
   bool Upright = true;     // as the window's View > "Models Upright" starts
+  std::optional<TCameraPreset> Preset; // View > "Camera"'s view instead of a load's
 };
+
+// The presets of View > "Camera" by name: front, back, left, right, top, three-quarter.
+std::optional<TCameraPreset> PresetNamed(const std::string& name) {
+  static const std::pair<const char*, TCameraPreset> kPresets[] = {
+      {"front", TCameraPreset::Front}, {"back", TCameraPreset::Back}, {"left", TCameraPreset::Left},
+      {"right", TCameraPreset::Right}, {"top", TCameraPreset::Top},   {"three-quarter", TCameraPreset::ThreeQuarter}};
+  for (const auto& [word, preset] : kPresets)
+    if (name == word) return preset;
+  return std::nullopt;
+}
 
 // The arguments, or a message saying what is wrong with them.
 std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std::string& error) {
@@ -67,6 +78,8 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
       ok = hasValue && ParseSwitch(value, parsed.Sky);
     } else if (arg == "--upright") {
       ok = hasValue && ParseSwitch(value, parsed.Upright);
+    } else if (arg == "--preset") {
+      ok = hasValue && (parsed.Preset = PresetNamed(value)).has_value();
     } else {
       int taken = TakeDrawOption(args, i, parsed.Draw, error);
       if (taken == 0) taken = TakeAllOption(args, i, parsed.All, error);
@@ -85,6 +98,8 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
   error = CheckAllArgs(parsed.All, parsed.Model);
   if (error.empty()) error = FinishDrawArgs(parsed.Draw);
   if (error.empty() && parsed.Draw.Camera && parsed.RotationGiven) error = "--rotation goes with the viewer's camera, not the game's";
+  if (error.empty() && parsed.Preset && (parsed.Draw.Camera || parsed.RotationGiven))
+    error = "--preset sets the viewer's camera and rotation itself";
   if (!error.empty()) return std::nullopt;
   if (!parsed.All.All && !parsed.Model.HasSource) error = "no model given";
   else if (parsed.Out.empty()) error = parsed.All.All ? "no output folder given (-o FOLDER)" : "no output file given (-o OUT.png)";
@@ -119,6 +134,7 @@ bool DrawShot(TTexturedSession& textured, const TShotArgs& args, const std::stri
     ResetView(view, *ogl->FCamera, model, frame);
     FitView(view, *ogl->FCamera, model, frame);
     view.ModelRotation = args.Rotation;
+    if (args.Preset) ApplyPreset(view, *ogl->FCamera, model, *args.Preset, frame);
   }
 
   const TDrawItem items[] = {
@@ -186,7 +202,8 @@ int RunAll(const TShotArgs& args) {
 
 std::string ShotUsage() {
   return std::string("usage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS]\n"
-                     "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off] ") +
+                     "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off]\n"
+                     "       [--preset front|back|left|right|top|three-quarter] ") +
          kDrawOptionsUsage + "\n       " + kMaterialOptionsUsage + "\n       pelorim-cli shot -o FOLDER [shot options] " +
          kAllOptionsUsage + "\n";
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -41,12 +42,19 @@ TVec VertexNormal(const TMD3Vertex& vertex) {
 
 // The turn of a tag whose axes (forward, left, up) are the columns of its
 // matrix, in glTF's axes. A damaged tag whose axes make no turn stays unturned.
+// A tag's axis at unit length, as the game uses it: a tag whose axes are
+// scaled still only turns what stands on it.
+TVec UnitAxis(const TMD3Tag& tag, int k) {
+  TVec axis = GltfPoint(tag.Axis[k].x, tag.Axis[k].y, tag.Axis[k].z);
+  const float length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  if (length > 0) for (float& c : axis) c /= length;
+  return axis;
+}
+
 TQuat TagRotation(const TMD3Tag& tag) {
   // Columns of the turned matrix: each axis in glTF's axes, in the order the
   // axes of glTF's space take them (x stays, y is the model's z, z is -y).
-  const TVec ax = GltfPoint(tag.Axis[0].x, tag.Axis[0].y, tag.Axis[0].z);
-  const TVec ay = GltfPoint(tag.Axis[1].x, tag.Axis[1].y, tag.Axis[1].z);
-  const TVec az = GltfPoint(tag.Axis[2].x, tag.Axis[2].y, tag.Axis[2].z);
+  const TVec ax = UnitAxis(tag, 0), ay = UnitAxis(tag, 1), az = UnitAxis(tag, 2);
   // m[row][column] = C * A * C^T, with C the axis change.
   const TVec columns[3] = {ax, az, {-ay[0], -ay[1], -ay[2]}};
   float m[3][3];
@@ -155,6 +163,22 @@ const TShaderTexture* FirstTexturedStage(const TShaderObj* material) {
   const auto stage = std::find_if(material->Textures.begin(), material->Textures.end(),
                                   [](const TShaderTexture& t) { return t.TextureId != 0; });
   return stage == material->Textures.end() ? nullptr : &*stage;
+}
+
+// How a surface's material shows in another tool.
+enum class ELook { Opaque, Masked, Blended, Glowing };
+
+// The game draws a stage opaque unless its script gives it a blendFunc,
+// whatever alpha its image has (such alpha is a mask for other stages, a
+// specular mask say). A stage added onto what is behind (GL_ONE GL_ONE)
+// glows; one that keeps part of what is behind is see-through; a blend that
+// replaces what is behind, or only darkens it, glTF cannot show otherwise
+// than opaque.
+ELook LookOf(const TShaderTexture& stage, const TStageEffects* effects) {
+  if (stage.AlphaFunc != kAlphaFuncNone) return ELook::Masked;
+  if (effects == nullptr || !effects->BlendFunc || FactorAsDrawn(stage.BlendDst) == kBlendZero) return ELook::Opaque;
+  if (FactorAsDrawn(stage.BlendSrc) == kBlendOne && FactorAsDrawn(stage.BlendDst) == kBlendOne) return ELook::Glowing;
+  return ELook::Blended;
 }
 
 class TExporter {
@@ -268,8 +292,9 @@ private:
           dn.push_back(n[c] - n0[c]);
         }
       }
-      primitive.targets.push_back({{"POSITION", FB.AddFloats(dp, TINYGLTF_TYPE_VEC3, 3, true)},
-                                   {"NORMAL", FB.AddFloats(dn, TINYGLTF_TYPE_VEC3, 3, false)}});
+      primitive.targets.push_back(
+          {{"POSITION", FB.AddFloats(dp, TINYGLTF_TYPE_VEC3, 3, true, TINYGLTF_TARGET_ARRAY_BUFFER)},
+           {"NORMAL", FB.AddFloats(dn, TINYGLTF_TYPE_VEC3, 3, false, TINYGLTF_TARGET_ARRAY_BUFFER)}});
     }
     primitive.material = AddMaterial(i);
     return primitive;
@@ -288,31 +313,43 @@ private:
                                                                                           : nullptr;
     out.doubleSided = culling != nullptr && CulledFaces(culling->Cull) == ECulledFaces::None;
     if (stage != nullptr) {
-      if (stage->AlphaFunc != kAlphaFuncNone) {
+      const std::size_t k = static_cast<std::size_t>(stage - material->Textures.data());
+      const ELook look = LookOf(*stage, StageEffectsOf(FIn.Effects, FIn.Materials, i, k));
+      if (look == ELook::Masked) {
         out.alphaMode = "MASK";
         // "Greater than 0" keeps any alpha above zero; the other two tests
         // divide at one half.
         out.alphaCutoff = stage->AlphaFunc == kAlphaFuncGT0 ? 0.5 / 255.0 : 0.5;
-      } else if (stage->BlendDst != kBlendZero) {
+      } else if (look != ELook::Opaque) {
         // What was behind the surface stays partly visible: blended.
         out.alphaMode = "BLEND";
       }
-      if (const int texture = AddTexture(*stage); texture >= 0) out.pbrMetallicRoughness.baseColorTexture.index = texture;
+      const EStageAlpha alpha = look == ELook::Glowing ? EStageAlpha::FromBrightness : EStageAlpha::AsFile;
+      if (const int texture = AddTexture(*stage, alpha); texture >= 0) {
+        out.pbrMetallicRoughness.baseColorTexture.index = texture;
+        if (look == ELook::Glowing) {
+          // The image gives light of its own; the black base colour takes
+          // from the texture only its alpha, the image's brightness.
+          out.emissiveTexture.index = texture;
+          out.emissiveFactor = {1, 1, 1};
+          out.pbrMetallicRoughness.baseColorFactor = {0, 0, 0, 1};
+        }
+      }
     }
     doc.materials.push_back(out);
     return static_cast<int>(doc.materials.size() - 1);
   }
 
-  // The stage's image once per texture, with a sampler of its wrapping.
-  int AddTexture(const TShaderTexture& stage) {
+  // The stage's image once per texture and alpha, with a sampler of its wrapping.
+  int AddTexture(const TShaderTexture& stage, EStageAlpha alpha) {
     tinygltf::Model& doc = FB.Doc();
-    const auto key = std::make_pair(stage.TextureId, stage.Clamp);
+    const auto key = std::make_tuple(stage.TextureId, alpha, stage.Clamp);
     if (const auto known = FTextures.find(key); known != FTextures.end()) return known->second;
     int image = -1;
-    if (const auto known = FImages.find(stage.TextureId); known != FImages.end()) {
+    if (const auto known = FImages.find({stage.TextureId, alpha}); known != FImages.end()) {
       image = known->second;
     } else {
-      const std::vector<uint8_t> png = FIn.StagePng ? FIn.StagePng(stage) : std::vector<uint8_t>();
+      const std::vector<uint8_t> png = FIn.StagePng ? FIn.StagePng(stage, alpha) : std::vector<uint8_t>();
       if (!png.empty()) {
         tinygltf::Image out;
         out.name = stage.Name;
@@ -321,7 +358,7 @@ private:
         doc.images.push_back(out);
         image = static_cast<int>(doc.images.size() - 1);
       }
-      FImages[stage.TextureId] = image;
+      FImages[{stage.TextureId, alpha}] = image;
     }
     int texture = -1;
     if (image >= 0) {
@@ -401,8 +438,8 @@ private:
   TGltfBuilder FB;
   tinygltf::Animation FAnimation;
   int FTimes = -1;
-  std::map<uint32_t, int> FImages;
-  std::map<std::pair<uint32_t, bool>, int> FTextures;
+  std::map<std::pair<uint32_t, EStageAlpha>, int> FImages;
+  std::map<std::tuple<uint32_t, EStageAlpha, bool>, int> FTextures;
 };
 
 bool EndsWithGlb(const std::string& path) {
@@ -411,6 +448,10 @@ bool EndsWithGlb(const std::string& path) {
 }
 
 } // namespace
+
+void AlphaFromBrightness(uint8_t* rgba, std::size_t count) {
+  for (uint8_t* pixel = rgba; pixel != rgba + 4 * count; pixel += 4) pixel[3] = std::max({pixel[0], pixel[1], pixel[2]});
+}
 
 void ExportGltf(const TGltfExport& in, const std::string& path) {
   if (in.Model.Surfaces.empty()) throw std::runtime_error("No model to export");

@@ -5,21 +5,37 @@
 // nodes moved per frame, and a material per surface from its first textured
 // stage. Quake's Z-up axes become glTF's Y-up ones.
 
+#include "materials/uShaderEffects.h"
 #include "model/uMD3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-// The image of a textured stage as PNG bytes; empty when there is none to give.
-using TStagePng = std::function<std::vector<uint8_t>(const TShaderTexture& stage)>;
+// The alpha an exported image carries: its file's own, or one made from each
+// pixel's brightness (AlphaFromBrightness), for an additive stage exported as
+// a blended, glowing one.
+enum class EStageAlpha { AsFile, FromBrightness };
+
+// The image of a textured stage as PNG bytes with the alpha asked for; empty
+// when there is none to give.
+using TStagePng = std::function<std::vector<uint8_t>(const TShaderTexture& stage, EStageAlpha alpha)>;
+
+// Sets the alpha of each of count RGBA pixels to its brightest colour channel:
+// added onto what is behind, a dark pixel changes nothing and a bright one
+// covers it, as a blend with this alpha nearly does.
+void AlphaFromBrightness(uint8_t* rgba, std::size_t count);
 
 struct TGltfExport {
   const THeader& Model;
   // One entry per surface, as material resolution leaves them; a surface
   // without one gets a plain white material.
   const TShaderFileObj& Materials;
+  // The stages' effects, one entry per surface as material resolution leaves
+  // them: whether a stage has a blendFunc, which alone makes it see-through.
+  const TMaterialEffects& Effects;
   TStagePng StagePng;
   // Frames per second of the animation (the View's rate); above 0 when the
   // model has more than one frame.

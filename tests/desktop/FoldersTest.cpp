@@ -1,6 +1,7 @@
-// Where the program keeps its files: beside itself when its folder is
-// writable (the build tree), in the user's own folders when it is installed
-// read-only; the shipped textures beside it or in ../share/pelorim/.
+// Where the program keeps its files: beside itself in a build tree or an
+// unpacked copy, in the user's own folders when it is laid out as an
+// installation or its folder is read-only; the shipped textures beside it or
+// in ../share/pelorim/.
 
 #include "app/uFolders.h"
 #include "tests/support/TempDir.h"
@@ -95,13 +96,44 @@ TEST(Folders, TexturesAreFoundBesideTheProgramOrInItsShareFolder) {
   EXPECT_EQ(DataFolder(dir.Dir() + "lone/"), dir.Dir() + "lone/");
 }
 
-TEST(Folders, SettingsStayBesideAWritableProgramAndGoToTheConfigFolderOtherwise) {
+TEST(Folders, AnInstalledLayoutOrAReadOnlyFolderKeepsSettingsAndExtractionInTheUserFolders) {
   TTempDir dir;
   const TEnvironment config("XDG_CONFIG_HOME", dir.Dir() + "config");
-  fs::create_directory(dir.Dir() + "bin");
-  EXPECT_EQ(SettingsFilePath(dir.Dir() + "bin/", "pelorim.ini"), dir.Dir() + "bin/pelorim.ini");
-  MakeReadOnly(dir.Dir() + "bin");
-  EXPECT_EQ(SettingsFilePath(dir.Dir() + "bin/", "pelorim.ini"), dir.Dir() + "config/pelorim/pelorim.ini");
+  const TEnvironment cache("XDG_CACHE_HOME", dir.Dir() + "cache");
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Folders; // made under the case's folder
+    const char* Program;              // the program's folder in it
+    bool ReadOnly;
+    bool UserFolders;
+  };
+  const TCase cases[] = {
+      {"build tree", {"build/textures/BG"}, "build", false, false},
+      // Installed, the program's folder writable: root in /usr, a user in ~/.local.
+      {"installed, writable", {"usr/bin", "usr/share/pelorim/textures/BG"}, "usr/bin", false, true},
+      {"installed, read-only", {"usr/bin", "usr/share/pelorim/textures/BG"}, "usr/bin", true, true},
+      // textures beside the program wins over a share folder: an unpacked copy.
+      {"unpacked beside a share folder", {"opt/bin/textures/BG", "opt/share/pelorim"}, "opt/bin", false, false},
+      {"unpacked, read-only", {"opt/pelorim/textures/BG"}, "opt/pelorim", true, true},
+      {"lone folder", {"lone"}, "lone", false, false},
+  };
+  for (const TCase& c : cases) {
+    const std::string root = dir.Dir() + c.Name + "/";
+    for (const std::string& folder : c.Folders) fs::create_directories(root + folder);
+    const std::string program = root + c.Program + "/";
+    if (c.ReadOnly) MakeReadOnly(program);
+    EXPECT_EQ(UsesUserFolders(program), c.UserFolders) << c.Name;
+    EXPECT_EQ(SettingsFilePath(program, "pelorim.ini"),
+              c.UserFolders ? dir.Dir() + "config/pelorim/pelorim.ini" : program + "pelorim.ini")
+        << c.Name;
+    TExtractionFolder folder;
+    const std::string taken = folder.Acquire(program);
+    EXPECT_TRUE(folder.Taken()) << c.Name;
+    EXPECT_EQ(taken.rfind(c.UserFolders ? dir.Dir() + "cache/pelorim/tmp-" : program + "tmp/", 0), 0u)
+        << c.Name << ": " << taken;
+    folder.Release();
+    if (c.ReadOnly) fs::permissions(program, fs::perms::owner_write, fs::perm_options::add);
+  }
 }
 
 TEST(Folders, AReadOnlyProgramExtractsIntoAFolderOfItsOwnInTheCacheRemovedAtTheEnd) {

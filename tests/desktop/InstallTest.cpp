@@ -1,8 +1,11 @@
 // Pelorim installed with cmake --install into a prefix that is then made
 // read-only, its programs run with a home folder of their own: the files a
 // desktop needs, valid for its tools; the thumbnailer run as a file manager
-// runs it; the window starting from the read-only prefix.
+// runs it; the window starting from the read-only prefix. And installed as
+// root into /usr or by a user into ~/.local, writable: still nothing of the
+// program's in bin/.
 
+#include "tests/install/InstalledRun.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/Md3Builder.h"
 #include "tests/support/TempDir.h"
@@ -13,20 +16,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
-#include <thread>
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 namespace {
 
@@ -74,6 +71,25 @@ std::string WriteCrate(const TTempDir& dir, const std::string& relative) {
       .AddTriangle(0, 3, 2);
   return dir.WriteFile(relative, model.Build());
 }
+
+// Sets an environment variable while it lives.
+class TEnvironment {
+public:
+  TEnvironment(const char* name, const std::string& value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~TEnvironment() {
+    if (FOld) setenv(FName, FOld->c_str(), 1);
+    else unsetenv(FName);
+  }
+  TEnvironment(const TEnvironment&) = delete;
+  TEnvironment& operator=(const TEnvironment&) = delete;
+
+private:
+  const char* FName;
+  std::optional<std::string> FOld;
+};
 
 class Installed : public ::testing::Test {
 protected:
@@ -207,42 +223,33 @@ TEST_F(Installed, WindowStartsFromTheReadOnlyPrefixWithItsFoldersInTheHomeFolder
   // A stored game folder, so that no question opens at the start.
   fs::create_directory(Dir.Dir() + "game");
   Dir.WriteFile("home/.config/pelorim/pelorim.ini", "[Game]\nGameDir=" + Dir.Dir() + "game/\n");
-  const std::string model = WriteCrate(Dir, "crate.md3");
-
-  std::vector<std::string> all{Prefix + "/bin/pelorim", model};
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  // Its extraction folder appears in the cache once the window is made: the
-  // marker first, then the folders in it.
-  const auto extraction = [&]() -> std::string {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(home + ".cache/pelorim", error))
-      if (fs::exists(entry.path() / ".pelorim-tmp")) return entry.path();
-    return {};
-  };
-  const auto made = [&] {
-    const std::string folder = extraction();
-    return !folder.empty() && fs::is_directory(folder + "/tmpmap");
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int status = 0;
-  bool ended = false;
-  while (!made() && std::chrono::steady_clock::now() < deadline && !ended) {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling, not timing
-
-  }
-  const std::string folder = extraction();
-  if (!ended) {
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-  }
-  EXPECT_FALSE(ended) << "the program ended by itself";
-  EXPECT_NE(folder, "");
-  EXPECT_TRUE(fs::is_directory(folder + "/tmpmap")) << folder;
+  const TStartedWindow run = StartUntilExtracting(Prefix + "/bin/pelorim", WriteCrate(Dir, "crate.md3"), home + ".cache/pelorim");
+  EXPECT_FALSE(run.Ended) << "the program ended by itself";
+  EXPECT_TRUE(fs::is_directory(run.Extraction + "/tmpmap")) << run.Extraction;
   // Nothing was made beside the program.
-  EXPECT_EQ(std::distance(fs::directory_iterator(Prefix + "/bin"), fs::directory_iterator()), 2);
+  EXPECT_EQ(Names(Prefix + "/bin"), (std::vector<std::string>{"pelorim", "pelorim-cli"}));
+}
+
+// Installed as root installs into /usr and a user into ~/.local: the program
+// may write into its bin/ folder, and still keeps nothing there.
+TEST(InstalledWritable, RootAndHomeInstallsKeepSettingsAndExtractionInTheUserFolders) {
+  TTempDir dir;
+  const TEnvironment home("HOME", dir.Dir() + "home");
+  const TEnvironment config("XDG_CONFIG_HOME", dir.Dir() + "config");
+  const TEnvironment cache("XDG_CACHE_HOME", dir.Dir() + "cache");
+  const std::string model = WriteCrate(dir, "crate.md3");
+  for (const std::string& prefix : {dir.Dir() + "usr", dir.Dir() + "home/.local"}) {
+    const TCliRun install = RunProgram(CMAKE_COMMAND, dir, {"--install", PELORIM_BUILD_DIR, "--prefix", prefix});
+    ASSERT_EQ(install.ExitCode, 0) << install.Out << install.Err;
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/pelorim/sample/game/etmain/pak0.pk3")) << prefix;
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/pelorim/sample/shaderlist/sample_list.shader")) << prefix;
+    // The settings it reads: a game folder, so that no question opens.
+    dir.WriteFile("config/pelorim/pelorim.ini", "[Game]\nGameDir=" + prefix + "/share/pelorim/sample/game/\n");
+    const TStartedWindow run = StartUntilExtracting(prefix + "/bin/pelorim", model, dir.Dir() + "cache/pelorim");
+    EXPECT_FALSE(run.Ended) << prefix << ": the program ended by itself";
+    EXPECT_TRUE(fs::is_directory(run.Extraction + "/tmpmap")) << prefix << ": " << run.Extraction;
+    const TCliRun thumbnail = RunProgram(prefix + "/bin/pelorim-cli", dir, {"thumbnail", "-s", "32", model, dir.Dir() + "t.png"});
+    EXPECT_EQ(thumbnail.ExitCode, 0) << thumbnail.Err;
+    EXPECT_EQ(Names(prefix + "/bin"), (std::vector<std::string>{"pelorim", "pelorim-cli"})) << prefix;
+  }
 }

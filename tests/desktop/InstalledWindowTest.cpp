@@ -1,7 +1,8 @@
 // The main window of a copy laid out as an installation (bin/ read-only, the
-// textures in share/pelorim/) with a home folder of its own: settings read and
-// written in the configuration folder, extraction in the cache folder, the
-// command line's model opened at the start, glTF export from the File menu.
+// textures and the sample game in share/pelorim/) with a home folder of its
+// own: settings read and written in the configuration folder, extraction in
+// the cache folder, the sample game offered on the first start, the command
+// line's model opened at the start, glTF export from the File menu.
 
 #include "app/Unit1.h"
 #include "tests/app/AppTestSupport.h"
@@ -11,6 +12,9 @@
 #include "tests/support/TgaWriter.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -32,6 +36,7 @@ protected:
     fs::create_directories(Dir.Dir() + "usr/bin");
     fs::create_directories(Dir.Dir() + "usr/share/pelorim/textures");
     fs::copy(PELORIM_SOURCE_DIR "/textures/BG", Dir.Dir() + "usr/share/pelorim/textures/BG");
+    fs::copy(PELORIM_SAMPLE_DIR, Dir.Dir() + "usr/share/pelorim/sample", fs::copy_options::recursive);
     fs::permissions(Dir.Dir() + "usr/bin", fs::perms::owner_write, fs::perm_options::remove);
     fs::create_directory(Dir.Dir() + "home");
     // The game: its catalogue is what lets the window resolve materials.
@@ -106,6 +111,48 @@ TEST_F(InstalledWindow, OpensTheCommandLinesModelAndKeepsItsFilesInTheHomeFolder
   // Written where it was read; the cache folder of the run is gone.
   EXPECT_NE(ReadFileBytes(Settings()).find("Gamma=1.5"), std::string::npos) << ReadFileBytes(Settings());
   EXPECT_TRUE(CacheFolders().empty());
+  EXPECT_TRUE(fs::is_empty(Dir.Dir() + "usr/bin"));
+}
+
+TEST_F(InstalledWindow, FirstStartWithoutAGameOffersTheSampleGameBesideChoosingAFolder) {
+  const std::string sample = Dir.Dir() + "usr/share/pelorim/sample/";
+  // Installed by root: the layout, not the folder's bits, makes it an installation.
+  fs::permissions(Dir.Dir() + "usr/bin", fs::perms::owner_write, fs::perm_options::add);
+  for (const bool takeSample : {true, false}) {
+    fs::remove(Settings());
+    bool asked = false, choosing = false;
+    TModalAnswer<QMessageBox> offer(
+        [&](QMessageBox* box) {
+          asked = true;
+          for (QAbstractButton* button : box->buttons())
+            if (button->text() == (takeSample ? "Try the sample game" : "Choose Game Folder...")) button->click();
+        },
+        10000, [](QMessageBox* box) { return box->objectName() == "FirstStartBox"; });
+    TModalAnswer<QFileDialog> folder([&](QFileDialog* dialog) {
+      choosing = true;
+      dialog->reject();
+    });
+    const auto window = Open("");
+    EXPECT_TRUE(asked) << takeSample;
+    EXPECT_EQ(choosing, !takeSample);
+    if (takeSample) {
+      // The sample's game and shader list, and its waving flag on the View page.
+      EXPECT_EQ(Text(*window, "leGameDir").toStdString(), sample + "game/");
+      EXPECT_EQ(Text(*window, "leName").toStdString(), "pak0.pk3/models/mapobjects/sample/flag/flag.md3");
+      EXPECT_EQ(Child<QComboBox>(window.get(), "cbShaderList")->itemText(0).toStdString(),
+                sample + "shaderlist/sample_list.shader");
+      EXPECT_EQ(Child<QTabWidget>(window.get(), "pcTabs")->currentWidget()->objectName(), "tabView");
+      EXPECT_TRUE(Child<QCheckBox>(window.get(), "cbPlay")->isChecked());
+    } else {
+      EXPECT_EQ(Text(*window, "leGameDir"), "");
+      EXPECT_EQ(Child<QTabWidget>(window.get(), "pcTabs")->currentWidget()->objectName(), "tabHelp");
+    }
+    window->close();
+    // Kept for the next start, which then asks nothing.
+    if (takeSample) {
+      EXPECT_NE(ReadFileBytes(Settings()).find("GameDir=" + sample + "game/"), std::string::npos);
+    }
+  }
   EXPECT_TRUE(fs::is_empty(Dir.Dir() + "usr/bin"));
 }
 

@@ -124,6 +124,11 @@ TEST(Export, EveryFurtherFrameIsAMorphTargetAndTagsMoveAtTheFrameRate) {
   // Turned a quarter about Z in frame 1: forward is the model's Y.
   const TMd3Axis quarter = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
   model.AddTag("tag_head", {{0, 0, 10}, {0, 0, 12}, {0, 0, 14}}, {kMd3IdentityAxis, quarter, kMd3IdentityAxis});
+  // The same turn with axes 1.84 long, as real models have them: the game
+  // turns by unit axes, so the rotation is the same quarter turn.
+  TMd3Axis scaled = quarter;
+  for (TMD3Vec3f& axis : scaled) axis = {axis.x * 1.84f, axis.y * 1.84f, axis.z * 1.84f};
+  model.AddTag("tag_flash", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {kMd3IdentityAxis, scaled, kMd3IdentityAxis});
   for (const char* surface : {"upper", "lower"}) {
     TMd3SurfaceSpec& built = model.AddSurface(surface).AddShader("nothing.tga");
     built.AddVertex({0, 0, 0}, 0, 0).AddVertex({4, 0, 0}, 1, 0).AddVertex({0, 4, 0}, 0, 1).AddTriangle(0, 1, 2);
@@ -152,17 +157,24 @@ TEST(Export, EveryFurtherFrameIsAMorphTargetAndTagsMoveAtTheFrameRate) {
     ASSERT_EQ(primitive.targets.size(), 2u);
     // Up is glTF's Y: frame 2 lifts the first vertex by 2.
     EXPECT_EQ(Floats(doc, primitive.targets[1].at("POSITION")), (std::vector<float>{0, 2, 0, 0, 0, 0, 0, 0, 0}));
+    // Vertex data, as a validator wants each view of it marked.
+    for (const auto& target : primitive.targets)
+      for (const auto& [name, accessor] : target)
+        EXPECT_EQ(doc.bufferViews.at(doc.accessors.at(accessor).bufferView).target, TINYGLTF_TARGET_ARRAY_BUFFER)
+            << name;
   }
 
   ASSERT_EQ(doc.animations.size(), 1u);
   const tinygltf::Animation& animation = doc.animations[0];
-  int meshNode = -1, tagNode = -1;
+  int meshNode = -1, tagNode = -1, flashNode = -1;
   for (std::size_t n = 0; n < doc.nodes.size(); ++n) {
     if (doc.nodes[n].mesh == 0) meshNode = static_cast<int>(n);
     if (doc.nodes[n].name == "tag_head") tagNode = static_cast<int>(n);
+    if (doc.nodes[n].name == "tag_flash") flashNode = static_cast<int>(n);
   }
   ASSERT_GE(meshNode, 0);
   ASSERT_GE(tagNode, 0);
+  ASSERT_GE(flashNode, 0);
   EXPECT_EQ(doc.nodes[static_cast<std::size_t>(tagNode)].translation, (std::vector<double>{0, 10, 0}));
   std::map<std::pair<int, std::string>, std::vector<float>> outputs;
   for (const tinygltf::AnimationChannel& channel : animation.channels) {
@@ -171,7 +183,7 @@ TEST(Export, EveryFurtherFrameIsAMorphTargetAndTagsMoveAtTheFrameRate) {
     EXPECT_EQ(Floats(doc, sampler.input), (std::vector<float>{0, 0.1f, 0.2f}));
     outputs[{channel.target_node, channel.target_path}] = Floats(doc, sampler.output);
   }
-  ASSERT_EQ(outputs.size(), 3u);
+  ASSERT_EQ(outputs.size(), 5u);
   // Frame f shows target f - 1 alone.
   EXPECT_EQ((outputs[{meshNode, "weights"}]), (std::vector<float>{0, 0, 1, 0, 0, 1}));
   EXPECT_EQ((outputs[{tagNode, "translation"}]), (std::vector<float>{0, 10, 0, 0, 12, 0, 0, 14, 0}));
@@ -181,6 +193,9 @@ TEST(Export, EveryFurtherFrameIsAMorphTargetAndTagsMoveAtTheFrameRate) {
   const float half = std::sqrt(0.5f);
   const std::vector<float> expected{0, 0, 0, 1, 0, half, 0, half, 0, 0, 0, 1};
   for (std::size_t i = 0; i < turns.size(); ++i) EXPECT_NEAR(turns[i], expected[i], 1e-6) << i;
+  const std::vector<float> scaledTurns = outputs[{flashNode, "rotation"}];
+  ASSERT_EQ(scaledTurns.size(), 12u);
+  for (std::size_t i = 0; i < scaledTurns.size(); ++i) EXPECT_NEAR(scaledTurns[i], expected[i], 1e-6) << i;
 }
 
 TEST(Export, MaterialsTakeAlphaTestBlendingAndCullingFromTheirFirstTexturedStage) {
@@ -189,18 +204,24 @@ TEST(Export, MaterialsTakeAlphaTestBlendingAndCullingFromTheirFirstTexturedStage
                 "looks/fence\n{\n{\nmap looks/fence.tga\nalphaFunc GE128\n}\n}\n"
                 "looks/glass\n{\n{\nmap looks/glass.tga\nblendfunc GL_SRC_ALPHA GL_ONE_MINUS_SRC_ALPHA\n}\n}\n"
                 "looks/leaf\n{\ncull none\n{\nmap $lightmap\n}\n{\nmap looks/leaf.tga\n}\n}\n"
-                "looks/bare\n{\n{\nmap looks/missing.tga\n}\n}\n");
+                "looks/bare\n{\n{\nmap looks/missing.tga\n}\n}\n"
+                // Alpha in the image but no blendFunc: a specular mask, drawn opaque.
+                "looks/ammo\n{\n{\nmap looks/glass.tga\n}\n{\nmap $lightmap\nblendFunc filter\n}\n}\n"
+                "looks/filter\n{\n{\nmap looks/glass.tga\nblendFunc filter\n}\n}\n"
+                // Added onto what is behind: a glow, either way of saying it.
+                "looks/flare\n{\ncull none\n{\nmap looks/flare.tga\nblendFunc add\n}\n}\n"
+                "looks/halo\n{\n{\nmap looks/flare.tga\nblendFunc GL_ONE GL_ONE\n}\n}\n");
   TMd3Builder model;
   model.AddFrames(1);
-  AddSquare(model, "fence", "looks/fence", 0);
-  AddSquare(model, "glass", "looks/glass", 1);
-  AddSquare(model, "leaf", "looks/leaf", 2);
-  AddSquare(model, "bare", "looks/bare", 3);
+  const char* const surfaces[] = {"fence", "glass", "leaf", "bare", "ammo", "filter", "flare", "halo"};
+  float height = 0;
+  for (const char* surface : surfaces) AddSquare(model, surface, std::string("looks/") + surface, height++);
   dir.WriteFile("m/plant.md3", model.Build());
   const std::vector<TRgba> seeThrough(4, {10, 200, 30, 128});
   dir.WriteFile("m/fence.tga", UncompressedTga(2, 2, seeThrough, true));
   dir.WriteFile("m/glass.tga", UncompressedTga(2, 2, seeThrough, true));
   dir.WriteFile("m/leaf.tga", SolidTga(2, 2, {10, 200, 30, 255}));
+  dir.WriteFile("m/flare.tga", UncompressedTga(2, 1, {{200, 90, 40, 255}, {0, 0, 0, 255}}, false));
 
   // Shaders are looked up only with a game.
   TPk3Builder().Add("scripts/common.shader", "textures/common/x\n{\n}\n").Write(dir.Dir() + "game/etmain/pak0.pk3");
@@ -208,31 +229,47 @@ TEST(Export, MaterialsTakeAlphaTestBlendingAndCullingFromTheirFirstTexturedStage
                                    dir.Dir() + "m/plant.md3", "-o", dir.Dir() + "p.glb"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const tinygltf::Model doc = ReadBack(dir.Dir() + "p.glb");
-  ASSERT_EQ(doc.materials.size(), 4u);
   struct TExpected {
-    const char* Name;
     const char* AlphaMode;
     bool DoubleSided;
     bool Textured;
+    bool Glowing;
   };
   const TExpected expected[] = {
-      {"fence", "MASK", false, true},
-      {"glass", "BLEND", false, true},
-      {"leaf", "OPAQUE", true, true},
-      {"bare", "OPAQUE", false, false},
+      {"MASK", false, true, false},  {"BLEND", false, true, false}, {"OPAQUE", true, true, false},
+      {"OPAQUE", false, false, false}, {"OPAQUE", false, true, false}, {"OPAQUE", false, true, false},
+      {"BLEND", true, true, true},   {"BLEND", false, true, true},
   };
-  for (std::size_t i = 0; i < 4; ++i) {
+  ASSERT_EQ(doc.materials.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
     const tinygltf::Material& material = doc.materials[i];
-    EXPECT_EQ(material.name, expected[i].Name);
+    EXPECT_EQ(material.name, surfaces[i]);
     EXPECT_EQ(material.alphaMode, expected[i].AlphaMode) << material.name;
     EXPECT_EQ(material.doubleSided, expected[i].DoubleSided) << material.name;
-    EXPECT_EQ(material.pbrMetallicRoughness.baseColorTexture.index >= 0, expected[i].Textured) << material.name;
+    const int texture = material.pbrMetallicRoughness.baseColorTexture.index;
+    EXPECT_EQ(texture >= 0, expected[i].Textured) << material.name;
+    if (!expected[i].Glowing) {
+      EXPECT_EQ(material.emissiveTexture.index, -1) << material.name;
+      EXPECT_EQ(material.pbrMetallicRoughness.baseColorFactor, (std::vector<double>{1, 1, 1, 1})) << material.name;
+      continue;
+    }
+    // The image gives the light; its alpha is its brightness, so black adds nothing.
+    EXPECT_EQ(material.emissiveTexture.index, texture) << material.name;
+    EXPECT_EQ(material.emissiveFactor, (std::vector<double>{1, 1, 1})) << material.name;
+    EXPECT_EQ(material.pbrMetallicRoughness.baseColorFactor, (std::vector<double>{0, 0, 0, 1})) << material.name;
+    ASSERT_GE(texture, 0);
+    const tinygltf::Image& image = doc.images.at(static_cast<std::size_t>(doc.textures.at(texture).source));
+    ASSERT_EQ(image.component, 4);
+    EXPECT_EQ(std::vector<unsigned char>(image.image.begin(), image.image.end()),
+              (std::vector<unsigned char>{200, 90, 40, 200, 0, 0, 0, 0}))
+        << material.name;
   }
   EXPECT_DOUBLE_EQ(doc.materials[0].alphaCutoff, 0.5);
-  // The three surfaces share no image file, so three images; the alpha kept.
-  ASSERT_EQ(doc.images.size(), 3u);
-  EXPECT_EQ(doc.images[0].component, 4);
-  EXPECT_EQ(doc.images[0].image[3], 128);
+  // One image per file and alpha: the see-through one shared by three
+  // surfaces with its alpha kept, the glow's shared by two.
+  ASSERT_EQ(doc.images.size(), 4u);
+  EXPECT_EQ(doc.images[1].component, 4);
+  EXPECT_EQ(doc.images[1].image[3], 128);
 }
 
 TEST(Export, FailuresExitWithTheirReasonAndWriteNothing) {
