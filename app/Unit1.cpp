@@ -225,7 +225,8 @@ void TForm1::BindModelControls() {
       .cbOriginFrames = list(ui->cbOriginFrames),
       .cbRadiusFrames = list(ui->cbRadiusFrames),
       .cbShaderTextures = list(ui->cbShaderTextures),
-      .cbTagPivots = list(ui->cbTagPivots),
+      // "Pivot Point" is filled by the window (ShowPivotList): it offers
+      // the centre before the origin and the tags.
   });
 }
 
@@ -316,6 +317,7 @@ void TForm1::ReadSettings() {
   ui->actionViewLighting->setChecked(stored.Lighting);
   ui->cbLightingEnabled->setChecked(stored.Lighting);
   ui->actionViewOverbright->setChecked(stored.Overbright);
+  ReadViewSettings(stored);
   RestoreWindowState(stored.WindowGeometry, stored.Page);
 }
 
@@ -344,6 +346,7 @@ void TForm1::WriteSettings() {
   ini.SetValue("View", "Upright", actionViewUpright->isChecked() ? "1" : "0");
   ini.SetValue("View", "Lighting", ui->actionViewLighting->isChecked() ? "1" : "0");
   ini.SetValue("View", "Overbright", ui->actionViewOverbright->isChecked() ? "1" : "0");
+  WriteViewSettings(ini);
   ini.SetValue("Window", "Geometry", saveGeometry().toBase64().toStdString().c_str());
   if (ui->pcTabs->currentWidget() != ui->tabHelp)
     ini.SetValue("Window", "Page", std::to_string(ui->pcTabs->currentIndex()).c_str());
@@ -409,6 +412,7 @@ void TForm1::ClearModelWindow() {
   ui->actionFileSaveAs->setEnabled(false);
   actionFileClearSkinExecute();
   ResetAnimationControls();
+  ShowPivotList();
   // Nothing of the previous model stays in sight: header, caption, counts.
   for (QLineEdit* box : {ui->leName, ui->leHeaderIdent, ui->leVersion, ui->leHeaderName, ui->leHeaderFlags,
                          ui->leNumFrames, ui->leNumTags, ui->leNumSurfaces, ui->leNumShaders, ui->leNumVerts,
@@ -429,6 +433,13 @@ void TForm1::Confirm(const QString& text) {
   SetStatusText(FMaterialSummary.isEmpty() ? text : text + QStringLiteral(" — ") + FMaterialSummary);
 }
 
+QString TForm1::DialogStartFolder() const {
+  // Save As is offered exactly while a model is loaded.
+  if (ui->actionFileSaveAs->isEnabled() && FFromFile && !FModelDir.empty()) return QString::fromStdString(FModelDir);
+  if (!FGameDir.empty()) return QString::fromStdString(FGameDir);
+  return FModelDialogFolder;
+}
+
 std::string TForm1::ExecuteModelOpenDialog() {
   QFileDialog dialog(this, QStringLiteral("Select a model to load"));
   dialog.setObjectName(QStringLiteral("OpenDialogModel"));
@@ -436,7 +447,7 @@ std::string TForm1::ExecuteModelOpenDialog() {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilter(QStringLiteral("Quake 3 model  (.MD3 .MDC) (*.MD3 *.md3 *.MDC *.mdc)"));
   dialog.setDefaultSuffix(QStringLiteral("MD3"));
-  if (!FModelDialogFolder.isEmpty()) dialog.setDirectory(FModelDialogFolder);
+  if (const QString start = DialogStartFolder(); !start.isEmpty()) dialog.setDirectory(start);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     FModelDialogFolder = dialog.directory().absolutePath();
     return {};
@@ -458,6 +469,7 @@ void TForm1::ShowModelPages(const std::string& displayPath, const std::string& f
   ui->leSkin->clear();
   // 5.
   ResetAnimationControls();
+  ShowPivotList();
 }
 
 void TForm1::LoadTail(const std::string& displayPath, const std::string& fileName) {

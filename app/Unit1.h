@@ -11,6 +11,8 @@
 #include "app/uErrorGuard.h"
 #include "app/uFolders.h"
 #include "app/uGLTextureStore.h"
+#include "app/uPictureDialog.h"
+#include "app/uSettings.h"
 #include "archive/Unit2.h"
 #include "gfx/uOpenGL.h"
 #include "materials/uMaterials.h"
@@ -87,6 +89,12 @@ public:
   TOGL& OGL() { return *FOGL; }
   const TFrameTimer& AnimationTimer() const { return TimerFPS; }
   TSurfacesPage& SurfacesPage() { return *FSurfacesPage; }
+  // How often the redraw timer has come round: it asks for a frame each time
+  // while something on the View page moves by itself.
+  int RedrawTicks() const { return FRedrawTicks; }
+  // File > "Save Picture..." as its dialog's Save does: the View drawn at
+  // the options' size into a PNG file. Raises the write error.
+  void SavePicture(const TPictureOptions& options);
   // Whether the shown model holds changes that were not saved.
   bool IsModified() const { return FModified; }
   // Save As wrote the model to path: the changes are saved.
@@ -139,8 +147,12 @@ private:
   void cbShowTagsClick();
   void menuViewGammaClick(QAction* entry, float factor);
 
+  // Where the open dialogs for models, skins and shader files start: the
+  // shown model's folder when it came from a file, else the game folder
+  // (never an earlier game's), else where the model dialog was left.
+  QString DialogStartFolder() const;
   // The model open dialog, empty of any file name: the chosen file, or empty
-  // when cancelled. It opens where the last one was left.
+  // when cancelled. It opens at DialogStartFolder.
   std::string ExecuteModelOpenDialog();
   // Steps 3 to 6 of the load from a file, for a file the user chose.
   void LoadModelFile(const std::string& path);
@@ -258,6 +270,19 @@ private:
   void RequestFrame();
   // The requested frame, drawn and presented now.
   void DrawFrame();
+  // What the frame of this moment is drawn from.
+  TFrameInputs FrameInputs();
+  // View > "Background".
+  void SetBackground(const TBackground& background);
+  void ShowBackgroundChoice();
+  void actionViewBackgroundColourExecute();
+  // The View menu's overlays and background in the settings' [View].
+  void ReadViewSettings(const TStoredSettings& stored);
+  void WriteViewSettings(CSimpleIniA& ini) const;
+  // File > "Save Picture...": the model's name with the frame, in the folder
+  // of the last picture or the model's.
+  QString ProposedPictureFile() const;
+  void actionFileSavePictureExecute();
   // Each turn of the redraw timer: a frame while something on the View page
   // moves by itself (an animated shader, playback between two frames).
   void RedrawTimerTick();
@@ -288,6 +313,8 @@ private:
   void StepFrame(int step);
   // The frame shown and the frame bar set to frame (kept in the bar's range).
   void GoToFrame(int frame);
+  // "Pivot Point" for the loaded model: "centre" (chosen), "origin", its tags.
+  void ShowPivotList();
   void cbTagPivotsChange();
   void ResetAnimationControls();
   // The start, end and current frame bars.
@@ -426,6 +453,16 @@ private:
   bool FFrameRequested = false; // a frame is asked for and not yet drawn
   bool FModelLoadedOnce = false; // a model was loaded since the start
   QLabel* lViewCounts = nullptr;
+  int FRedrawTicks = 0;
+  QAction* actionViewWireframe = nullptr;
+  QAction* actionViewNormals = nullptr;
+  QAction* actionViewBoundingBox = nullptr;
+  QAction* actionViewBackgroundSky = nullptr;
+  QAction* actionViewBackgroundColour = nullptr;
+  QAction* actionViewBackgroundCheckerboard = nullptr;
+  TBackground FBackground;
+  QAction* actionFileSavePicture = nullptr;
+  QString FPictureFolder; // where the last picture was saved
 
   // The player shown, while the window is in player mode: its folder, its
   // animations, the part the pages show (the window's model), the other

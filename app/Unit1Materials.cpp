@@ -114,6 +114,7 @@ QString TForm1::ExecuteOpenDialog(const TOpenDialog& options) {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilter(options.Filter);
   dialog.setDefaultSuffix(options.Suffix);
+  if (const QString start = DialogStartFolder(); !start.isEmpty()) dialog.setDirectory(start);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
 }

@@ -179,6 +179,8 @@ void TForm1::ShowPlayer(const std::vector<std::string>& weapons) {
   for (const std::string& skin : PlayerSkins(folder)) cbPlayerSkin->addItem(QString::fromStdString(skin));
   FillAnimations(cbPlayerTorso, FPlayer->Animations, "TORSO_", kDefaultTorso);
   FillAnimations(cbPlayerLegs, FPlayer->Animations, "LEGS_", kDefaultLegs);
+  // The weapon chosen for the last player stays in the fist of the next.
+  const QString held = cbPlayerWeapon->currentIndex() > 0 ? cbPlayerWeapon->currentText() : QString();
   cbPlayerWeapon->clear();
   cbPlayerWeapon->addItem(QStringLiteral("(none)"));
   for (const std::string& weapon : weapons) cbPlayerWeapon->addItem(QString::fromStdString(weapon));
@@ -187,6 +189,10 @@ void TForm1::ShowPlayer(const std::vector<std::string>& weapons) {
   gbPlayer->show();
   KeepPlayerPlaying(true);
   LoadPlayerSkin();
+  if (const int kept = held.isEmpty() ? -1 : cbPlayerWeapon->findText(held); kept > 0) {
+    cbPlayerWeapon->setCurrentIndex(kept);
+    LoadPlayerWeaponChoice();
+  }
 
   // The whole figure fits the view, not the lower part alone.
   ResetView();

@@ -4,20 +4,33 @@
 #include "app/Unit1.h"
 
 #include "app/GLPanel.h"
+#include "app/uPictureDialog.h"
+#include "app/uSettings.h"
 #include "app/uSurfacesPage.h"
 #include "gfx/uSkyBox.h"
 #include "materials/uMaterialSummary.h"
 #include "model/uMD3.h"
 #include "ui_Unit1.h"
+#include "view/uPicture.h"
 #include "view/uRenderer.h"
 
+#include <QActionGroup>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -123,6 +136,46 @@ void TForm1::ConnectViewHandlers() {
     const TCameraPreset which = preset.Preset;
     ConnectGuarded(entry, &QAction::triggered, this, [this, which] { ApplyCameraPreset(which); });
   }
+  // View > "Wireframe", "Normals", "Bounding Box": lines over the shaded
+  // model, shown at once.
+  const auto overlay = [this](const char* name, const char* caption) {
+    QAction* entry = new QAction(QString::fromLatin1(caption), this);
+    entry->setObjectName(QString::fromLatin1(name));
+    entry->setCheckable(true);
+    ui->menuView->insertAction(ui->actionViewAnimateShaders, entry);
+    ConnectGuarded(entry, &QAction::triggered, this, [this] { RequestFrame(); });
+    return entry;
+  };
+  actionViewWireframe = overlay("actionViewWireframe", "&Wireframe");
+  actionViewNormals = overlay("actionViewNormals", "&Normals");
+  actionViewBoundingBox = overlay("actionViewBoundingBox", "&Bounding Box");
+  // View > "Background": the sky, a colour of the user's, or a checkerboard.
+  QMenu* background = new QMenu(QStringLiteral("&Background"), this);
+  background->setObjectName(QStringLiteral("menuViewBackground"));
+  ui->menuView->insertMenu(ui->menuViewGamma->menuAction(), background);
+  auto* backgrounds = new QActionGroup(this);
+  const auto backgroundEntry = [&](const char* name, const char* caption, auto handler) {
+    QAction* entry = background->addAction(QString::fromLatin1(caption));
+    entry->setObjectName(QString::fromLatin1(name));
+    entry->setCheckable(true);
+    backgrounds->addAction(entry);
+    ConnectGuarded(entry, &QAction::triggered, this, handler);
+    return entry;
+  };
+  actionViewBackgroundSky = backgroundEntry("actionViewBackgroundSky", "&Sky", [this] { SetBackground({}); });
+  actionViewBackgroundColour =
+      backgroundEntry("actionViewBackgroundColour", "&Colour...", [this] { actionViewBackgroundColourExecute(); });
+  actionViewBackgroundCheckerboard = backgroundEntry("actionViewBackgroundCheckerboard", "C&heckerboard",
+                                                     [this] { SetBackground({EBackground::Checkerboard, {}}); });
+  ShowBackgroundChoice();
+  // File > "Save Picture...": the View as a PNG file.
+  actionFileSavePicture = new QAction(QStringLiteral("Save &Picture..."), this);
+  actionFileSavePicture->setObjectName(QStringLiteral("actionFileSavePicture"));
+  actionFileSavePicture->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  const QList<QAction*> fileEntries = ui->menuFile->actions();
+  const qsizetype saveAs = fileEntries.indexOf(ui->actionFileSaveAs);
+  ui->menuFile->insertAction(saveAs + 1 < fileEntries.size() ? fileEntries[saveAs + 1] : nullptr, actionFileSavePicture);
+  ConnectGuarded(actionFileSavePicture, &QAction::triggered, this, [this] { actionFileSavePictureExecute(); });
   // The shown frame's counts, in the status bar while the View page is shown.
   lViewCounts = new QLabel(this);
   lViewCounts->setObjectName(QStringLiteral("lViewCounts"));
@@ -173,6 +226,15 @@ void TForm1::DrawFrame() {
   // The shader clock runs while the page is shown, unless "Animate Shaders"
   // freezes it.
   FShaderClock.SetRunning(ViewActive() && ui->actionViewAnimateShaders->isChecked());
+  const TFrameInputs inputs = FrameInputs();
+  ShowViewCounts();
+  // An empty view says how to fill it (Save As is offered exactly while a
+  // model is loaded).
+  FPanel->SetHint(!ui->actionFileSaveAs->isEnabled() && !FPlayer ? EmptyViewHint() : QString());
+  ::DrawFrame(*FOGL, inputs);
+}
+
+TFrameInputs TForm1::FrameInputs() {
   // A player's part on the pages stands where its pose puts it.
   const TFramePose pose =
       FPlayer ? TFramePose{FPlayer->ShownPose.Frame.Frame, FPlayer->ShownPose.Frame.NextFrame,
@@ -188,17 +250,17 @@ void TForm1::DrawFrame() {
                                  PlacementMatrix(FPlayer ? FPlayer->ShownPose.Placement : TPlacement{})});
   const std::span<const TDrawItem> placed = PlacedParts();
   FDrawItems.insert(FDrawItems.end(), placed.begin(), placed.end());
-  ShowViewCounts();
-  // An empty view says how to fill it (Save As is offered exactly while a
-  // model is loaded).
-  FPanel->SetHint(!ui->actionFileSaveAs->isEnabled() && !FPlayer ? EmptyViewHint() : QString());
-  ::DrawFrame(*FOGL, {.Items = FDrawItems,
-                      .View = FView,
-                      .ShaderTime = FShaderClock.Seconds(),
-                      .Light = ViewLight(),
-                      .ShowTags = ui->cbShowTags->isChecked(),
-                      .TextureUnitCount = TextureUnitCount,
-                      .ViewActive = ViewActive()});
+  return {.Items = FDrawItems,
+          .View = FView,
+          .ShaderTime = FShaderClock.Seconds(),
+          .Light = ViewLight(),
+          .ShowTags = ui->cbShowTags->isChecked(),
+          .TextureUnitCount = TextureUnitCount,
+          .ViewActive = ViewActive(),
+          .Overlays = {.Wireframe = actionViewWireframe->isChecked(),
+                       .Normals = actionViewNormals->isChecked(),
+                       .BoundingBox = actionViewBoundingBox->isChecked()},
+          .Background = FBackground};
 }
 
 void TForm1::ShowViewCounts() {
@@ -223,6 +285,10 @@ void TForm1::ShowViewAtFirstLoad() {
   FModelLoadedOnce = true;
   if (ui->pcTabs->currentWidget() == ui->tabHelp) HideHelpTab();
   SelectPage(ui->tabView);
+  // The page takes its size when its layout comes round: the view is fitted
+  // again to the shape it then has, not to the one it had while hidden.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  ResetView();
   // As a change of page by the user: playback runs on the View page.
   TimerFPS.SetEnabled(ui->cbPlay->isChecked());
 }
@@ -244,6 +310,7 @@ bool TForm1::PlaybackInterpolates() const {
 }
 
 void TForm1::RedrawTimerTick() {
+  ++FRedrawTicks;
   // The clock stops when the page is left, not at the next frame drawn.
   FShaderClock.SetRunning(ViewActive() && ui->actionViewAnimateShaders->isChecked());
   if (ViewActive() && (ShadersAnimate() || PlaybackInterpolates())) RequestFrame();
@@ -254,6 +321,85 @@ TGameLight TForm1::ViewLight() const {
   light.On = ui->actionViewLighting->isChecked();
   light.Overbright = ui->actionViewOverbright->isChecked();
   return light;
+}
+
+void TForm1::SetBackground(const TBackground& background) {
+  FBackground = background;
+  ShowBackgroundChoice();
+  RequestFrame();
+}
+
+void TForm1::ShowBackgroundChoice() {
+  switch (FBackground.Kind) {
+  case EBackground::Sky: actionViewBackgroundSky->setChecked(true); break;
+  case EBackground::Colour: actionViewBackgroundColour->setChecked(true); break;
+  case EBackground::Checkerboard: actionViewBackgroundCheckerboard->setChecked(true); break;
+  }
+}
+
+void TForm1::actionViewBackgroundColourExecute() {
+  QColorDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("BackgroundColourDialog"));
+  dialog.setWindowTitle(QStringLiteral("Background Colour"));
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  const std::array<uint8_t, 3>& now = FBackground.Colour;
+  dialog.setCurrentColor(QColor(now[0], now[1], now[2]));
+  if (dialog.exec() != QDialog::Accepted) {
+    // The background stays, and so does its check mark.
+    ShowBackgroundChoice();
+    return;
+  }
+  const QColor chosen = dialog.selectedColor();
+  SetBackground({EBackground::Colour,
+                 {static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
+                  static_cast<uint8_t>(chosen.blue())}});
+}
+
+void TForm1::ReadViewSettings(const TStoredSettings& stored) {
+  actionViewWireframe->setChecked(stored.Wireframe);
+  actionViewNormals->setChecked(stored.Normals);
+  actionViewBoundingBox->setChecked(stored.BoundingBox);
+  FBackground = ParseBackground(stored.Background).value_or(TBackground{});
+  ShowBackgroundChoice();
+}
+
+void TForm1::WriteViewSettings(CSimpleIniA& ini) const {
+  ini.SetValue("View", "Wireframe", actionViewWireframe->isChecked() ? "1" : "0");
+  ini.SetValue("View", "Normals", actionViewNormals->isChecked() ? "1" : "0");
+  ini.SetValue("View", "BoundingBox", actionViewBoundingBox->isChecked() ? "1" : "0");
+  ini.SetValue("View", "Background", BackgroundText(FBackground).c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+QString TForm1::ProposedPictureFile() const {
+  // The folder of the last picture, else the model's own folder when it came
+  // from one, else the user's home.
+  const QString folder = !FPictureFolder.isEmpty() ? FPictureFolder
+                         : FFromFile && !FModelDir.empty() ? QString::fromStdString(FModelDir)
+                                                            : QDir::homePath();
+  const std::string model = fs::path(FModelEntry).stem().string();
+  const QString name = model.empty() ? QStringLiteral("view.png")
+                                     : QString::fromStdString(model) +
+                                           QStringLiteral("_frame%1.png").arg(CurrentFrame);
+  return QDir(folder).filePath(name);
+}
+
+void TForm1::actionFileSavePictureExecute() {
+  TPictureDialog dialog(this, {ProposedPictureFile(), FPanel->width(), FPanel->height(), false});
+  if (dialog.exec() != QDialog::Accepted) return;
+  SavePicture(dialog.Options());
+}
+
+void TForm1::SavePicture(const TPictureOptions& options) {
+  const QImage picture = DrawPicture(*FOGL, FrameInputs(), options.Width, options.Height, options.Transparent);
+  // The view's own frame, at its own size, again.
+  RequestFrame();
+  if (picture.isNull() || !picture.save(options.Path, "PNG"))
+    throw std::runtime_error("Cannot write the picture " + options.Path.toStdString());
+  FPictureFolder = QFileInfo(options.Path).absolutePath();
+  SetStatusText(QStringLiteral("Saved picture %1 (%2 x %3)").arg(options.Path).arg(picture.width()).arg(picture.height()));
 }
 
 // ---------------------------------------------------------------------------
@@ -298,6 +444,7 @@ void TForm1::ResetView() {
   // A player is fitted whole, not only the part the pages show.
   const THeader figure = FPlayer ? PlayerFitModel(PlayerModels(), FPlayer->Poses) : THeader{};
   if (::ResetView(FView, *FOGL->FCamera, FPlayer ? figure : Model.Header, ViewFrame())) RequestFrame();
+  SelectLine(ui->cbTagPivots, kPivotCentre);
 }
 
 void TForm1::FitView() {
@@ -317,6 +464,7 @@ void TForm1::ApplyCameraPreset(TCameraPreset preset) {
   // A player is fitted whole, not only the part the pages show.
   const THeader figure = FPlayer ? PlayerFitModel(PlayerModels(), FPlayer->Poses) : THeader{};
   if (ApplyPreset(FView, *FOGL->FCamera, FPlayer ? figure : Model.Header, preset, ViewFrame())) RequestFrame();
+  SelectLine(ui->cbTagPivots, kPivotCentre);
 }
 
 void TForm1::actionViewUprightExecute() {
@@ -324,11 +472,28 @@ void TForm1::actionViewUprightExecute() {
   ResetView();
 }
 
+void TForm1::ShowPivotList() {
+  QComboBox* pivots = ui->cbTagPivots;
+  pivots->clear();
+  // Save As is offered exactly while a model is loaded.
+  if (!ui->actionFileSaveAs->isEnabled()) return;
+  pivots->addItem(QStringLiteral("centre"));
+  pivots->addItem(QStringLiteral("origin"));
+  const THeader& header = Model.Header;
+  const std::size_t tags = std::min<std::size_t>(header.NumTags, header.Tags.size());
+  for (std::size_t k = 0; k < tags; ++k)
+    pivots->addItem(QString::fromStdString(Latin1ToUtf8(NameFromField(header.Tags[k].Name))));
+  // A load turns the model about its centre.
+  SelectLine(pivots, kPivotCentre);
+}
+
 void TForm1::cbTagPivotsChange() {
-  // 1-3.
-  ChoosePivot(FView, Model.Header, ui->cbTagPivots->currentIndex());
+  const int index = ui->cbTagPivots->currentIndex();
+  // 1-3. A player is centred whole, not only the part the pages show.
+  const THeader figure = FPlayer && index == kPivotCentre ? PlayerFitModel(PlayerModels(), FPlayer->Poses) : THeader{};
+  ChoosePivot(FView, FPlayer && index == kPivotCentre ? figure : Model.Header, index);
   // A player's part, and so its tags, stand where its pose puts them.
-  if (FPlayer) {
+  if (FPlayer && index != kPivotCentre) {
     TPlacement point;
     point.Origin = VectorScale(FView.Pivot, -1);
     FView.Pivot = VectorScale(PlaceOnTag(FPlayer->ShownPose.Placement, point).Origin, -1);

@@ -62,6 +62,10 @@ TStoredSettings ReadStoredSettings(const CSimpleIniA& ini) {
   settings.Upright = std::string_view(ini.GetValue("View", "Upright", "1")) != "0";
   settings.Lighting = std::string_view(ini.GetValue("View", "Lighting", "1")) != "0";
   settings.Overbright = std::string_view(ini.GetValue("View", "Overbright", "0")) == "1";
+  settings.Wireframe = std::string_view(ini.GetValue("View", "Wireframe", "0")) == "1";
+  settings.Normals = std::string_view(ini.GetValue("View", "Normals", "0")) == "1";
+  settings.BoundingBox = std::string_view(ini.GetValue("View", "BoundingBox", "0")) == "1";
+  settings.Background = ini.GetValue("View", "Background", "sky");
   settings.WindowGeometry = ini.GetValue("Window", "Geometry", "");
   const std::string_view page = ini.GetValue("Window", "Page", "");
   int number = -1;

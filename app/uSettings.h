@@ -35,6 +35,10 @@ struct TStoredSettings {
   bool Upright = true;                 // [View] Upright: "0" turns it off
   bool Lighting = true;                // [View] Lighting: "0" turns it off
   bool Overbright = false;             // [View] Overbright: "1" turns it on
+  bool Wireframe = false;              // [View] Wireframe: "1" turns it on
+  bool Normals = false;                // [View] Normals: "1" turns it on
+  bool BoundingBox = false;            // [View] BoundingBox: "1" turns it on
+  std::string Background;              // [View] Background: "sky", "checkerboard" or "#rrggbb" (the window reads it)
   std::string WindowGeometry;          // [Window] Geometry: the toolkit's geometry in base64
   int Page = -1;                       // [Window] Page: the page last shown; -1 when missing or no number
 };

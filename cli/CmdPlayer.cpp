@@ -220,7 +220,7 @@ int Draw(const TPlayerArgs& args, TPlayerRun& run, const std::vector<TPartPose>&
     const TViewFrame frame{.FieldOfViewDegrees = static_cast<double>(ogl.FieldOfViewDegrees()),
                            .Aspect = static_cast<double>(args.Width) / args.Height};
     ResetView(view, *ogl.FCamera, PlayerFitModel(models, poses), frame);
-    view.ModelRotation = args.Rotation;
+    if (args.RotationGiven) view.ModelRotation = args.Rotation;
   }
   DrawFrame(ogl, {.Items = items,
                   .View = view,

@@ -10,6 +10,7 @@
 #include "gfx/uSkyBox.h"
 #include "model/uMD3.h"
 #include "view/uNavigation.h"
+#include "view/uPicture.h"
 #include "view/uRenderer.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,9 @@ struct TShotArgs {
   bool RotationGiven = false;
   bool Upright = true;     // as the window's View > "Models Upright" starts
   std::optional<TCameraPreset> Preset; // View > "Camera"'s view instead of a load's
+  TOverlays Overlays;      // --wireframe, --normals, --bbox
+  TBackground Background;  // --background; the sky unless --sky off
+  bool Transparent = false; // --background transparent
 };
 
 // The presets of View > "Camera" by name: front, back, left, right, top, three-quarter.
@@ -80,6 +84,17 @@ std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std
       ok = hasValue && ParseSwitch(value, parsed.Upright);
     } else if (arg == "--preset") {
       ok = hasValue && (parsed.Preset = PresetNamed(value)).has_value();
+    } else if (arg == "--wireframe") {
+      ok = hasValue && ParseSwitch(value, parsed.Overlays.Wireframe);
+    } else if (arg == "--normals") {
+      ok = hasValue && ParseSwitch(value, parsed.Overlays.Normals);
+    } else if (arg == "--bbox") {
+      ok = hasValue && ParseSwitch(value, parsed.Overlays.BoundingBox);
+    } else if (arg == "--background") {
+      parsed.Transparent = value == "transparent";
+      const std::optional<TBackground> background = ParseBackground(value);
+      ok = hasValue && (parsed.Transparent || (background && background->Kind != EBackground::Checkerboard));
+      if (background) parsed.Background = *background;
     } else {
       int taken = TakeDrawOption(args, i, parsed.Draw, error);
       if (taken == 0) taken = TakeAllOption(args, i, parsed.All, error);
@@ -132,26 +147,30 @@ bool DrawShot(TTexturedSession& textured, const TShotArgs& args, const std::stri
     const TViewFrame frame{.FieldOfViewDegrees = static_cast<double>(ogl->FieldOfViewDegrees()),
                            .Aspect = static_cast<double>(args.Width) / args.Height};
     ResetView(view, *ogl->FCamera, model, frame);
-    FitView(view, *ogl->FCamera, model, frame);
-    view.ModelRotation = args.Rotation;
+    // A rotation given replaces the one a load leaves.
+    if (args.RotationGiven) view.ModelRotation = args.Rotation;
     if (args.Preset) ApplyPreset(view, *ogl->FCamera, model, *args.Preset, frame);
   }
 
   const TDrawItem items[] = {
       {.Model = &model, .Materials = &Materials, .Effects = &MaterialEffects, .Pose = {args.Frame, args.Frame, 0}}};
-  DrawFrame(*ogl, {.Items = items,
-                  .View = view,
-                  .GameCamera = args.Draw.Camera ? &*args.Draw.Camera : nullptr,
-                  .ShaderTime = args.Time,
-                  .Light = args.Draw.Light,
-                  .ShowTags = args.Tags,
-                  .TextureUnitCount = textureUnitCount,
-                  .ViewActive = true});
+  const QImage picture = DrawPicture(*ogl,
+                                     {.Items = items,
+                                      .View = view,
+                                      .GameCamera = args.Draw.Camera ? &*args.Draw.Camera : nullptr,
+                                      .ShaderTime = args.Time,
+                                      .Light = args.Draw.Light,
+                                      .ShowTags = args.Tags,
+                                      .TextureUnitCount = textureUnitCount,
+                                      .ViewActive = true,
+                                      .Overlays = args.Overlays,
+                                      .Background = args.Background},
+                                     args.Width, args.Height, args.Transparent);
   if (ogl->LastError() != 0) {
     error = "OpenGL error while drawing";
     return false;
   }
-  if (!ogl->ReadFrame().save(QString::fromStdString(out), "PNG")) {
+  if (!picture.save(QString::fromStdString(out), "PNG")) {
     error = "cannot write \"" + out + "\"";
     return false;
   }
@@ -165,7 +184,9 @@ bool MakeShotGL(TTexturedSession& textured, const TShotArgs& args, std::string& 
   TOGL* ogl = textured.OGL.get();
   ogl->FCamera->Position = Vector(0, 0, static_cast<float>(TViewState().ZoomDistance));
   ogl->FCamera->Target = VectorZero();
-  if (args.Sky) ogl->FSkyBox->SetShown(ogl->FSkyBox->LoadSkyBox("sky"));
+  // The sky only behind a picture that shows it.
+  if (args.Sky && args.Background.Kind == EBackground::Sky && !args.Transparent)
+    ogl->FSkyBox->SetShown(ogl->FSkyBox->LoadSkyBox("sky"));
   return true;
 }
 
@@ -203,7 +224,8 @@ int RunAll(const TShotArgs& args) {
 std::string ShotUsage() {
   return std::string("usage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS]\n"
                      "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off]\n"
-                     "       [--preset front|back|left|right|top|three-quarter] ") +
+                     "       [--wireframe on|off] [--normals on|off] [--bbox on|off]\n"
+                     "       [--background sky|transparent|#RRGGBB] [--preset front|back|left|right|top|three-quarter] ") +
          kDrawOptionsUsage + "\n       " + kMaterialOptionsUsage + "\n       pelorim-cli shot -o FOLDER [shot options] " +
          kAllOptionsUsage + "\n";
 }

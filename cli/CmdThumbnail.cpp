@@ -1,7 +1,8 @@
 // pelorim-cli thumbnail: the picture a file manager shows for a model file,
 // drawn as pelorim-cli shot draws it — frame 0, lit, in the View's
-// three-quarter view fitted to a square, textured from the model's own folder
-// when its images are there and white otherwise. It reads the one model and
+// three-quarter view fitted to a square, on a transparent background (file
+// managers draw their own), textured from the model's own folder when its
+// images are there and white otherwise. It reads the one model and
 // no game, so it is quick.
 
 #include "cli/Commands.h"
@@ -53,7 +54,7 @@ int RunThumbnail(const std::vector<std::string>& args) {
   // A model named like an option is still a file.
   const std::string input = files[0].starts_with("-") ? "./" + files[0] : files[0];
   const std::string square = std::to_string(size) + "x" + std::to_string(size);
-  std::vector<std::string> shot = {"-o", files[1], "--size", square, "--frame", "0", "--tags", "off", "--sky", "on",
+  std::vector<std::string> shot = {"-o", files[1], "--size", square, "--frame", "0", "--tags", "off", "--background", "transparent",
                                    "--preset", "three-quarter", "--images-beside-model", input};
   shot.insert(shot.end(), light.begin(), light.end());
   return RunShot(shot);

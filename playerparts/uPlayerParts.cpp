@@ -108,11 +108,32 @@ std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, TGam
   return part;
 }
 
+namespace {
+
+// Beside each weapon its folder holds the parts the game draws with it (the
+// muzzle flash, the first-person hand, a spinning barrel), its lower levels
+// of detail (name_1, name_2) and the shells and ammunition it throws: none of
+// them is a weapon to hold.
+bool IsWeaponToHold(const std::string& entry, const std::string& name) {
+  const std::string lower = AsciiLowered(name);
+  for (const char* part : {"_flash", "_hand", "_barrel"})
+    if (lower.find(part) != std::string::npos) return false;
+  const std::size_t underscore = lower.rfind('_');
+  if (underscore != std::string::npos && underscore + 1 < lower.size() &&
+      lower.find_first_not_of("0123456789", underscore + 1) == std::string::npos)
+    return false;
+  const std::string path = AsciiLowered(entry);
+  return path.find("shell") == std::string::npos && path.find("ammo") == std::string::npos;
+}
+
+} // namespace
+
 std::vector<std::string> PlayerWeapons(const TGameSearchPath& game) {
   std::vector<std::string> names;
   for (const TSearchEntry* entry : game.List({kWeaponMask})) {
     const std::string file = entry->Name.substr(entry->Name.rfind('/') + 1);
-    names.push_back(file.substr(0, file.size() - 4));
+    const std::string name = file.substr(0, file.size() - 4);
+    if (IsWeaponToHold(entry->Name, name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());

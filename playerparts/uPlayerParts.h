@@ -80,8 +80,9 @@ std::unique_ptr<TPlayerPartFiles> LoadPlayerPart(TPlayerPart which, const TPlaye
 std::unique_ptr<TPlayerPartFiles> LoadPlayerWeapon(const std::string& name, TGameSearchPath& game,
                                                    const std::string& tmpDir);
 
-// The names a weapon can be asked for by: the file name, less ".md3", of
-// every models/weapons2/*/NAME.md3 of the game, sorted, each once.
+// The weapons a player can hold: the file name, less ".md3", of every
+// models/weapons2/*/NAME.md3 of the game that is no muzzle flash, hand,
+// barrel, level of detail (NAME_1), shell or ammunition, sorted, each once.
 std::vector<std::string> PlayerWeapons(const TGameSearchPath& game);
 
 // Every <skin> for which the folder holds lower_<skin>.skin, "default" first,

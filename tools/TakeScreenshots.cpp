@@ -17,7 +17,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
@@ -89,21 +88,6 @@ void ShowPage(TForm1& window, const char* page) {
   Settle();
 }
 
-// A drag over the view, as a user turning the model: the left button turns
-// it about the screen's axes, the right one up and down about its own
-// vertical axis (the game's models stand on Z).
-void Drag(TForm1& window, int dx, int dy, Qt::MouseButton button = Qt::LeftButton) {
-  QWidget* panel = Child<QWidget>(&window, "glPanel");
-  const QPointF start(panel->width() / 2.0, panel->height() / 2.0);
-  const auto move = [panel](QPointF at, Qt::MouseButtons buttons) {
-    QMouseEvent event(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(panel, &event);
-  };
-  move(start, Qt::NoButton);
-  const int steps = 10;
-  for (int i = 1; i <= steps; ++i) move(start + QPointF(dx * i / steps, dy * i / steps), button);
-}
-
 void Save(QWidget& widget, const std::string& path) {
   Settle();
   if (!widget.grab().save(QString::fromStdString(path))) throw std::runtime_error("cannot write " + path);
@@ -151,9 +135,9 @@ int main(int argc, char** argv) {
   fs::remove_all(program);
   fs::create_directories(program);
   fs::create_directory_symlink(build / "textures", program / "textures");
-  // Seen down the Z axis: the pictures stand the models up by dragging.
+  // Models as a load shows them: upright, in three-quarter.
   std::ofstream(program / "pelorim.ini") << "[Game]\nGameDir=" << sample << "game/\n\n[ShaderList]\nShaderList0="
-                                         << sample << "shaderlist/sample_list.shader\n[View]\nUpright=0\n";
+                                         << sample << "shaderlist/sample_list.shader\n";
   int code = 0;
   try {
     TForm1 window((program / "pelorim").string());
@@ -162,12 +146,14 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitFor([loadFromGame] { return loadFromGame->isEnabled(); }, 20000))
       throw std::runtime_error("the window was not shown");
 
-    // The generator: the View page, turned to show its front and top.
+    // The generator: the View page in the three-quarter view a load gives,
+    // then with its wireframe over it.
     LoadFromGame(window, "generator.md3", out + "picker.png");
     ShowPage(window, "tabView");
-    Drag(window, 0, -75);
-    Drag(window, 0, -35, Qt::RightButton);
     Save(window, out + "view.png");
+    Child<QAction>(&window, "actionViewWireframe")->trigger();
+    Save(window, out + "wireframe.png");
+    Child<QAction>(&window, "actionViewWireframe")->trigger();
 
     // Its body's six-stage shader traced on the Surfaces page, the glow
     // stage chosen.
@@ -180,8 +166,6 @@ int main(int argc, char** argv) {
     // The flag waving: the Animation page with a frame halfway.
     LoadFromGame(window, "flag.md3");
     ShowPage(window, "tabView");
-    Drag(window, 0, -80);
-    Drag(window, 0, 30, Qt::RightButton);
     Child<QSlider>(&window, "tbCurrentFrame")->setValue(12);
     ShowPage(window, "tabAnimation");
     Save(window, out + "animation.png");
@@ -192,8 +176,6 @@ int main(int argc, char** argv) {
     // flickers and its pennant waves.
     LoadFromGame(window, "beacon.md3");
     ShowPage(window, "tabView");
-    Drag(window, 0, -80);
-    Drag(window, 0, 20, Qt::RightButton);
     SaveStrip(window, 4, out + "effects.png");
 
     // The sample figure from the game archive, standing up, the rifle in
@@ -203,8 +185,6 @@ int main(int argc, char** argv) {
     AnswerNextDialog<TdlgPK3>(Pick("sample/"));
     Child<QAction>(&window, "actionFileLoadPlayer")->trigger();
     Settle();
-    Child<QAction>(&window, "actionViewUpright")->trigger();
-    Drag(window, -60, 0, Qt::RightButton);
     const std::pair<const char*, const char*> choices[] = {{"cbPlayerWeapon", "sample_rifle"},
                                                            {"cbPlayerTorso", "TORSO_GESTURE"}};
     for (const auto& [list, entry] : choices) {

@@ -75,18 +75,6 @@ int32_t FitDistance(float m) {
   return distance > 0 ? static_cast<int32_t>(distance) : kZoomNearest;
 }
 
-int32_t UprightFitDistance(const float extent[3], const TViewFrame& frame) {
-  const long double pi = 3.14159265358979323846L;
-  const long double slope = std::tan(static_cast<long double>(frame.FieldOfViewDegrees) * pi / 360.0L) * kUprightFill;
-  const long double aspect = frame.Aspect > 0 ? static_cast<long double>(frame.Aspect) : 1.0L;
-  // The front face, half the depth nearer than the centre, is the largest on
-  // the screen: its half height and half width each fit their share.
-  const long double toFront = std::max(extent[2] / 2.0L / slope, extent[1] / 2.0L / (slope * aspect));
-  const long double distance = std::nearbyint(extent[0] / 2.0L + toFront);
-  if (!(distance > kZoomNearest)) return kZoomNearest;
-  return distance < kZoomFarthest ? static_cast<int32_t>(distance) : kZoomFarthest;
-}
-
 namespace {
 
 // The box of every surface's first-frame vertices, grown from the origin so
@@ -152,14 +140,21 @@ int32_t TurnedFitDistance(const TViewState& view, const float extent[3], const T
 
 bool FitView(TViewState& view, TCamera& camera, const THeader& model, const TViewFrame& frame) {
   if (model.NumFrames == 0) return false;
-  // Steps 1 to 4.
+  // Steps 1 to 4; upright, the model is turned to show its front and its
+  // left side from a little above, so that flat and long models show their
+  // shape.
   const TFrameBox box = FirstFrameBox(model);
   CentreBox(view, box);
+  view.ModelRotation = DefaultRotation(view);
   // Steps 5 and 6.
-  view.ZoomDistance = view.Upright ? UprightFitDistance(box.Extent, frame)
+  view.ZoomDistance = view.Upright ? TurnedFitDistance(view, box.Extent, frame)
                                    : FitDistance(std::max({box.Extent[0], box.Extent[1], box.Extent[2]}));
   PlaceCameraOnAxis(view, camera);
   return true;
+}
+
+TVec3 DefaultRotation(const TViewState& view) {
+  return view.Upright ? PresetRotation(TCameraPreset::ThreeQuarter) : VectorZero();
 }
 
 TVec3 PresetRotation(TCameraPreset preset) {
@@ -191,15 +186,20 @@ bool ApplyPreset(TViewState& view, TCamera& camera, const THeader& model, TCamer
 }
 
 bool ChoosePivot(TViewState& view, const THeader& model, int index) {
-  view.ModelRotation = VectorZero();
+  view.ModelRotation = DefaultRotation(view);
   view.ModelPan = VectorZero();
+  if (index == kPivotCentre) {
+    const TFrameBox box = FirstFrameBox(model);
+    view.Pivot = Vector(-box.Centre[0], -box.Centre[1], -box.Centre[2]);
+    return true;
+  }
   // A tag is taken from frame 0; an index the table does not hold counts as
-  // "origin", as does the entry after the tags.
-  if (index < 0 || static_cast<uint32_t>(index) >= model.NumTags ||
-      static_cast<std::size_t>(index) >= model.Tags.size()) {
+  // "origin".
+  const int tag = index - kFirstTagPivot;
+  if (tag < 0 || static_cast<uint32_t>(tag) >= model.NumTags || static_cast<std::size_t>(tag) >= model.Tags.size()) {
     view.Pivot = VectorZero();
   } else {
-    const TMD3Vec3f& origin = model.Tags[static_cast<std::size_t>(index)].Origin;
+    const TMD3Vec3f& origin = model.Tags[static_cast<std::size_t>(tag)].Origin;
     view.Pivot = Vector(-origin.x, -origin.y, -origin.z);
   }
   return true;

@@ -64,17 +64,14 @@ bool ZoomIn(TViewState& view, TCamera& camera, bool viewActive);
 bool ResetView(TViewState& view, TCamera& camera, const THeader& model, const TViewFrame& frame = {});
 
 // Centres the first frame's bounding box (always holding the origin) and
-// places the camera at a distance that shows it: upright, the box's front
-// face fills kUprightFill of frame's height or width, whichever it reaches
-// first; otherwise FitDistance of its largest extent. False (nothing
-// changed) when the model has no frames.
+// places the camera at a distance that shows it: upright, the model is seen
+// in three-quarter (as ApplyPreset shows it); otherwise down its Z axis from
+// FitDistance of the box's largest extent. False (nothing changed) when the
+// model has no frames.
 bool FitView(TViewState& view, TCamera& camera, const THeader& model, const TViewFrame& frame = {});
 
-// The distance FitView chooses for a largest extent m.
+// The distance FitView chooses down the Z axis for a largest extent m.
 int32_t FitDistance(float m);
-// The upright distance for a box of these extents along the model's X
-// (depth), Y (width) and Z (height) axes, kept within the wheel's range.
-int32_t UprightFitDistance(const float extent[3], const TViewFrame& frame);
 
 // The camera presets of View > "Camera": the model upright, seen from its
 // front (+X), back, left (+Y), right, top, or from the front turned 45
@@ -85,12 +82,22 @@ enum class TCameraPreset { Front, Back, Left, Right, Top, ThreeQuarter };
 TVec3 PresetRotation(TCameraPreset preset);
 
 // The view upright and reset to preset: the first frame's box centred and
-// turned, the camera at the distance where the turned box fills kUprightFill
-// of frame's height or width. False (nothing changed) when the model has no
-// frames.
+// turned, the camera at the distance where every corner of the turned box
+// lies within kUprightFill of frame's height and width. False (nothing
+// changed) when the model has no frames.
 bool ApplyPreset(TViewState& view, TCamera& camera, const THeader& model, TCameraPreset preset,
                  const TViewFrame& frame = {});
 
-// The pivot list's selection changed to index (-1: none; NumTags or more:
-// "origin").
+// The rotation a reset leaves: the three-quarter view upright, none otherwise.
+TVec3 DefaultRotation(const TViewState& view);
+
+// The "Pivot Point" list: "centre" (the middle of the first frame's box, as
+// FitView centres it), "origin", then the model's tags.
+inline constexpr int kPivotCentre = 0;
+inline constexpr int kPivotOrigin = 1;
+inline constexpr int kFirstTagPivot = 2;
+
+// The pivot list's selection changed to index: the view turns about that
+// point, back at its default rotation and unpanned. An index the list does
+// not hold (-1: none; a tag beyond the model's) counts as "origin".
 bool ChoosePivot(TViewState& view, const THeader& model, int index);

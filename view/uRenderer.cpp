@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -181,6 +182,7 @@ public:
   void DrawSurfaces();
   void ResetTextureUnits();
   void DrawTagsAndOrigin() const;
+  void DrawOverlays();
 
 private:
   static bool Drawable(const TDrawItem& item);
@@ -191,6 +193,7 @@ private:
   void ApplyPassState(const TPass& pass) const;
   void ApplyTexture(const TPass& pass);
   void ApplyColour(const TPass& pass);
+  void DrawNormals(const THeader& model, int32_t frame);
 
   const TFrameInputs& FIn;
   TSurfaceArrays& FArrays;
@@ -202,6 +205,7 @@ private:
   // The surface being drawn: its viewer and light in its model's axes.
   TViewInModel FViewer;
   TFloat3 FTowardsLight{0, 0, 1};
+  std::vector<float> FLines; // the normals' ends, three floats each
 };
 
 bool TFrameRenderer::Drawable(const TDrawItem& item) {
@@ -426,13 +430,144 @@ void TFrameRenderer::DrawTagsAndOrigin() const {
   glEnable(GL_CULL_FACE);
 }
 
+void SetColour(const std::array<uint8_t, 3>& colour) { glColor3ub(colour[0], colour[1], colour[2]); }
+
+// The frame's box as the header gives it; nothing for a frame the table does
+// not hold.
+void DrawFrameBox(const THeader& model, int32_t frame) {
+  if (frame < 0 || static_cast<std::size_t>(frame) >= model.Frames.size()) return;
+  const TMD3Vec3f& lo = model.Frames[static_cast<std::size_t>(frame)].MinBounds;
+  const TMD3Vec3f& hi = model.Frames[static_cast<std::size_t>(frame)].MaxBounds;
+  const auto corner = [&](int c) {
+    glVertex3f(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z);
+  };
+  SetColour(kBoundingBoxColour);
+  glBegin(GL_LINES);
+  // Each of the twelve edges joins two corners that differ in one axis.
+  for (int c = 0; c < 8; ++c)
+    for (const int axis : {1, 2, 4})
+      if ((c & axis) == 0) {
+        corner(c);
+        corner(c | axis);
+      }
+  glEnd();
+}
+
+// The length of the normals' lines for a frame of model.
+float NormalLength(const THeader& model, int32_t frame) {
+  float extent = 0;
+  if (frame >= 0 && static_cast<std::size_t>(frame) < model.Frames.size()) {
+    const TMD3Frame& box = model.Frames[static_cast<std::size_t>(frame)];
+    extent = std::max({box.MaxBounds.x - box.MinBounds.x, box.MaxBounds.y - box.MinBounds.y,
+                       box.MaxBounds.z - box.MinBounds.z});
+  }
+  // A damaged or empty box still gives lines that can be seen.
+  const float length = extent * kNormalShare;
+  return std::isfinite(length) && length >= 1.0f ? std::min(length, 1024.0f) : 1.0f;
+}
+
+void TFrameRenderer::DrawNormals(const THeader& model, int32_t frame) {
+  const float length = NormalLength(model, frame);
+  const float* p = FArrays.Positions();
+  const float* n = FArrays.Normals();
+  FLines.resize(FArrays.VertexCount() * 6);
+  for (std::size_t v = 0; v < FArrays.VertexCount(); ++v)
+    for (int axis = 0; axis < 3; ++axis) {
+      FLines[v * 6 + axis] = p[v * 3 + axis];
+      FLines[v * 6 + 3 + axis] = p[v * 3 + axis] + n[v * 3 + axis] * length;
+    }
+  SetColour(kNormalsColour);
+  glVertexPointer(3, GL_FLOAT, 0, FLines.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(FArrays.VertexCount() * 2));
+}
+
+// Lines over the shaded surfaces, hidden where the model hides them, never
+// lit or textured. The wireframe is pulled towards the eye so that it wins
+// over the surfaces it outlines.
+void TFrameRenderer::DrawOverlays() {
+  const TOverlays& overlays = FIn.Overlays;
+  if (!overlays.Wireframe && !overlays.Normals && !overlays.BoundingBox) return;
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  glPolygonOffset(-1.0f, -1.0f);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  for (std::size_t k = 0; k < FIn.Items.size(); ++k) {
+    const TDrawItem& item = FIn.Items[k];
+    if (item.Model == nullptr) continue;
+    glLoadMatrixf(FSpaces[k].ModelView.m);
+    if (overlays.BoundingBox) DrawFrameBox(*item.Model, item.Pose.Frame);
+    if (!overlays.Wireframe && !overlays.Normals) continue;
+    FViewer = FSpaces[k].Viewer;
+    for (std::size_t i = 0; i < item.Model->Surfaces.size(); ++i) {
+      // The surface as it is drawn, moved by its shader's deformations.
+      const TShaderEffects* effects = Drawable(item) ? EffectsOf(item, i) : nullptr;
+      if (!FArrays.Load(item.Model->Surfaces[i], item.Pose, effects, FIn.ShaderTime, FViewer)) continue;
+      if (overlays.Wireframe) {
+        SetColour(kWireframeColour);
+        glEnable(GL_POLYGON_OFFSET_LINE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glVertexPointer(3, GL_FLOAT, 0, FArrays.Positions());
+        const std::vector<uint32_t>& indices = FArrays.Indices();
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_POLYGON_OFFSET_LINE);
+      }
+      if (overlays.Normals) DrawNormals(*item.Model, item.Pose.Frame);
+    }
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+}
+
+
 // The background: the colour buffer is always cleared, so blended passes
-// meet the sky or the clear colour, never an earlier frame.
-void ClearBackground() {
+// meet the sky, the colour or the squares, never an earlier frame.
+void ClearBackground(const TBackground& background) {
   glDepthMask(GL_TRUE);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_ALPHA_TEST);
+  if (background.Kind != EBackground::Colour) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  // The context's own clear colour (black) stays for the sky's absence.
+  GLfloat kept[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
+  glClearColor(background.Colour[0] / 255.0f, background.Colour[1] / 255.0f, background.Colour[2] / 255.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearColor(kept[0], kept[1], kept[2], kept[3]);
+}
+
+// Light and dark grey squares over the whole view, from its bottom left
+// corner, in pixels.
+void DrawCheckerboard(int32_t width, int32_t height) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, width, 0, height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glBegin(GL_QUADS);
+  for (int32_t y = 0; y < height; y += kCheckerSquare)
+    for (int32_t x = 0; x < width; x += kCheckerSquare) {
+      const uint8_t grey = ((x + y) / kCheckerSquare) % 2 == 0 ? kCheckerLight : kCheckerDark;
+      glColor3ub(grey, grey, grey);
+      glVertex2i(x, y);
+      glVertex2i(x + kCheckerSquare, y);
+      glVertex2i(x + kCheckerSquare, y + kCheckerSquare);
+      glVertex2i(x, y + kCheckerSquare);
+    }
+  glEnd();
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
 }
 
 void LoadProjection(const TFrameView& frame) {
@@ -498,9 +633,10 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
 
   const TFrameView frame = FrameViewOf(ogl, in);
   TFrameRenderer renderer(in, arrays, order, spaces, ogl.FTextureStore->DefaultImage());
-  ClearBackground();
+  ClearBackground(in.Background);
+  if (in.Background.Kind == EBackground::Checkerboard) DrawCheckerboard(ogl.ViewWidth(), ogl.ViewHeight());
   LoadProjection(frame);
-  DrawSky(ogl, frame);
+  if (in.Background.Kind == EBackground::Sky) DrawSky(ogl, frame);
   // The model's front faces are the clockwise ones (the sky's are not).
   glFrontFace(GL_CW);
   renderer.PlaceItems(frame);
@@ -509,9 +645,10 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
   renderer.DrawSurfaces();
   renderer.ResetTextureUnits();
   if (in.Light.Overbright) DoubleFrame();
+  renderer.DrawOverlays();
   if (in.ShowTags) renderer.DrawTagsAndOrigin();
   RestoreProjection(frame);
 
   glFlush();
-  ogl.PresentFrame();
+  if (in.Present) ogl.PresentFrame();
 }

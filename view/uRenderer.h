@@ -10,6 +10,7 @@
 #include "materials/uShaderEffects.h"
 #include "math/uGameCamera.h"
 #include "model/uMD3.h"
+#include "view/uBackground.h"
 #include "view/uFramePose.h"
 #include "view/uGameLight.h"
 #include "view/uNavigation.h"
@@ -34,6 +35,21 @@ struct TDrawItem {
   std::array<float, 16> Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
+// View > "Wireframe", "Normals" (short lines along each vertex normal of
+// the shown moment) and "Bounding Box" (the shown frame's box as its header
+// gives it): drawn over the shaded model of every item, unlit.
+struct TOverlays {
+  bool Wireframe = false;
+  bool Normals = false;
+  bool BoundingBox = false;
+};
+// The overlays' colours, 0…255.
+inline constexpr std::array<uint8_t, 3> kWireframeColour{0, 204, 255};
+inline constexpr std::array<uint8_t, 3> kNormalsColour{255, 0, 255};
+inline constexpr std::array<uint8_t, 3> kBoundingBoxColour{255, 153, 0};
+// A normal's line is this share of the largest extent of its frame's box.
+inline constexpr float kNormalShare = 0.08f;
+
 // Everything one frame depends on, handed in by the window (or by
 // pelorim-cli) at each call.
 struct TFrameInputs {
@@ -49,6 +65,9 @@ struct TFrameInputs {
   bool ShowTags = false;        // "Show Tags"
   int32_t TextureUnitCount = 0; // GL_MAX_TEXTURE_UNITS_ARB as read at the first show
   bool ViewActive = false;      // the "View" page is the active page
+  TOverlays Overlays{};
+  TBackground Background{};
+  bool Present = true;          // the frame goes to the view's window (not for a saved picture)
 };
 
 // Draws and presents one frame; nothing unless the view is active and the

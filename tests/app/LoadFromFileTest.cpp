@@ -86,7 +86,7 @@ TEST(LoadFromFile, ChosenFileShowsPathHeaderAndCaptionAndLeavesLightingAsItWas) 
   EXPECT_FALSE(Child<QAction>(window.get(), "actionViewLighting")->isChecked());
   EXPECT_EQ(Child<QComboBox>(window.get(), "cbNamesFrames")->count(), 3);
   EXPECT_EQ(Child<QComboBox>(window.get(), "cbNamesFrames")->currentText(), "0: frame0");
-  EXPECT_EQ(Child<QComboBox>(window.get(), "cbTagPivots")->count(), 4);
+  EXPECT_EQ(Child<QComboBox>(window.get(), "cbTagPivots")->count(), 5); // centre, origin, three tags
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -316,3 +316,18 @@ TEST(PlayerWindow, TheFigureFromTheGameShowsEachPartOnThePagesHoldsTheRifleAndFi
   const int top = FigureRows(pivoted).first;
   EXPECT_LT(pivoted.height() / 2 - top, pivoted.height() / 4) << "the figure's top is at row " << top;
 }
+
+// The weapon chosen for one player is in the fist of the next one loaded.
+TEST(PlayerWindow, TheChosenWeaponStaysWhenAnotherPlayerIsLoaded) {
+  TProgramFolder program;
+  const std::unique_ptr<TForm1> window = SampleWindow(program);
+  LoadPlayerFromGame(*window, "sample/");
+  auto* weapons = Child<QComboBox>(window.get(), "cbPlayerWeapon");
+  ChooseEntry(weapons, "sample_rifle");
+  LoadPlayerFromGame(*window, "sample/");
+  // The list says it once the weapon is loaded into the fist.
+  EXPECT_EQ(weapons->currentText(), "sample_rifle");
+  ChooseEntry(weapons, "(none)");
+  LoadPlayerFromGame(*window, "sample/");
+  EXPECT_EQ(weapons->currentText(), "(none)");
+}

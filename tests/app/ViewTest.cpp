@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QStatusBar>
 #include <QtTest/QTest>
 
@@ -176,32 +178,53 @@ TEST(View, WheelZoomsInStepsOfFiveOnlyOnTheViewPage) {
   EXPECT_EQ(window->View().ZoomDistance, 16);
 }
 
-TEST(View, PivotListTurnsTheModelAboutTheChosenTag) {
+TEST(View, PivotListTurnsTheModelAboutTheCentreTheOriginOrATag) {
+  // A square from x = 0 to 40 (its origin on its left edge), a tag at x = 10.
   TProgramFolder program;
-  TMd3Builder model = SquareModel(20);
-  model.AddTag("tag_right", {{10, 0, 0}});
+  TMd3Builder model;
+  model.AddFrames(1).AddTag("tag_a", {{10, 0, 0}});
+  model.AddSurface("square")
+      .AddVertex({0, 20, 0}, 0, 0)
+      .AddVertex({40, 20, 0}, 1, 0)
+      .AddVertex({40, -20, 0}, 1, 1)
+      .AddVertex({0, -20, 0}, 0, 1)
+      .AddTriangle(0, 1, 2)
+      .AddTriangle(0, 2, 3);
   const auto window = ViewOf(program, model);
   TGLPanel* panel = Panel(*window);
   auto* pivots = Child<QComboBox>(window.get(), "cbTagPivots");
-  ASSERT_EQ(pivots->currentText(), "origin");
-  MovePointer(panel, 200, 100);
-  MovePointer(panel, 210, 100, Qt::LeftButton); // turned a little
+  ASSERT_EQ(pivots->count(), 3);
+  EXPECT_EQ(pivots->itemText(1), "origin");
+  EXPECT_EQ(pivots->itemText(2), "tag_a");
+  const int distance = window->View().ZoomDistance;
 
-  QTest::keyClick(pivots, Qt::Key_Up); // the user picks the tag
-  ASSERT_EQ(pivots->currentText(), "tag_right");
-  ExpectVecNear(window->View().Pivot, {-10, 0, 0});
-  ExpectVecNear(window->View().ModelRotation, {});
-  EXPECT_EQ(window->focusWidget(), window->statusBar());
-  // The tag sits in the middle now: the square spans -30 ... 10 on the screen.
-  QImage frame = ShownFrame(panel);
-  EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, -25, 5), kWhite));
-  EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, 15, 5), kBlack));
+  // Where the square's two ends are on the screen (model units from the
+  // middle of the view) under each pivot, after a little turn undone by
+  // the choice.
+  const struct {
+    const char* Pivot;
+    float Left, Right;
+  } steps[] = {{"centre", -20, 20}, {"origin", 0, 40}, {"tag_a", -10, 30}, {"origin", 0, 40}, {"centre", -20, 20}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].Pivot);
+    if (i > 0) {
+      MovePointer(panel, 200, 100);
+      MovePointer(panel, 210, 100, Qt::LeftButton);
+      QTest::keyClick(pivots, i < 3 ? Qt::Key_Down : Qt::Key_Up); // the user picks the next or the previous
+      EXPECT_EQ(window->focusWidget(), window->statusBar());
+    }
+    ASSERT_EQ(pivots->currentText(), steps[i].Pivot);
+    ExpectVecNear(window->View().ModelRotation, {});
+    const QImage frame = ShownFrame(panel);
+    for (const float x : {steps[i].Left + 3, steps[i].Right - 3}) EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, distance, x, 5), kWhite)) << x;
+    for (const float x : {steps[i].Left - 3, steps[i].Right + 3}) EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, distance, x, 5), kBlack)) << x;
+  }
 
-  QTest::keyClick(pivots, Qt::Key_Down); // back to "origin"
-  ExpectVecNear(window->View().Pivot, {});
-  frame = ShownFrame(panel);
-  EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, 15, 5), kWhite));
-  EXPECT_TRUE(PixelIs(frame, ModelPoint(frame, 64, -25, 5), kBlack));
+  // A double click turns the model about its centre again.
+  QTest::keyClick(pivots, Qt::Key_Down);
+  DoubleClick(panel);
+  EXPECT_EQ(pivots->currentText(), "centre");
+  ExpectVecNear(window->View().Pivot, {-20, 0, 0});
 }
 
 namespace {
@@ -242,11 +265,15 @@ TEST(View, AnimatedShadersMoveWhileThePageIsShownUntilAnimateShadersIsUnchecked)
   const int first = centre();
   EXPECT_TRUE(WaitUntil([&] { return centre() != first; }, 3000));
 
-  // Unchecked, the clock stands still and nothing more is drawn.
+  // Unchecked, the clock stands still: the redraw timer comes round and
+  // asks for no frame.
   animate->trigger();
-  const qint64 frozen = ShownFrame(panel).cacheKey();
   const int still = centre();
-  EXPECT_FALSE(WaitUntil([&] { return ShownFrame(panel).cacheKey() != frozen; }, 300));
+  const int shown = panel->FramesShown();
+  const int ticks = window->RedrawTicks();
+  ASSERT_TRUE(WaitUntil([&] { return window->RedrawTicks() >= ticks + 5; }));
+  DrawRequestedFrame();
+  EXPECT_EQ(panel->FramesShown(), shown);
   DoubleClick(panel); // a frame drawn for another reason shows the same moment
   EXPECT_EQ(centre(), still);
 }
@@ -280,11 +307,21 @@ TEST(View, PlaybackDrawsBetweenFramesUnlessInterpolateFramesIsUnchecked) {
   };
   EXPECT_TRUE(WaitUntil(middleCovered, 3000));
 
+  // Whole frames only: the redraw timer comes round and asks for no frame;
+  // only the steps of playback draw, each a whole frame.
   Child<QAction>(window.get(), "actionViewInterpolateFrames")->trigger();
-  EXPECT_FALSE(WaitUntil(middleCovered, 1500));
+  EXPECT_FALSE(middleCovered());
+  QSignalSpy steps(Child<QSlider>(window.get(), "tbCurrentFrame"), &QSlider::valueChanged);
+  const int shown = panel->FramesShown();
+  const int ticks = window->RedrawTicks();
+  ASSERT_TRUE(WaitUntil([&] { return window->RedrawTicks() >= ticks + 5; }));
+  DrawRequestedFrame();
+  EXPECT_EQ(panel->FramesShown() - shown, steps.count());
+  window->TimerFPSTimer();
+  EXPECT_FALSE(middleCovered());
 }
 
-TEST(View, ModelsUprightStandOnZFacingTheViewerUnlessUnchecked) {
+TEST(View, ModelsUprightStandOnZInThreeQuarterUnlessUnchecked) {
   TProgramFolder program;
   auto window = OpenWindow(program); // upright unless the settings say otherwise
   auto* upright = Child<QAction>(window.get(), "actionViewUpright");
@@ -294,8 +331,8 @@ TEST(View, ModelsUprightStandOnZFacingTheViewerUnlessUnchecked) {
   ShowPage(*window, "tabView");
   QImage frame = ShownFrame(Panel(*window));
   const int cx = frame.width() / 2, cy = frame.height() / 2, half = frame.height() / 2;
-  // The 80 units of its height fill about 80 % of the view's height.
-  for (const QPoint at : {QPoint(cx, cy), QPoint(cx, cy - half * 3 / 4), QPoint(cx, cy + half * 3 / 4)})
+  // The 80 units of its height stand up the view, seen a little from above.
+  for (const QPoint at : {QPoint(cx, cy), QPoint(cx, cy - half * 3 / 5), QPoint(cx, cy + half * 3 / 5)})
     EXPECT_TRUE(PixelIs(frame, at, kWhite));
   for (const QPoint at : {QPoint(cx, cy - half * 9 / 10), QPoint(cx, cy + half * 9 / 10), QPoint(cx + half / 2, cy)})
     EXPECT_TRUE(PixelIs(frame, at, kBlack));

@@ -224,22 +224,42 @@ TEST(ViewWork, CameraPresetsShowEachSideFittedAndADoubleClickGoesBackToTheDefaul
   EXPECT_EQ(ShownFrame(panel), fitted);
 }
 
-TEST(ViewWork, PresetsOfAFlatPadShowItFromAboveAndInThreeQuarter) {
-  // A pad lying flat (X-Y plane), 40 by 40: edge-on from the front, a
-  // square from the top, a diamond-like shape in three-quarter.
+TEST(ViewWork, ALoadShowsLongAndFlatModelsInThreeQuarterFillingTheView) {
+  // Each seen edge-on from the front: a long weapon standing in the X-Z
+  // plane along the game's forward axis, a pad lying flat, a tall narrow
+  // statue standing in the Y-Z plane.
+  const struct {
+    const char* Name;
+    TMd3Builder Model;
+  } cases[] = {
+      {"long", Quad(0, 2, 120, 8)},
+      {"flat", Quad(0, 1, 60, 60)},
+      {"tall", Quad(1, 2, 10, 100)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProgramFolder program;
+    const auto window = Loaded(program, c.Model);
+    TGLPanel* panel = Panel(*window);
+    const QImage shown = ShownFrame(panel);
+    const QSize span = WhiteSpan(shown);
+    EXPECT_NEAR(WhiteReach(shown), 0.8, 0.04);
+    EXPECT_GT(std::min(span.width(), span.height()), 10); // not edge-on
+    ExpectVecNear(window->View().ModelRotation, {20, -45, 0});
+    // The Three-Quarter preset is the same view.
+    Child<QAction>(window.get(), "actionViewCameraThreeQuarter")->trigger();
+    EXPECT_EQ(ShownFrame(panel), shown);
+  }
+}
+
+TEST(ViewWork, TopPresetShowsAFlatPadFromAbove) {
   TProgramFolder program;
   const auto window = Loaded(program, Quad(0, 1, 40, 40));
   TGLPanel* panel = Panel(*window);
-  EXPECT_LT(WhiteSpan(ShownFrame(panel)).height(), 4);
   Child<QAction>(window.get(), "actionViewCameraTop")->trigger();
-  QSize span = WhiteSpan(ShownFrame(panel));
+  const QSize span = WhiteSpan(ShownFrame(panel));
   EXPECT_NEAR(static_cast<double>(span.width()) / span.height(), 1.0, 0.05);
   EXPECT_NEAR(WhiteReach(ShownFrame(panel)), 0.8, 0.03);
-  Child<QAction>(window.get(), "actionViewCameraThreeQuarter")->trigger();
-  span = WhiteSpan(ShownFrame(panel));
-  EXPECT_NEAR(WhiteReach(ShownFrame(panel)), 0.8, 0.03);
-  EXPECT_GT(span.height(), panel->height() / 10);
-  EXPECT_GT(span.width(), panel->width() / 3);
 }
 
 TEST(ViewWork, StatusBarCountsTheShownMeshWhileTheViewPageIsShown) {

@@ -183,7 +183,12 @@ TEST_F(Installed, ThumbnailerDrawsTheModelTexturedFromItsFolderOrWhiteAndRefuses
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const QImage picture(QString::fromStdString(out));
     ASSERT_EQ(picture.size(), QSize(128, 128)) << c.Model;
+    // File managers draw their own background behind the model.
+    EXPECT_TRUE(picture.hasAlphaChannel()) << c.Model;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(127, 0), QPoint(0, 127), QPoint(127, 127)})
+      EXPECT_EQ(picture.pixelColor(corner).alpha(), 0) << c.Model << " " << corner.x() << "," << corner.y();
     const QColor centre = picture.pixelColor(64, 64);
+    EXPECT_EQ(centre.alpha(), 255) << c.Model;
     if (c.Red) {
       EXPECT_GT(centre.red(), 2 * centre.green()) << c.Model;
     } else {

@@ -157,26 +157,34 @@ TEST(Navigation, ResetViewWithoutModelZeroesButDoesNotMoveTheCamera) {
   ExpectVecNear(camera.Position, Vector(1, 1, 321));
 }
 
-TEST(Navigation, ChoosePivotTakesTheTagOfFrameZero) {
-  THeader model = MakeModel(2, {});
+TEST(Navigation, ChoosePivotTakesTheCentreTheOriginOrATagOfFrameZero) {
+  // First-frame box from (0, -8, 0) to (30, 4, 6): its centre is (15, -2, 3).
+  THeader model = MakeModel(2, {MakeSurface({{V(10, -8, 2), V(30, 4, 6)}, {V(900, 900, 900), V(-900, -900, -900)}}, {})});
   model.NumTags = 2;
   model.Tags = {Tag({1, 2, 3}), Tag({4, 5, 6}), Tag({10, 20, 30}), Tag({40, 50, 60})};
 
   struct TCase {
     int Index;
+    bool Upright;
     TVec3 Pivot;
+    TVec3 Rotation; // the default view's
   };
-  const TCase cases[] = {{0, {-1, -2, -3}}, {1, {-4, -5, -6}}, {2, {0, 0, 0}}, {-1, {0, 0, 0}}, {99, {0, 0, 0}}};
+  const TVec3 quarter = PresetRotation(TCameraPreset::ThreeQuarter);
+  const TCase cases[] = {{kPivotCentre, false, {-15, 2, -3}, {}}, {kPivotCentre, true, {-15, 2, -3}, quarter},
+                         {kPivotOrigin, true, {0, 0, 0}, quarter}, {kFirstTagPivot, false, {-1, -2, -3}, {}},
+                         {kFirstTagPivot + 1, true, {-4, -5, -6}, quarter}, {kFirstTagPivot + 2, false, {0, 0, 0}, {}},
+                         {-1, false, {0, 0, 0}, {}}, {99, false, {0, 0, 0}, {}}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Index);
     TViewState view;
+    view.Upright = c.Upright;
     view.ModelRotation = Vector(1, 1, 1);
     view.ModelPan = Vector(2, 2, 2);
     view.Pivot = Vector(9, 9, 9);
     view.ZoomDistance = 77;
     EXPECT_TRUE(ChoosePivot(view, model, c.Index));
     ExpectVecNear(view.Pivot, c.Pivot);
-    ExpectVecNear(view.ModelRotation, Vector(0, 0, 0));
+    ExpectVecNear(view.ModelRotation, c.Rotation);
     ExpectVecNear(view.ModelPan, Vector(0, 0, 0));
     EXPECT_EQ(view.ZoomDistance, 77);
   }
@@ -187,8 +195,28 @@ TEST(Navigation, ChoosePivotNeverReadsBeyondTheTags) {
   model.NumTags = 3; // claims more tags than the table holds
   model.Tags = {Tag({1, 2, 3})};
   TViewState view;
-  EXPECT_TRUE(ChoosePivot(view, model, 2));
+  EXPECT_TRUE(ChoosePivot(view, model, kFirstTagPivot + 2));
   ExpectVecNear(view.Pivot, Vector(0, 0, 0));
+}
+
+TEST(Navigation, UprightResetIsTheThreeQuarterPreset) {
+  // A box longer along X (the forward axis) than across and up.
+  const THeader model = MakeModel(1, {MakeSurface({{V(-60, -3, 0), V(60, 3, 2), V(0, 0, 40)}}, {})});
+  const TViewFrame frame{.FieldOfViewDegrees = 53.13, .Aspect = 1.5};
+  TViewState reset;
+  reset.Upright = true;
+  TCamera resetCamera = ViewCamera();
+  EXPECT_TRUE(ResetView(reset, resetCamera, model, frame));
+  TViewState preset;
+  TCamera presetCamera = ViewCamera();
+  EXPECT_TRUE(ApplyPreset(preset, presetCamera, model, TCameraPreset::ThreeQuarter, frame));
+
+  ExpectVecNear(reset.ModelRotation, Vector(20, -45, 0));
+  ExpectVecNear(reset.Pivot, preset.Pivot);
+  ExpectVecNear(reset.ModelRotation, preset.ModelRotation);
+  EXPECT_EQ(reset.ZoomDistance, preset.ZoomDistance);
+  ExpectVecNear(resetCamera.Position, presetCamera.Position);
+  ExpectVecNear(resetCamera.Target, presetCamera.Target);
 }
 
 } // namespace

@@ -76,19 +76,20 @@ TEST(Shot, DrawsTheFittedModelWithTagsAndOrigin) {
   }
 }
 
-TEST(Shot, ModelsStandUprightFacingTheViewerUnlessTurnedOff) {
+TEST(Shot, ModelsStandUprightInThreeQuarterUnlessTurnedOff) {
   TTempDir dir;
   const QString model = QString::fromStdString(StandingPanel().WriteTo(dir.Dir() + "panel.md3"));
   const QString out = QString::fromStdString(dir.Dir() + "out.png");
   const QStringList plain{model, "-o", out, "--sky", "off", "--lighting", "off", "--tags", "off", "--size", "200x200"};
 
-  // Upright (the default): a tall bar whose height is about 80 % of the picture.
+  // Upright (the default), in three-quarter as the window shows it: a tall
+  // bar reaching to about 80 % of the picture.
   TRun run = RunShot(plain);
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   QImage picture(out);
   EXPECT_TRUE(IsColour(picture, 100, 100, 0xffffff));
-  EXPECT_TRUE(IsColour(picture, 100, 100 - 70, 0xffffff)); // 75 % of the half height up
-  EXPECT_TRUE(IsColour(picture, 100, 100 + 70, 0xffffff));
+  EXPECT_TRUE(IsColour(picture, 100, 100 - 60, 0xffffff));
+  EXPECT_TRUE(IsColour(picture, 100, 100 + 60, 0xffffff));
   EXPECT_TRUE(IsColour(picture, 100, 100 - 90, 0x000000)); // the top stays inside the picture
   EXPECT_TRUE(IsColour(picture, 100, 100 + 90, 0x000000));
   EXPECT_TRUE(IsColour(picture, 100 + 40, 100, 0x000000)); // narrow: 20 of 80
@@ -99,6 +100,53 @@ TEST(Shot, ModelsStandUprightFacingTheViewerUnlessTurnedOff) {
   picture = QImage(out);
   EXPECT_TRUE(IsColour(picture, 100, 100 - 30, 0x000000));
   EXPECT_TRUE(IsColour(picture, 100, 100 + 30, 0x000000));
+}
+
+TEST(Shot, OverlaysAndBackgrounds) {
+  // The square seen down its Z axis, every normal along +X, its header's
+  // box from (-30, -30, 0) to (30, 30, 0).
+  TTempDir dir;
+  TMd3Builder builder;
+  builder.AddFrames(1);
+  builder.Frames[0].MinBounds = {-30, -30, 0};
+  builder.Frames[0].MaxBounds = {30, 30, 0};
+  builder.AddSurface("square")
+      .AddVertex({-20, 20, 0}, 0, 0, 64)
+      .AddVertex({20, 20, 0}, 1, 0, 64)
+      .AddVertex({20, -20, 0}, 1, 1, 64)
+      .AddVertex({-20, -20, 0}, 0, 1, 64)
+      .AddTriangle(0, 1, 2)
+      .AddTriangle(0, 2, 3);
+  const QString model = QString::fromStdString(builder.WriteTo(dir.Dir() + "square.md3"));
+  const QString out = QString::fromStdString(dir.Dir() + "out.png");
+  // 200 by 200, fitted at 64: 3.125 pixels a unit from the middle.
+  const auto at = [](float x, float y) { return QPoint(100 + static_cast<int>(x * 3.125f), 100 - static_cast<int>(y * 3.125f)); };
+  struct TCase {
+    QStringList Options;
+    QPoint Probe;
+    QRgb Colour; // with its alpha
+  };
+  const TCase cases[] = {
+      {{}, at(0, 0), qRgba(255, 255, 255, 255)},
+      {{"--wireframe", "on"}, at(0, 0), qRgba(0, 204, 255, 255)},      // the shared diagonal
+      {{"--normals", "on"}, at(22.4f, 20), qRgba(255, 0, 255, 255)},  // 8 % of the box's 60 along +X
+      {{"--bbox", "on"}, at(30, 0), qRgba(255, 153, 0, 255)},
+      {{"--background", "#204060"}, QPoint(2, 2), qRgba(0x20, 0x40, 0x60, 255)},
+      {{"--background", "transparent"}, QPoint(2, 2), qRgba(0, 0, 0, 0)},
+      {{"--background", "transparent"}, at(10, 10), qRgba(255, 255, 255, 255)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options.join(' ').toStdString());
+    const TRun run = RunShot(QStringList{model, "-o", out, "--size", "200x200", "--sky", "off", "--lighting", "off",
+                                        "--upright", "off", "--tags", "off"} + c.Options);
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const QImage picture = QImage(out).convertToFormat(QImage::Format_ARGB32);
+    // A one-pixel line may land beside the point worked out.
+    bool found = false;
+    for (int dy = -2; dy <= 2 && !found; ++dy)
+      for (int dx = -2; dx <= 2 && !found; ++dx) found = picture.pixel(c.Probe + QPoint(dx, dy)) == c.Colour;
+    EXPECT_TRUE(found) << std::hex << picture.pixel(c.Probe);
+  }
 }
 
 TEST(Shot, ShowsTheProgramsSkyByDefault) {
@@ -173,6 +221,10 @@ TEST(Shot, ExitCodes) {
       {{model, "-o", out, "--view", "testmodel", "--angles", "0,0,0"}, 2},
       {{model, "-o", out, "--gun", "1,2,3"}, 2},
       {{model, "-o", out, "--camera", "0,0,100", "--rotation", "0,90,0"}, 2},
+      {{model, "-o", out, "--wireframe", "yes"}, 2},
+      {{model, "-o", out, "--background", "checkerboard"}, 2},
+      {{model, "-o", out, "--background", "#12345"}, 2},
+      {{model, "-o", out, "--background", "#12345g"}, 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Args.join(' ').toStdString());
