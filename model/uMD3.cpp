@@ -139,28 +139,42 @@ bool TMD3::IsMD3() const {
 
 namespace {
 
-// Both angles are worked out in extended precision and kept as floats, the
-// divisor being 255: the normals come out exactly as the models were made for.
-TMD3Normal ComputeNormal(uint16_t packed) {
-  constexpr long double kPi = std::numbers::pi_v<long double>;
-  const float lat = static_cast<float>(((packed >> 8) & 255) * 2.0L * kPi / 255.0L);
-  const float lng = static_cast<float>((packed & 255) * 2.0L * kPi / 255.0L);
-  const long double cosLat = std::cos(static_cast<long double>(lat));
-  const long double sinLat = std::sin(static_cast<long double>(lat));
-  const long double sinLng = std::sin(static_cast<long double>(lng));
-  const long double cosLng = std::cos(static_cast<long double>(lng));
-  return {static_cast<float>(cosLat * sinLng), static_cast<float>(sinLat * sinLng), static_cast<float>(cosLng)};
+// The sine and cosine of each of the 256 angles a packed normal byte names.
+// The angles are worked out in extended precision and kept as floats, the
+// divisor being 255, and their sines and cosines in extended precision again:
+// the normals come out exactly as the models were made for.
+struct TNormalAngles {
+  long double Sin[256];
+  long double Cos[256];
+};
+
+const TNormalAngles& NormalAngles() {
+  static const TNormalAngles angles = [] {
+    constexpr long double kPi = std::numbers::pi_v<long double>;
+    TNormalAngles made{};
+    for (int step = 0; step < 256; ++step) {
+      const float angle = static_cast<float>(step * 2.0L * kPi / 255.0L);
+      made.Sin[step] = std::sin(static_cast<long double>(angle));
+      made.Cos[step] = std::cos(static_cast<long double>(angle));
+    }
+    return made;
+  }();
+  return angles;
 }
 
 } // namespace
 
 TMD3Normal TMD3::DecodeNormal(uint16_t packed) {
-  // The renderer decodes every vertex of every frame it draws; extended
-  // precision trigonometry is slow, so all 65,536 packed values are worked
-  // out once, on first use.
+  // The renderer decodes every vertex of every frame it draws, so all 65,536
+  // packed values are worked out once, on first use, from the 256 angles
+  // each byte can name (the high byte the latitude, the low the longitude).
   static const std::vector<TMD3Normal> table = [] {
+    const TNormalAngles& a = NormalAngles();
     std::vector<TMD3Normal> normals(65536);
-    for (std::size_t i = 0; i < normals.size(); ++i) normals[i] = ComputeNormal(static_cast<uint16_t>(i));
+    for (std::size_t lat = 0; lat < 256; ++lat)
+      for (std::size_t lng = 0; lng < 256; ++lng)
+        normals[lat << 8 | lng] = {static_cast<float>(a.Cos[lat] * a.Sin[lng]),
+                                   static_cast<float>(a.Sin[lat] * a.Sin[lng]), static_cast<float>(a.Cos[lng])};
     return normals;
   }();
   return table[packed];
