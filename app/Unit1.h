@@ -11,6 +11,8 @@
 #include "app/uErrorGuard.h"
 #include "app/uFolders.h"
 #include "app/uGLTextureStore.h"
+#include "check/ModelProblems.h"
+#include "gfx/ImageDecoders.h"
 #include "archive/Unit2.h"
 #include "gfx/uOpenGL.h"
 #include "materials/uMaterials.h"
@@ -46,6 +48,7 @@ class QLabel;
 class QMenu;
 class QSlider;
 class TGLPanel;
+class TProblemsPage;
 class TSurfacesPage;
 namespace Ui {
 class TForm1;
@@ -87,6 +90,7 @@ public:
   TOGL& OGL() { return *FOGL; }
   const TFrameTimer& AnimationTimer() const { return TimerFPS; }
   TSurfacesPage& SurfacesPage() { return *FSurfacesPage; }
+  TProblemsPage& ProblemsPage() { return *FProblemsPage; }
   // Whether the shown model holds changes that were not saved.
   bool IsModified() const { return FModified; }
   // Save As wrote the model to path: the changes are saved.
@@ -223,7 +227,7 @@ private:
 
   // Page changes the program makes never run pcTabsChange.
   void SelectPage(QWidget* page);
-  std::array<QWidget*, 5> ModelPages() const;
+  std::array<QWidget*, 6> ModelPages() const;
   std::array<std::pair<QAction*, float>, 9> GammaEntries() const;
   void ConnectHandlers();
   // Connects a signal to a handler of the window, run inside the error guard.
@@ -339,6 +343,13 @@ private:
   // nothing once they have grown.
   std::vector<TDrawItem> FDrawItems;
 
+  // The Problems page (Unit1Problems.cpp): the model checked as
+  // pelorim-cli check checks it, again after every change of the model or
+  // its materials.
+  void SetUpProblemsPage();
+  void ShowProblems();
+  void ShowProblemPlace(const TProblem& problem);
+
   // Editing (Unit1Edit.cpp): tags added from a file or by hand, the shader
   // name of a surface, Save As.
   void ConnectEditHandlers();
@@ -356,6 +367,7 @@ private:
   std::unique_ptr<Ui::TForm1> ui;
   // The Surfaces page's displays.
   std::unique_ptr<TSurfacesPage> FSurfacesPage;
+  TProblemsPage* FProblemsPage = nullptr; // a page of pcTabs
   // The PK3 picker: made after the window, it lives as long.
   TdlgPK3* dlgPK3 = nullptr;
   QString FModelDialogFolder; // where the model open dialog was left
@@ -399,6 +411,9 @@ private:
   // resolution, and where the shown model came from.
   TShaderCatalogue FCatalogue{ListShaders, MapShaders, GameShaders};
   TGLTextureStore FMaterialTextures;
+  // What resolution loads images through: FMaterialTextures, measuring each
+  // image for the Problems page.
+  TMeasuringStore FMeasuredTextures{ImageFileSize};
   std::unique_ptr<TStatusLine> FStatusLine;
   std::unique_ptr<TComboList> FShaderNameFoundList;
   std::unique_ptr<TComboList> FShaderFileList;

@@ -27,7 +27,8 @@ void TForm1::CreateMaterials() {
   FShaderNameFoundList = std::make_unique<TComboList>(ui->cbShaderNameFound);
   FShaderFileList = std::make_unique<TComboList>(ui->cbShaderFile);
   FCatalogue.SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
-  FResolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, FCatalogue, FMaterialTextures,
+  FMeasuredTextures.HandOnTo(FMaterialTextures);
+  FResolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, FCatalogue, FMeasuredTextures,
                                                   static_cast<IMaterialHost*>(this));
   FResolver->SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
 }
@@ -43,6 +44,7 @@ void TForm1::UpdateMaterials() {
   FMaterialSummary = QString::fromStdString(
       Latin1ToUtf8(MaterialSummary(CountMaterials(Materials, Model.Header.Surfaces.size()))));
   if (!FMaterialSummary.isEmpty()) SetStatusText(FMaterialSummary);
+  ShowProblems();
 }
 
 // Where the model just loaded came from, kept for every later update of its
