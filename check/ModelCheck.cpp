@@ -416,25 +416,27 @@ std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFile
                                           " finds no shader script by it and draws the image of that name, or its "
                                           "default image"),
                          i);
-    const std::vector<TShaderTexture>& stages = materials[i].Textures;
-    for (std::size_t j = 0; j < stages.size() && i < stageImages.size() && j < stageImages[i].size(); ++j) {
-      // Loose files of the game are tagged "game:" with the name they are
-      // stored under; the stage asks for its own spelling, with any of the
-      // extensions the game tries.
-      const std::string& found = stageImages[i][j];
-      if (found.rfind("game:", 0) != 0) continue;
-      const std::string stored = found.substr(5), asked = SlashForm(stages[j].Name);
-      const std::string storedStem = stored.substr(0, stored.size() - ExtensionOf(stored).size()),
-                        askedStem = asked.substr(0, asked.size() - ExtensionOf(asked).size());
-      if (storedStem == askedStem || !EqualIgnoringCase(storedStem, askedStem)) continue;
-      problems.AtSurface(problems.Add(ESeverity::Warning, "image-name-case",
-                                      SurfaceText(model, i) + ": the image " + Quoted(stages[j].Name) + " of stage " +
-                                          std::to_string(j) + " was found only as the loose file " + Quoted(stored) +
-                                          ", in other letter case; " + game +
-                                          " on a case-sensitive file system (Linux, macOS) does not find it and "
-                                          "draws its default image"),
-                         i);
-    }
+    // An image drawn for a name without a shader: the name as the model or
+    // the skin writes it is what the game asks its file system for. (Stage
+    // names of scripts are read lower-cased, their spelling is not kept.)
+    if ((materials[i].Source & sfShader) != 0 || materials[i].Textures.size() != 1 || i >= stageImages.size() ||
+        stageImages[i].empty())
+      continue;
+    // Loose files of the game are tagged "game:" with the name they are
+    // stored under, any of the extensions the game tries.
+    const std::string& found = stageImages[i][0];
+    if (found.rfind("game:", 0) != 0) continue;
+    const std::string stored = found.substr(5), asked = SlashForm(shader);
+    const std::string storedStem = stored.substr(0, stored.size() - ExtensionOf(stored).size()),
+                      askedStem = asked.substr(0, asked.size() - ExtensionOf(asked).size());
+    if (storedStem == askedStem || !EqualIgnoringCase(storedStem, askedStem)) continue;
+    problems.AtSurface(problems.Add(ESeverity::Warning, "image-name-case",
+                                    SurfaceText(model, i) + ": the image " + Quoted(shader) +
+                                        " was found only as the loose file " + Quoted(stored) +
+                                        ", in other letter case; " + game +
+                                        " on a case-sensitive file system (Linux, macOS) does not find it and "
+                                        "draws its default image"),
+                       i);
   }
   return problems.Take();
 }

@@ -69,10 +69,11 @@ std::vector<TProblem> CheckImageSizes(const THeader& model, const std::vector<TS
 inline constexpr int kMaxGameImageSide = 2048;
 
 // Names the game reads otherwise than this program finds them:
-// - a stage image found only as a loose file whose name differs in letter
-//   case (stageImages[i][j]: where the image of stage j of surface i was
-//   found, as TMaterialResolver::StageImages gives it): on a case-sensitive
-//   file system the game does not find it (archives ignore the case);
+// - the image a surface without a shader names, found only as a loose file
+//   whose name differs in letter case (stageImages[i][j]: where the image of
+//   stage j of surface i was found, as TMaterialResolver::StageImages gives
+//   it): on a case-sensitive file system the game does not find it
+//   (archives ignore the case);
 // - a shader name written with backslashes that was found as a script
 //   shader under its slash form: the game compares the names as written and
 //   finds no script by it. skin: the skin the materials were resolved with.
