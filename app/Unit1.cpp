@@ -607,7 +607,8 @@ void TForm1::actionSettingsGamedirExecute() {
   }
   // A mod belongs to its game folder.
   if (folder != FGameDir) FGameMod.clear();
-  FGameDir = folder;
+  const std::string previous = std::exchange(FGameDir, folder);
+  ForgetSampleShaderList(previous);
   FGameBase = *base;
   SetBoxText(ui->leGameDir, QString::fromStdString(folder));
   const TBusyCursor busy;

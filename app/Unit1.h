@@ -199,6 +199,12 @@ private:
   void UpdateMaterials();
   void RecordModelOrigin();
   void RebuildShaderList();
+  // After the game folder changed away from the sample game beside the
+  // program, the sample's own shader list leaves the shader list (the
+  // user's entries stay). The caller updates the materials.
+  void ForgetSampleShaderList(const std::string& previousGameDir);
+  // The shader-list catalogue from cbShaderList.
+  void RebuildShaderListCatalogue();
   void LoadSkin(const std::string& path);
   void actionFileSelectSkinExecute();
   void actionFileSelectSkinfrompk3Execute();
