@@ -2,6 +2,7 @@
 
 #include "app/uErrorGuard.h"
 #include "app/uFolders.h"
+#include "app/uProblemsPage.h"
 #include "app/uSettings.h"
 #include "app/uSurfacesPage.h"
 #include "materials/uMaterialSummary.h"
@@ -66,6 +67,7 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   ui->MemoHelp->viewport()->installEventFilter(this);
   SetUpHabits();
   SetUpGeneralPage();
+  SetUpProblemsPage();
   SetUpPlayer();
   ConnectHandlers();
 
@@ -423,6 +425,7 @@ void TForm1::ClearModelWindow() {
   ui->gbAddingTags->hide();
   FModelEntry.clear();
   FSurfacesPage->ShowEmpty();
+  FProblemsPage->ShowNoModel();
   FMaterialSummary.clear();
   SetModified(false);
   ShowModelInTitle(QString());
@@ -616,7 +619,8 @@ void TForm1::actionSettingsGamedirExecute() {
   }
   // A mod belongs to its game folder.
   if (folder != FGameDir) FGameMod.clear();
-  FGameDir = folder;
+  const std::string previous = std::exchange(FGameDir, folder);
+  ForgetSampleShaderList(previous);
   FGameBase = *base;
   SetBoxText(ui->leGameDir, QString::fromStdString(folder));
   const TBusyCursor busy;
@@ -751,8 +755,8 @@ bool TForm1::event(QEvent* event) {
 // ---------------------------------------------------------------------------
 // Pages
 
-std::array<QWidget*, 5> TForm1::ModelPages() const {
-  return {ui->tabGeneral, ui->tabAnimation, ui->tabTags, ui->tabSurfaces, ui->tabView};
+std::array<QWidget*, 6> TForm1::ModelPages() const {
+  return {ui->tabGeneral, ui->tabAnimation, ui->tabTags, ui->tabSurfaces, FProblemsPage, ui->tabView};
 }
 
 void TForm1::SelectPage(QWidget* page) {

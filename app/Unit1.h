@@ -14,6 +14,8 @@
 #include "app/uPictureDialog.h"
 #include "app/uSettings.h"
 #include "archive/Unit2.h"
+#include "check/ModelProblems.h"
+#include "gfx/ImageDecoders.h"
 #include "gfx/uOpenGL.h"
 #include "materials/uMaterials.h"
 #include "materials/uShaderCatalogue.h"
@@ -48,6 +50,7 @@ class QLabel;
 class QMenu;
 class QSlider;
 class TGLPanel;
+class TProblemsPage;
 class TSurfacesPage;
 namespace Ui {
 class TForm1;
@@ -95,6 +98,7 @@ public:
   // File > "Save Picture..." as its dialog's Save does: the View drawn at
   // the options' size into a PNG file. Raises the write error.
   void SavePicture(const TPictureOptions& options);
+  TProblemsPage& ProblemsPage() { return *FProblemsPage; }
   // Whether the shown model holds changes that were not saved.
   bool IsModified() const { return FModified; }
   // Save As wrote the model to path: the changes are saved.
@@ -212,6 +216,12 @@ private:
   void UpdateMaterials();
   void RecordModelOrigin();
   void RebuildShaderList();
+  // After the game folder changed away from the sample game beside the
+  // program, the sample's own shader list leaves the shader list (the
+  // user's entries stay). The caller updates the materials.
+  void ForgetSampleShaderList(const std::string& previousGameDir);
+  // The shader-list catalogue from cbShaderList.
+  void RebuildShaderListCatalogue();
   void LoadSkin(const std::string& path);
   void actionFileSelectSkinExecute();
   void actionFileSelectSkinfrompk3Execute();
@@ -240,7 +250,7 @@ private:
 
   // Page changes the program makes never run pcTabsChange.
   void SelectPage(QWidget* page);
-  std::array<QWidget*, 5> ModelPages() const;
+  std::array<QWidget*, 6> ModelPages() const;
   std::array<std::pair<QAction*, float>, 9> GammaEntries() const;
   void ConnectHandlers();
   // Connects a signal to a handler of the window, run inside the error guard.
@@ -371,6 +381,13 @@ private:
   // nothing once they have grown.
   std::vector<TDrawItem> FDrawItems;
 
+  // The Problems page (Unit1Problems.cpp): the model checked as
+  // pelorim-cli check checks it, again after every change of the model or
+  // its materials.
+  void SetUpProblemsPage();
+  void ShowProblems();
+  void ShowProblemPlace(const TProblem& problem);
+
   // Editing (Unit1Edit.cpp): tags added from a file or by hand, the shader
   // name of a surface, Save As.
   void ConnectEditHandlers();
@@ -388,6 +405,7 @@ private:
   std::unique_ptr<Ui::TForm1> ui;
   // The Surfaces page's displays.
   std::unique_ptr<TSurfacesPage> FSurfacesPage;
+  TProblemsPage* FProblemsPage = nullptr; // a page of pcTabs
   // The PK3 picker: made after the window, it lives as long.
   TdlgPK3* dlgPK3 = nullptr;
   QString FModelDialogFolder; // where the model open dialog was left
@@ -431,6 +449,9 @@ private:
   // resolution, and where the shown model came from.
   TShaderCatalogue FCatalogue{ListShaders, MapShaders, GameShaders};
   TGLTextureStore FMaterialTextures;
+  // What resolution loads images through: FMaterialTextures, measuring each
+  // image for the Problems page.
+  TMeasuringStore FMeasuredTextures{ImageFileSize};
   std::unique_ptr<TStatusLine> FStatusLine;
   std::unique_ptr<TComboList> FShaderNameFoundList;
   std::unique_ptr<TComboList> FShaderFileList;

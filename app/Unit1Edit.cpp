@@ -158,6 +158,7 @@ void TForm1::bTagAddManuallyClick() {
 void TForm1::MarkModelEdited() {
   ui->gbMD3->setTitle(ui->gbMD3->title() + QStringLiteral("*"));
   SetModified(true);
+  ShowProblems();
 }
 
 // ---------------------------------------------------------------------------
@@ -179,6 +180,7 @@ void TForm1::RenameSelectedShader() {
   const QString name = ui->cbNamesShaders->currentText();
   Model.SetShaderName(surface, FieldBytes(name));
   SetModified(true);
+  ShowProblems();
   SetStatusText(QStringLiteral("Shader of surface %1 renamed to \"%2\"")
                     .arg(ui->cbNamesSurfaces->currentText(), name));
 }

@@ -27,7 +27,8 @@ void TForm1::CreateMaterials() {
   FShaderNameFoundList = std::make_unique<TComboList>(ui->cbShaderNameFound);
   FShaderFileList = std::make_unique<TComboList>(ui->cbShaderFile);
   FCatalogue.SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
-  FResolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, FCatalogue, FMaterialTextures,
+  FMeasuredTextures.HandOnTo(FMaterialTextures);
+  FResolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, FCatalogue, FMeasuredTextures,
                                                   static_cast<IMaterialHost*>(this));
   FResolver->SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
 }
@@ -43,6 +44,7 @@ void TForm1::UpdateMaterials() {
   FMaterialSummary = QString::fromStdString(
       Latin1ToUtf8(MaterialSummary(CountMaterials(Materials, Model.Header.Surfaces.size()))));
   if (!FMaterialSummary.isEmpty()) SetStatusText(FMaterialSummary);
+  ShowProblems();
 }
 
 // Where the model just loaded came from, kept for every later update of its
@@ -74,14 +76,34 @@ void TForm1::SelectFirstShaderTexture() {
 
 void TForm1::RebuildShaderList() {
   // 1, 2.
-  std::vector<std::string> items;
-  for (int i = 0; i < ui->cbShaderList->count(); ++i) items.push_back(ui->cbShaderList->itemText(i).toStdString());
-  FCatalogue.RebuildShaderList(items);
+  RebuildShaderListCatalogue();
   // 3.
   SelectLine(ui->cbShaderList, ui->cbShaderList->count() - 1);
   SetStatusText(QString());
   // 4.
   UpdateMaterials();
+}
+
+void TForm1::ForgetSampleShaderList(const std::string& previousGameDir) {
+  // The sample game the build makes beside the program, and its shader list
+  // that the first settings list (scripts/seed-settings).
+  const fs::path sampleGame = FAppDir + "sample/game", sampleList = FAppDir + "sample/shaderlist/sample_list.shader";
+  std::error_code error;
+  if (previousGameDir.empty() || !fs::equivalent(previousGameDir, sampleGame, error)) return;
+  if (fs::equivalent(FGameDir, sampleGame, error)) return;
+  bool removed = false;
+  for (int i = ui->cbShaderList->count() - 1; i >= 0; --i)
+    if (fs::equivalent(QFile::encodeName(ui->cbShaderList->itemText(i)).toStdString(), sampleList, error)) {
+      ui->cbShaderList->removeItem(i);
+      removed = true;
+    }
+  if (removed) RebuildShaderListCatalogue();
+}
+
+void TForm1::RebuildShaderListCatalogue() {
+  std::vector<std::string> items;
+  for (int i = 0; i < ui->cbShaderList->count(); ++i) items.push_back(ui->cbShaderList->itemText(i).toStdString());
+  FCatalogue.RebuildShaderList(items);
 }
 
 void TForm1::LoadSkin(const std::string& path) {

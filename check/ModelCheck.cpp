@@ -2,6 +2,8 @@
 
 #include "common/AsciiCase.h"
 #include "materials/uMaterialSummary.h"
+#include "materials/uSkin.h"
+#include "materials/uTextRules.h"
 #include "model/NumberFormat.h"
 
 #include <cmath>
@@ -343,16 +345,22 @@ std::vector<TProblem> CheckMaterials(const THeader& model, const TShaderFileObj&
   return problems.Take();
 }
 
-std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::string& path, std::string_view base) {
+std::string PlayerPartOfPath(const std::string& path) {
   std::string lower = AsciiLowered(path);
   std::replace(lower.begin(), lower.end(), '\\', '/');
   if (lower.find("models/players/") == std::string::npos) return {};
   const std::string file = lower.substr(lower.rfind('/') + 1);
-  const auto part = [&](const char* name) { return file.rfind(name, 0) == 0; };
+  for (const char* part : {"lower", "upper", "head"})
+    if (file.rfind(part, 0) == 0) return part;
+  return {};
+}
+
+std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::string& path, std::string_view base) {
+  const std::string part = PlayerPartOfPath(path);
   std::vector<std::string> wanted;
-  if (part("lower"))
+  if (part == "lower")
     wanted = {"tag_torso"};
-  else if (part("upper"))
+  else if (part == "upper")
     wanted = {"tag_head", "tag_weapon"};
   else
     return {};
@@ -367,19 +375,105 @@ std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::strin
   return problems.Take();
 }
 
+std::vector<TProblem> CheckPlayerAnimations(const THeader& model, const std::string& path,
+                                            const TAnimationCfg& animations, std::string_view base) {
+  const std::string part = PlayerPartOfPath(path);
+  if (part != "lower" && part != "upper") return {};
+  const bool legs = part == "lower";
+  TProblems problems(base);
+  const std::size_t frames = model.Frames.size();
+  // The optional animations the file did not give copy another's frames:
+  // only what the file gives is the modder's to mend.
+  for (std::size_t a = 0; a < animations.Read && a < kPlayerAnimCount; ++a) {
+    const TPlayerAnim anim = static_cast<TPlayerAnim>(a);
+    const bool both = a <= static_cast<std::size_t>(TPlayerAnim::BOTH_DEAD3);
+    if (!both && IsLegsAnim(anim) != legs) continue;
+    const TPlayerAnimation& played = animations[anim];
+    const int64_t end = int64_t{played.First} + played.Count;
+    if (played.Count == 0 || (played.First >= 0 && end <= static_cast<int64_t>(frames))) continue;
+    problems.Add(ESeverity::Warning, "animation-frames",
+                 std::string(PlayerAnimName(anim)) + " of animation.cfg plays frames " + std::to_string(played.First) +
+                     " to " + std::to_string(end - 1) + " but the " + (legs ? "legs" : "torso") + " model has " +
+                     Counted(frames, "frame", "frames") + "; " + std::string(problems.Judge.Own.Name) +
+                     " draws its first frame in place of the frames it lacks");
+  }
+  return problems.Take();
+}
+
+std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFileObj& materials, const TSkin& skin,
+                                         const std::vector<std::vector<std::string>>& stageImages,
+                                         std::string_view base) {
+  TProblems problems(base);
+  const std::string game(problems.Judge.Own.Name);
+  for (std::size_t i = 0; i < model.Surfaces.size() && i < materials.size(); ++i) {
+    const TSurface& s = model.Surfaces[i];
+    std::string shader = s.Shaders.empty() ? std::string() : NameFromField(s.Shaders[0].Name);
+    if (const TSkinRec* entry = FindSkinEntry(skin, AsciiLowered(NameFromField(s.Name)))) shader = entry->Shader;
+    if ((materials[i].Source & sfShader) != 0 && shader.find('\\') != std::string::npos)
+      problems.AtSurface(problems.Add(ESeverity::Warning, "shader-name-backslash",
+                                      SurfaceText(model, i) + ": the shader name " + Quoted(shader) +
+                                          " is written with backslashes; " + game +
+                                          " finds no shader script by it and draws the image of that name, or its "
+                                          "default image"),
+                         i);
+    // An image drawn for a name without a shader: the name as the model or
+    // the skin writes it is what the game asks its file system for. (Stage
+    // names of scripts are read lower-cased, their spelling is not kept.)
+    if ((materials[i].Source & sfShader) != 0 || materials[i].Textures.size() != 1 || i >= stageImages.size() ||
+        stageImages[i].empty())
+      continue;
+    // Loose files of the game are tagged "game:" with the name they are
+    // stored under, any of the extensions the game tries.
+    const std::string& found = stageImages[i][0];
+    if (found.rfind("game:", 0) != 0) continue;
+    const std::string stored = found.substr(5), asked = SlashForm(shader);
+    const std::string storedStem = stored.substr(0, stored.size() - ExtensionOf(stored).size()),
+                      askedStem = asked.substr(0, asked.size() - ExtensionOf(asked).size());
+    if (storedStem == askedStem || !EqualIgnoringCase(storedStem, askedStem)) continue;
+    problems.AtSurface(problems.Add(ESeverity::Warning, "image-name-case",
+                                    SurfaceText(model, i) + ": the image " + Quoted(shader) +
+                                        " was found only as the loose file " + Quoted(stored) +
+                                        ", in other letter case; " + game +
+                                        " on a case-sensitive file system (Linux, macOS) does not find it and "
+                                        "draws its default image"),
+                       i);
+  }
+  return problems.Take();
+}
+
 std::vector<TProblem> CheckImageSizes(const THeader& model, const std::vector<TStageImageSize>& images,
                                       std::string_view base) {
   TProblems problems(base);
+  const std::string game(problems.Judge.Own.Name);
   const auto powerOfTwo = [](int side) { return side > 0 && (side & (side - 1)) == 0; };
+  // The side the game rescales a side that is no power of two to: the power
+  // of two below it (both games round down by default).
+  const auto roundedDown = [](int side) {
+    int64_t scaled = 1;
+    while (scaled * 2 <= side) scaled <<= 1;
+    return scaled;
+  };
   for (const TStageImageSize& image : images) {
-    if (image.Surface >= model.Surfaces.size() || (powerOfTwo(image.Width) && powerOfTwo(image.Height))) continue;
-    problems.AtSurface(problems.Add(ESeverity::Warning, "image-not-power-of-two",
-                                    SurfaceText(model, image.Surface) + ": the image " + Quoted(image.Name) +
-                                        " of stage " + std::to_string(image.Stage) + " is " +
-                                        std::to_string(image.Width) + " x " + std::to_string(image.Height) + "; " +
-                                        std::string(problems.Judge.Own.Name) +
-                                        " rescales it to sides that are powers of two"),
-                       image.Surface);
+    if (image.Surface >= model.Surfaces.size()) continue;
+    const std::string what = SurfaceText(model, image.Surface) + ": the image " + Quoted(image.Name) + " of stage " +
+                             std::to_string(image.Stage) + " is " + std::to_string(image.Width) + " x " +
+                             std::to_string(image.Height) + "; ";
+    if (!powerOfTwo(image.Width) || !powerOfTwo(image.Height))
+      problems.AtSurface(problems.Add(ESeverity::Warning, "image-not-power-of-two",
+                                      what + game + " rescales it to sides that are powers of two"),
+                         image.Surface);
+    if (image.Width <= kMaxGameImageSide && image.Height <= kMaxGameImageSide) continue;
+    const bool resampled = !powerOfTwo(image.Width) || !powerOfTwo(image.Height);
+    if (resampled && roundedDown(image.Width) > kMaxGameImageSide)
+      problems.AtSurface(problems.Add(ESeverity::Error, "image-too-large",
+                                      what + game + " rescales rows of at most " + std::to_string(kMaxGameImageSide) +
+                                          " texels and stops with \"ResampleTexture: max width\""),
+                         image.Surface);
+    else
+      problems.AtSurface(problems.Add(ESeverity::Warning, "image-too-large",
+                                      what + game + " halves it until it fits the graphics card's largest texture, " +
+                                          std::to_string(kMaxGameImageSide) + " texels a side on the cards it was made for"),
+                         image.Surface);
   }
   return problems.Take();
 }

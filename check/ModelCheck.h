@@ -8,6 +8,7 @@
 
 #include "model/GameLimits.h"
 #include "model/uMD3.h"
+#include "player/uAnimationCfg.h"
 
 #include <string>
 #include <string_view>
@@ -56,9 +57,41 @@ struct TStageImageSize {
 };
 
 // Images whose sides are not powers of two: the game rescales them, blurring
-// them and moving their texels against the texture coordinates.
+// them and moving their texels against the texture coordinates. Images with
+// a side over kMaxGameImageSide: the game halves them where the graphics card
+// takes no more, and one it must first rescale past that side stops the game.
 std::vector<TProblem> CheckImageSizes(const THeader& model, const std::vector<TStageImageSize>& images,
                                       std::string_view base);
+
+// The longest image side both games' renderers rescale (their resampling
+// buffer of 2048 texels a row), and the largest texture the graphics cards
+// they were made for take.
+inline constexpr int kMaxGameImageSide = 2048;
+
+// Names the game reads otherwise than this program finds them:
+// - the image a surface without a shader names, found only as a loose file
+//   whose name differs in letter case (stageImages[i][j]: where the image of
+//   stage j of surface i was found, as TMaterialResolver::StageImages gives
+//   it): on a case-sensitive file system the game does not find it
+//   (archives ignore the case);
+// - a shader name written with backslashes that was found as a script
+//   shader under its slash form: the game compares the names as written and
+//   finds no script by it. skin: the skin the materials were resolved with.
+std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFileObj& materials, const TSkin& skin,
+                                         const std::vector<std::vector<std::string>>& stageImages,
+                                         std::string_view base);
+
+// The player part's animations against its frames: the legs ("lower")
+// play the legs and both-parts animations of animation.cfg, the torso
+// ("upper") the torso and both-parts ones; an animation running past the
+// part's last frame makes the game draw its first frame instead.
+std::vector<TProblem> CheckPlayerAnimations(const THeader& model, const std::string& path,
+                                            const TAnimationCfg& animations, std::string_view base);
+
+// Which player part a model path is: "lower", "upper", "head" (a file of
+// that name, with or without a level-of-detail suffix, under
+// models/players/, any letter case), or empty.
+std::string PlayerPartOfPath(const std::string& path);
 
 // A level-of-detail sibling ("name_1.md3" beside "name.md3"), shown as
 // siblingName, against the model: the game swaps them with distance, so their

@@ -3,7 +3,7 @@
 // records, the materials the window would resolve and its level-of-detail
 // siblings.
 
-#include "check/ModelCheck.h"
+#include "check/ModelProblems.h"
 #include "cli/CliAll.h"
 #include "cli/CliGL.h"
 #include "cli/CliJson.h"
@@ -15,13 +15,9 @@
 #include <QGuiApplication>
 
 #include <exception>
-#include <filesystem>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <sstream>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,79 +49,6 @@ std::optional<TCheckArgs> ParseCheckArgs(const std::vector<std::string>& args, s
   if (error.empty() && !parsed.All.All && !parsed.Model.HasSource) error = "no model given";
   if (!error.empty()) return std::nullopt;
   return parsed;
-}
-
-void Append(std::vector<TProblem>& to, std::vector<TProblem> more) {
-  for (TProblem& p : more) to.push_back(std::move(p));
-}
-
-// The texture store of the session handing every image on to the real one,
-// keeping the size of each image it made a texture of. Made before the
-// textured session, it outlives the session's freeing of its textures.
-class TMeasuringStore : public ITextureStore {
-public:
-  void HandOnTo(ITextureStore& store) { FStore = &store; }
-  uint32_t LoadTexture(const std::string& path, float gamma, bool mipmaps) override {
-    const uint32_t id = FStore->LoadTexture(path, gamma, mipmaps);
-    if (id != 0)
-      if (const std::optional<TImagePixels> image = DecodeImageFile(path)) FSizes[id] = {image->Width, image->Height};
-    return id;
-  }
-  bool TextureHasAlpha(uint32_t id) override { return FStore->TextureHasAlpha(id); }
-  void FreeTexture(uint32_t id) override {
-    FSizes.erase(id);
-    FStore->FreeTexture(id);
-  }
-
-  // The size of every stage image of the materials that was measured.
-  std::vector<TStageImageSize> StageSizes(const TShaderFileObj& materials) const {
-    std::vector<TStageImageSize> sizes;
-    for (std::size_t i = 0; i < materials.size(); ++i)
-      for (std::size_t j = 0; j < materials[i].Textures.size(); ++j) {
-        const TShaderTexture& stage = materials[i].Textures[j];
-        const auto found = FSizes.find(stage.TextureId);
-        if (stage.TextureId != 0 && found != FSizes.end())
-          sizes.push_back({i, j, stage.Name, found->second.first, found->second.second});
-      }
-    return sizes;
-  }
-
-private:
-  ITextureStore* FStore = nullptr;
-  std::map<uint32_t, std::pair<int, int>> FSizes;
-};
-
-// Where a sibling of the model is read from, when there is one: beside a
-// model file, or in the game's search path beside a game entry.
-std::optional<std::string> SiblingFile(TCliSession& session, const TModelSource& source, const std::string& sibling) {
-  if (source.Kind == TModelSource::FromFile) {
-    std::error_code error;
-    if (fs::is_regular_file(sibling, error)) return sibling;
-    return std::nullopt;
-  }
-  if (source.Kind == TModelSource::FromGame)
-    if (const TSearchEntry* entry = session.Game().Find(sibling)) return session.Game().Extract(*entry, session.TmpDir());
-  return std::nullopt;
-}
-
-std::vector<TProblem> CheckLodSiblings(TCliSession& session, const TModelSource& source, std::string_view base) {
-  std::vector<TProblem> problems;
-  for (const std::string& sibling : LodSiblingPaths(source.File)) {
-    const std::optional<std::string> file = SiblingFile(session, source, sibling);
-    if (!file) continue;
-    TShaderFileObj materials;
-    TSkin skin;
-    TMD3 model(materials, skin);
-    const std::string shown = source.Kind == TModelSource::FromFile ? sibling : session.DisplayPathOf({source.Kind, sibling, {}});
-    if (!model.LoadFromFile(*file)) {
-      problems.push_back({ESeverity::Warning, "lod-unreadable",
-                          "the level of detail \"" + shown + "\" is not a valid MD3 file: " + model.LoadError() + "; " +
-                              std::string(GameLimits(GameOfBase(base)).Name) + " refuses the model"});
-      continue;
-    }
-    Append(problems, CheckLodSibling(Model.Header, model.Header, shown, base));
-  }
-  return problems;
 }
 
 std::string JsonProblem(const TProblem& p) {
@@ -160,23 +83,24 @@ void PrintProblems(const std::vector<TProblem>& problems) {
     std::cout << SeverityName(p.Severity) << " " << p.Code << ": " << ShownName(p.Message) << "\n";
 }
 
-// The session's base folder, or the one a model without a game is judged by.
-std::string BaseOf(TCliSession& session) {
-  return session.Game().Empty() ? std::string(kDefaultGameBase) : session.Game().Folders().Base;
-}
-
 // Every problem of the loaded model. lookedUp: there was a game, a shader
 // list or a map to find materials in; without, a surface without a material
 // says nothing about the game.
 std::vector<TProblem> ProblemsOfLoaded(TCliSession& session, const TMeasuringStore& images,
                                        const TModelSource& source, bool lookedUp) {
-  const std::string base = BaseOf(session);
-  std::vector<TProblem> problems = CheckRecords(Model.Header, base);
-  Append(problems, CheckMaterials(Model.Header, Materials, lookedUp, base));
-  Append(problems, CheckImageSizes(Model.Header, images.StageSizes(Materials), base));
-  Append(problems, CheckLodSiblings(session, source, base));
-  Append(problems, CheckPlayerPartTags(Model.Header, source.File, base));
-  return problems;
+  const TModelCheckInput input{
+      .Base = JudgedBase(session.Game()),
+      .LookedUp = lookedUp,
+      .Place = {.Kind = source.Kind == TModelSource::FromFile   ? TCheckedPlace::File
+                        : source.Kind == TModelSource::FromGame ? TCheckedPlace::GameEntry
+                                                                : TCheckedPlace::MapEntry,
+                .Path = source.File,
+                .Game = &session.Game(),
+                .TmpDir = session.TmpDir()},
+      .Skin = &Skin,
+      .Images = images.StageSizes(Materials),
+      .StageImages = session.Resolver().StageImages()};
+  return CheckModel(Model.Header, Materials, input);
 }
 
 struct TTotals {
@@ -192,7 +116,7 @@ struct TTotals {
 // command checks it: the models with problems, then the whole game's count.
 // A model that cannot be read counts as an error, the game refusing it too.
 int RunAll(const TCheckArgs& args) {
-  TMeasuringStore measuring;
+  TMeasuringStore measuring(ImageFileSize);
   TTexturedSession textured;
   measuring.HandOnTo(textured.Store);
   std::vector<std::string> objects;
@@ -206,7 +130,7 @@ int RunAll(const TCheckArgs& args) {
       return code;
     }
     TCliSession& session = *textured.Session;
-    game = GameLimits(GameOfBase(BaseOf(session))).Name;
+    game = GameLimits(GameOfBase(JudgedBase(session.Game()))).Name;
     ForEachModel(session, args.All.Maps, [&](const TModelSource& source, const std::string& failure) {
       const std::string shown = session.DisplayPathOf(source);
       ++totals.Models;
@@ -275,7 +199,7 @@ int RunCheck(const std::vector<std::string>& args) {
 
   if (parsed->All.All) return RunAll(*parsed);
 
-  TMeasuringStore measuring;
+  TMeasuringStore measuring(ImageFileSize);
   TTexturedSession textured;
   measuring.HandOnTo(textured.Store);
   std::vector<TProblem> problems;
@@ -289,7 +213,7 @@ int RunCheck(const std::vector<std::string>& args) {
     const bool lookedUp = !session.Game().Empty() || !parsed->Model.ShaderList.empty() ||
                           parsed->Model.Source.Kind == TModelSource::FromMap || parsed->Model.ImagesBesideModel;
     problems = ProblemsOfLoaded(session, measuring, parsed->Model.Source, lookedUp);
-    const std::string_view game = GameLimits(GameOfBase(BaseOf(session))).Name;
+    const std::string_view game = GameLimits(GameOfBase(JudgedBase(session.Game()))).Name;
     if (parsed->Json) {
       std::cout << JsonReport(session.DisplayPath, game, problems) << "\n";
     } else {

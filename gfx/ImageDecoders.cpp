@@ -451,3 +451,9 @@ std::vector<uint8_t> EncodePNG(const TImagePixels& image) {
   if (!picture.save(&buffer, "PNG")) return {};
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
+
+std::optional<std::pair<int, int>> ImageFileSize(const std::string& fileName) {
+  const std::optional<TImagePixels> image = DecodeImageFile(fileName);
+  if (!image) return std::nullopt;
+  return std::pair{image->Width, image->Height};
+}

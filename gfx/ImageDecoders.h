@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Width × Height pixels of 4 bytes R, G, B, A, rows without padding, the
@@ -61,6 +62,8 @@ std::string UpperExtension(const std::string& fileName);
 // letter case): no value for another extension, a file that cannot be read or
 // one its decoder rejects; a BMP file raises as DecodeBMP does.
 std::optional<TImagePixels> DecodeImageFile(const std::string& fileName);
+// Its width and height, as DecodeImageFile reads them.
+std::optional<std::pair<int, int>> ImageFileSize(const std::string& fileName);
 
 // The pixels as the bytes of a PNG file (top row first, as image files
 // are), with their alpha when the image has it.

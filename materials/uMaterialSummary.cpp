@@ -11,7 +11,7 @@ bool StageImageMissing(const TShaderTexture& stage) {
 }
 
 bool NothingFound(const TShaderObj& material) {
-  return (material.Source & (sfShader | sfTexture)) == 0;
+  return (material.Source & (sfShader | sfTexture)) == 0 && material.Textures.empty();
 }
 
 bool DrawnWithDefaultImage(const TShaderObj& material, bool lookedUp) {

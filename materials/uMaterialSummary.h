@@ -13,7 +13,8 @@ std::string Counted(std::size_t n, const char* one, const char* many);
 // A stage that names an image and got no texture ("$lightmap" and
 // "$whiteimage" name none).
 bool StageImageMissing(const TShaderTexture& stage);
-// A surface nothing was found for: neither a shader nor an image without one.
+// A surface nothing was found for: neither a shader nor an image without one,
+// nor an image a skin names (found or not: a missing one is a missing image).
 bool NothingFound(const TShaderObj& material);
 // Drawn as the game draws a shader that failed, the game's default image over
 // the whole surface: a stage's image is missing, or nothing was found for a

@@ -120,6 +120,11 @@ void TMaterialResolver::ResolveSurface(int i) {
     if (FindTextureFile(i, name, foundName)) {
       AddDirectTexture(i, foundName);
       FMaterials[static_cast<std::size_t>(i)].Source |= source;
+    } else if ((source & sfSkin) != 0 && !ext.empty()) {
+      // A skin naming an image the game does not have: the surface shows
+      // that image's stage, missing, as a script's stage whose image is missing.
+      AddDirectTexture(i, name);
+      FMaterials[static_cast<std::size_t>(i)].Source |= source;
     }
     ReportLine(FShaderFile, "");
   }

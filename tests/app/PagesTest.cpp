@@ -172,7 +172,7 @@ TEST(Pages, HelpHoldsItsTextAndTakesTurnsWithTheModelPages) {
       if (tabs->isTabVisible(i)) pages << tabs->widget(i)->objectName();
     return pages;
   };
-  const QStringList modelPages = {"tabGeneral", "tabAnimation", "tabTags", "tabSurfaces", "tabView"};
+  const QStringList modelPages = {"tabGeneral", "tabAnimation", "tabTags", "tabSurfaces", "tabProblems", "tabView"};
   auto* help = Child<QAction>(window.get(), "actionHelp");
   tabs->setCurrentWidget(Child<QWidget>(window.get(), "tabTags"));
 

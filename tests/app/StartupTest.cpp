@@ -46,7 +46,7 @@ TEST(Startup, CreatedWindowShowsGeneralPageWithHiddenGroupsAndTicks) {
   EXPECT_EQ(window->windowTitle(), "Pelorim v1.00");
   EXPECT_EQ(window->minimumSize(), QSize(808, 665));
   EXPECT_EQ(window->size(), QSize(808, 665));
-  EXPECT_EQ(VisiblePages(*window), QStringList({"General", "Animation", "Tags", "Surfaces", "View"}));
+  EXPECT_EQ(VisiblePages(*window), QStringList({"General", "Animation", "Tags", "Surfaces", "Problems", "View"}));
   EXPECT_EQ(Child<QTabWidget>(window.get(), "pcTabs")->currentWidget()->objectName(), "tabGeneral");
   for (const char* group : {"gbCopyFrames", "gbAddingTags"}) {
     EXPECT_TRUE(Child<QGroupBox>(window.get(), group)->isHidden()) << group;
@@ -119,7 +119,7 @@ TEST(Startup, StoredGameFolderIsCheckedAgainWhenShown) {
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return GameCommandsEnabled(window); }));
     EXPECT_EQ(Child<QLineEdit>(&window, "leGameDir")->text().toStdString(), c.shown);
-    EXPECT_EQ(VisiblePages(window).size(), 5);
+    EXPECT_EQ(VisiblePages(window).size(), 6);
   }
 }
 

@@ -71,6 +71,17 @@ std::vector<std::string> WithSibling(const TTempDir& dir, const std::string& sib
   return AsFile(dir, Sound());
 }
 
+// A player's legs of one frame with tag_torso, beside an animation.cfg whose
+// first animation is firstLine and whose others each show frame 0.
+std::vector<std::string> PlayerLegs(const TTempDir& dir, const std::string& firstLine) {
+  std::string cfg = "sex m\n" + firstLine;
+  for (int i = 1; i < 25; ++i) cfg += "0 1 0 15\n";
+  dir.WriteFile("models/players/visor/animation.cfg", cfg);
+  TMd3Builder legs = Sound();
+  legs.Tags[0].Name = "tag_torso";
+  return {legs.WriteTo(dir.Dir() + "models/players/visor/lower.md3")};
+}
+
 struct TCase {
   const char* Code;
   const char* Severity;
@@ -200,6 +211,33 @@ const TCase kCases[] = {
        d.WriteFile("game/etmain/models/box/skin.tga", SolidTga(3, 4, {100, 150, 200, 255}));
        return InGame(d, "etmain", Sound());
      }},
+    {"image-too-large", "warning", "surface", 0, "Enemy Territory",
+     [](const TTempDir& d) {
+       d.WriteFile("game/etmain/models/box/skin.tga", SolidTga(4096, 2, {100, 150, 200, 255}));
+       return InGame(d, "etmain", Sound());
+     }},
+    {"image-too-large", "error", "surface", 0, "Quake III",
+     [](const TTempDir& d) {
+       d.WriteFile("game/baseq3/models/box/skin.tga", SolidTga(4100, 1, {100, 150, 200, 255}));
+       return InGame(d, "baseq3", Sound());
+     }},
+    {"image-name-case", "warning", "surface", 0, "Enemy Territory",
+     [](const TTempDir& d) {
+       d.WriteFile("game/etmain/models/box/loose.tga", SolidTga(2, 2, {100, 150, 200, 255}));
+       TMd3Builder m = Sound();
+       m.Surfaces[0].Shaders[0].Name = "models/box/Loose";
+       return InGame(d, "etmain", m);
+     }},
+    {"shader-name-backslash", "warning", "surface", 0, "Enemy Territory",
+     [](const TTempDir& d) {
+       TMd3Builder m = Sound();
+       m.Surfaces[0].Shaders[0].Name = "models\\box\\skin";
+       return InGame(d, "etmain", m);
+     }},
+    {"animation-frames", "warning", "", -1, "Enemy Territory",
+     [](const TTempDir& d) { return PlayerLegs(d, "0 5 0 15\n"); }},
+    {"animation-cfg-damaged", "warning", "", -1, "Enemy Territory",
+     [](const TTempDir& d) { return PlayerLegs(d, "0 x\n"); }},
     {"shader-keyword", "note", "surface", 0, "Enemy Territory",
      [](const TTempDir& d) { return InGame(d, "etmain", Sound(), "cull sideways\n{\nmap models/box/skin.tga\n}\n"); }},
     {"player-tag-missing", "warning", "", -1, "Enemy Territory",

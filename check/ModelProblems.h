@@ -1,0 +1,67 @@
+#pragma once
+// Every problem of one loaded model, gathered in one order for pelorim-cli
+// check and the window's Problems page: its records, its materials and
+// their images, the spellings the game reads otherwise, a player part's tags
+// and animations, and its level-of-detail siblings.
+
+#include "check/ModelCheck.h"
+#include "materials/uMaterials.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TGameSearchPath;
+
+// Where the model was loaded from, for the files the check reads beside it
+// (level-of-detail siblings, a player's animation.cfg).
+struct TCheckedPlace {
+  enum TKind { File, GameEntry, MapEntry } Kind = File;
+  std::string Path;                // the model file, or its entry
+  TGameSearchPath* Game = nullptr; // GameEntry: the search path holding it
+  std::string TmpDir;              // GameEntry: where entries are extracted
+};
+
+struct TModelCheckInput {
+  std::string Base;      // the base folder the model is judged by
+  bool LookedUp = false; // there was a game, a shader list or a map to find materials in
+  TCheckedPlace Place;
+  const TSkin* Skin = nullptr;
+  std::vector<TStageImageSize> Images;                   // see TMeasuringStore
+  std::vector<std::vector<std::string>> StageImages;     // TMaterialResolver::StageImages
+};
+
+// The base folder a model is judged by: the game's, or without a game the
+// default game's.
+std::string JudgedBase(const TGameSearchPath& game);
+
+std::vector<TProblem> CheckModel(const THeader& model, const TShaderFileObj& materials,
+                                 const TModelCheckInput& input);
+
+// The texture store material resolution loads through, handing every image
+// on to the real store and keeping the size of each image it made a texture
+// of. Measure reads an image file's width and height.
+class TMeasuringStore : public ITextureStore {
+public:
+  using TMeasure = std::function<std::optional<std::pair<int, int>>(const std::string& path)>;
+  // The real store may be made after this one (HandOnTo), which must then
+  // outlive every texture loaded through it: the texture owner frees them
+  // through this store.
+  explicit TMeasuringStore(TMeasure measure) : FMeasure(std::move(measure)) {}
+  void HandOnTo(ITextureStore& store) { FStore = &store; }
+
+  uint32_t LoadTexture(const std::string& path, float gamma, bool mipmaps) override;
+  bool TextureHasAlpha(uint32_t id) override { return FStore->TextureHasAlpha(id); }
+  void FreeTexture(uint32_t id) override;
+
+  // The size of every stage image of the materials that was measured.
+  std::vector<TStageImageSize> StageSizes(const TShaderFileObj& materials) const;
+
+private:
+  ITextureStore* FStore = nullptr;
+  TMeasure FMeasure;
+  std::map<uint32_t, std::pair<int, int>> FSizes;
+};
