@@ -160,8 +160,8 @@ void TForm1::FormCreate(const std::string& programFile) {
   HideHelpTab();
   ui->gbCopyFrames->hide();
   ui->gbAddingTags->hide();
-  if (FRestorePage >= 0 && FRestorePage < ui->pcTabs->count() && ui->pcTabs->widget(FRestorePage) != ui->tabHelp)
-    SelectPage(ui->pcTabs->widget(FRestorePage));
+  if (FRestorePage >= 0 && static_cast<std::size_t>(FRestorePage) < StoredPageOrder().size())
+    SelectPage(StoredPageOrder()[FRestorePage]);
   // 12. Every marker and the preview hidden.
   FSurfacesPage->ShowMaterialSource(0);
   // 13.
@@ -350,8 +350,9 @@ void TForm1::WriteSettings() {
   ini.SetValue("View", "Overbright", ui->actionViewOverbright->isChecked() ? "1" : "0");
   WriteViewSettings(ini);
   ini.SetValue("Window", "Geometry", saveGeometry().toBase64().toStdString().c_str());
-  if (ui->pcTabs->currentWidget() != ui->tabHelp)
-    ini.SetValue("Window", "Page", std::to_string(ui->pcTabs->currentIndex()).c_str());
+  const auto order = StoredPageOrder();
+  if (const auto page = std::find(order.begin(), order.end(), ui->pcTabs->currentWidget()); page != order.end())
+    ini.SetValue("Window", "Page", std::to_string(page - order.begin()).c_str());
   SaveSettingsFile(ini, FSettingsFile);
 }
 
@@ -757,6 +758,10 @@ bool TForm1::event(QEvent* event) {
 
 std::array<QWidget*, 6> TForm1::ModelPages() const {
   return {ui->tabGeneral, ui->tabAnimation, ui->tabTags, ui->tabSurfaces, FProblemsPage, ui->tabView};
+}
+
+std::array<QWidget*, 6> TForm1::StoredPageOrder() const {
+  return {ui->tabGeneral, ui->tabAnimation, ui->tabTags, ui->tabSurfaces, ui->tabView, FProblemsPage};
 }
 
 void TForm1::SelectPage(QWidget* page) {

@@ -251,6 +251,10 @@ private:
   // Page changes the program makes never run pcTabsChange.
   void SelectPage(QWidget* page);
   std::array<QWidget*, 6> ModelPages() const;
+  // The pages as [Window] Page numbers them: in the order they had before
+  // the Problems page came, which takes the next number, so that a settings
+  // file written before it still opens on its page.
+  std::array<QWidget*, 6> StoredPageOrder() const;
   std::array<std::pair<QAction*, float>, 9> GammaEntries() const;
   void ConnectHandlers();
   // Connects a signal to a handler of the window, run inside the error guard.

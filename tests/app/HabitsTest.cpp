@@ -1,6 +1,7 @@
 // The habits of a desktop program in the real window: shortcuts, recent
 // files, the window kept as it was left, About, files dropped onto the
 // window, and a rate box that takes numbers only.
+#include "app/uProblemsPage.h"
 #include "archive/Unit2.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Pk3Builder.h"
@@ -106,6 +107,19 @@ TEST(Habits, TheWindowKeepsItsSizeAndPage) {
   const auto window = ReopenWindow(program);
   EXPECT_EQ(window->size(), QSize(900, 700));
   EXPECT_EQ(Child<QTabWidget>(window.get(), "pcTabs")->currentWidget()->objectName(), "tabTags");
+}
+
+TEST(Habits, PagesKeepTheirNumbersInTheSettingsWhereverTheProblemsPageStands) {
+  TProgramFolder program;
+  {
+    // Written before there was a Problems page: 4 was the View.
+    const auto window = OpenWindow(program, "[Window]\nPage=4\n");
+    EXPECT_EQ(Child<QTabWidget>(window.get(), "pcTabs")->currentWidget()->objectName(), "tabView");
+    Child<QTabWidget>(window.get(), "pcTabs")->setCurrentWidget(&window->ProblemsPage());
+    window->close();
+  }
+  const auto window = ReopenWindow(program);
+  EXPECT_EQ(Child<QTabWidget>(window.get(), "pcTabs")->currentWidget(), &window->ProblemsPage());
 }
 
 TEST(Habits, DroppedModelsLoadAndADroppedArchiveOpensThePicker) {
