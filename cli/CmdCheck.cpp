@@ -97,18 +97,18 @@ private:
 
 // Where a sibling of the model is read from, when there is one: beside a
 // model file, or in the game's search path beside a game entry.
-std::optional<std::string> SiblingFile(TCliSession& session, const TModelSource& source, const std::string& sibling) {
-  if (source.Kind == TModelSource::FromFile) {
+std::optional<std::string> SiblingFile(TCliSession& session, const TLoadRequest& source, const std::string& sibling) {
+  if (source.Kind == TLoadRequest::FromFile) {
     std::error_code error;
     if (fs::is_regular_file(sibling, error)) return sibling;
     return std::nullopt;
   }
-  if (source.Kind == TModelSource::FromGame)
+  if (source.Kind == TLoadRequest::FromGame)
     if (const TSearchEntry* entry = session.Game().Find(sibling)) return session.Game().Extract(*entry, session.TmpDir());
   return std::nullopt;
 }
 
-std::vector<TProblem> CheckLodSiblings(TCliSession& session, const TModelSource& source, std::string_view base) {
+std::vector<TProblem> CheckLodSiblings(TCliSession& session, const TLoadRequest& source, std::string_view base) {
   std::vector<TProblem> problems;
   for (const std::string& sibling : LodSiblingPaths(source.File)) {
     const std::optional<std::string> file = SiblingFile(session, source, sibling);
@@ -116,7 +116,7 @@ std::vector<TProblem> CheckLodSiblings(TCliSession& session, const TModelSource&
     TShaderFileObj materials;
     TSkin skin;
     TMD3 model(materials, skin);
-    const std::string shown = source.Kind == TModelSource::FromFile ? sibling : session.DisplayPathOf({source.Kind, sibling, {}});
+    const std::string shown = source.Kind == TLoadRequest::FromFile ? sibling : session.DisplayPathOf({source.Kind, sibling, {}});
     if (!model.LoadFromFile(*file)) {
       problems.push_back({ESeverity::Warning, "lod-unreadable",
                           "the level of detail \"" + shown + "\" is not a valid MD3 file: " + model.LoadError() + "; " +
@@ -169,7 +169,7 @@ std::string BaseOf(TCliSession& session) {
 // list or a map to find materials in; without, a surface without a material
 // says nothing about the game.
 std::vector<TProblem> ProblemsOfLoaded(TCliSession& session, const TMeasuringStore& images,
-                                       const TModelSource& source, bool lookedUp) {
+                                       const TLoadRequest& source, bool lookedUp) {
   const std::string base = BaseOf(session);
   std::vector<TProblem> problems = CheckRecords(Model.Header, base);
   Append(problems, CheckMaterials(Model.Header, Materials, lookedUp, base));
@@ -207,7 +207,7 @@ int RunAll(const TCheckArgs& args) {
     }
     TCliSession& session = *textured.Session;
     game = GameLimits(GameOfBase(BaseOf(session))).Name;
-    ForEachModel(session, args.All.Maps, [&](const TModelSource& source, const std::string& failure) {
+    ForEachModel(session, args.All.Maps, [&](const TLoadRequest& source, const std::string& failure) {
       const std::string shown = session.DisplayPathOf(source);
       ++totals.Models;
       if (!failure.empty()) {
@@ -287,7 +287,7 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     TCliSession& session = *textured.Session;
     const bool lookedUp = !session.Game().Empty() || !parsed->Model.ShaderList.empty() ||
-                          parsed->Model.Source.Kind == TModelSource::FromMap || parsed->Model.ImagesBesideModel;
+                          parsed->Model.Source.Kind == TLoadRequest::FromMap || parsed->Model.ImagesBesideModel;
     problems = ProblemsOfLoaded(session, measuring, parsed->Model.Source, lookedUp);
     const std::string_view game = GameLimits(GameOfBase(BaseOf(session))).Name;
     if (parsed->Json) {
