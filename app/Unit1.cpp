@@ -139,16 +139,12 @@ void TForm1::FormCreate(const std::string& programFile) {
   CheckInstallation();
   // 4.
   FGameDir.clear();
-  FModelDir.clear();
   FGamma = 1.0f;
   // 5.
   ReadSettings();
   // 6, 7. Each archive use names its own extraction folder under FTmpDir.
   PrepareExtractionFolders();
-  // 8.
-  FFromFile = false;
-  FFromGame = true;
-  FFromMap = false;
+  // 8. (The session starts with no model and no origin.)
   // 9. The shader-list catalogue from cbShaderList, then a material update.
   CreateMaterials();
   RebuildShaderList();
@@ -285,9 +281,9 @@ void TForm1::FormDestroy() {
   // The model outlives the window: it must not write into freed controls.
   Model.SetControls({});
   FPlayer.reset();
+  // Its textures go while the OpenGL object is there to free them.
+  FSession.reset();
   FOGL.reset();
-  FCatalogue.ClearGameShaders();
-  FCatalogue.ClearListShaders();
   FExtractionFolder.Release();
 }
 
@@ -364,7 +360,6 @@ void TForm1::actionFileLoadExecute() {
   // 1.
   ForgetMapArchive();
   // 2.
-  FModelDialogFileName.clear();
   const std::string path = ExecuteModelOpenDialog();
   if (path.empty()) return;
   LoadModelFile(path);
@@ -380,26 +375,29 @@ void TForm1::OpenModelFile(const std::string& path) {
 }
 
 void TForm1::ForgetMapArchive() {
-  FCatalogue.ClearMapShaders();
+  FSession->ForgetMap();
   dlgPK3->FMapArchive.clear();
 }
 
 void TForm1::LoadModelFile(const std::string& path) {
-  FModelDialogFileName = path;
-  // 3.
-  if (!LoadModelRecords(path)) FailLoad(path);
-  // 4.
+  // 3-6. The busy cursor shows while the model is read and resolved.
   const TBusyCursor busy;
   repaint();
-  // 5.
-  FFromFile = true;
-  FFromGame = false;
-  FFromMap = false;
-  FModelDir = IncludeTrailingSlash(fs::path(path).parent_path().string());
-  FModelEntry = fs::path(path).filename().string();
-  // 6.
-  LoadTail(path, fs::path(path).filename().string());
+  LoadRequest({TLoadRequest::FromFile, path, {}}, fs::path(path).filename().string());
   AddRecentFile(path);
+}
+
+void TForm1::LoadRequest(const TLoadRequest& request, const std::string& fileName) {
+  // The loader empties the model before anything else, even when it fails.
+  ui->actionFileSaveAs->setEnabled(false);
+  const bool loaded = FSession->Load(request);
+  FModelFile = loaded ? FSession->FileOf(*FSession->Request()) : std::string();
+  ui->actionFileSaveAs->setEnabled(loaded);
+  const std::string shown = FSession->DisplayPathOf(loaded ? *FSession->Request() : request);
+  if (!loaded) FailLoad(shown);
+  // The picker selects the entry next time; a file is named by its own name.
+  FModelEntry = request.Kind == TLoadRequest::FromFile ? fileName : request.File;
+  LoadTail(shown, fileName);
 }
 
 void TForm1::FailLoad(const std::string& shownName) {
@@ -412,6 +410,8 @@ void TForm1::FailLoad(const std::string& shownName) {
 void TForm1::ClearModelWindow() {
   EndPlayerMode();
   Model.Clear();
+  FSession->Forget();
+  OfferReload(false);
   ui->actionFileSaveAs->setEnabled(false);
   actionFileClearSkinExecute();
   ResetAnimationControls();
@@ -439,7 +439,9 @@ void TForm1::Confirm(const QString& text) {
 
 QString TForm1::DialogStartFolder() const {
   // Save As is offered exactly while a model is loaded.
-  if (ui->actionFileSaveAs->isEnabled() && FFromFile && !FModelDir.empty()) return QString::fromStdString(FModelDir);
+  const TModelOrigin& origin = FSession->Resolver().Origin;
+  if (ui->actionFileSaveAs->isEnabled() && origin.FromFile && !origin.ModelDir.empty())
+    return QString::fromStdString(origin.ModelDir);
   if (!FGameDir.empty()) return QString::fromStdString(FGameDir);
   return FModelDialogFolder;
 }
@@ -486,8 +488,7 @@ void TForm1::LoadTail(const std::string& displayPath, const std::string& fileNam
   ResetView();
   FitView();
   // 7, 8. "Lighting" stays as the user set it: the game lights every model.
-  // 9.
-  RecordModelOrigin();
+  // 9. The session recorded where the model came from.
   UpdateMaterials();
   ShowViewAtFirstLoad();
   // 10.
@@ -568,7 +569,7 @@ void TForm1::SetUpGeneralPage() {
 std::vector<std::string> TForm1::GameLimitWarnings() const {
   // Judged by the game of the search path's base folder: etmain, Enemy
   // Territory, while there is no game folder.
-  return VertexLimitWarnings(Model.Header, FCatalogue.Game.Folders().Base);
+  return VertexLimitWarnings(Model.Header, FSession->Game().Folders().Base);
 }
 
 void TForm1::ShowGameLimits() {
@@ -637,7 +638,7 @@ void TForm1::actionSettingsGamedirExecute() {
 void TForm1::actionSettingsModExecute() {
   if (FGameDir.empty()) return;
   QStringList mods{QStringLiteral("(none)")};
-  for (const std::string& mod : ModFolders(FCatalogue.Game.Folders())) mods << QString::fromStdString(mod);
+  for (const std::string& mod : ModFolders(FSession->Game().Folders())) mods << QString::fromStdString(mod);
   QInputDialog picker(this);
   picker.setObjectName(QStringLiteral("SelectModDialog"));
   picker.setWindowTitle(QStringLiteral("Mod"));
@@ -662,7 +663,7 @@ QString TForm1::GamePathDialogStart() const {
 void TForm1::SetGameDir(std::string path) {
   // 1.
   SetStatusText(QString());
-  FCatalogue.ClearGameShaders();
+  FSession->Catalogue().ClearGameShaders();
   // 2.
   if (path.empty()) return;
   path = IncludeTrailingSlash(path);
@@ -675,13 +676,12 @@ void TForm1::SetGameDir(std::string path) {
   if (!FGameMod.empty() && !fs::is_directory(FGameDir + FGameMod, error)) FGameMod.clear();
   SetBoxText(ui->leGameDir, QString::fromStdString(path));
   SetBoxText(ui->leGameMod, QString::fromStdString(FGameMod));
-  FCatalogue.Game.SetFolders({FGameDir, FGameBase, FGameMod});
-  FCatalogue.ScanGameShaders();
+  FSession->SetGame({FGameDir, FGameBase, FGameMod});
   UpdateMaterials();
   // The model shown is now judged by this folder's game.
   ShowGameLimits();
   // Damaged archives were skipped; the user learns which.
-  for (const std::string& damaged : FCatalogue.Game.Damaged()) SetStatusText(QString::fromStdString(damaged));
+  for (const std::string& damaged : FSession->Game().Damaged()) SetStatusText(QString::fromStdString(damaged));
 }
 
 void TForm1::EnableGameCommands() {

@@ -22,6 +22,7 @@
 #include "player/uAnimationCfg.h"
 #include "player/uPlayerPose.h"
 #include "playerparts/uPlayerParts.h"
+#include "session/uModelSession.h"
 #include "view/uAnimation.h"
 #include "view/uNavigation.h"
 #include "view/uRenderer.h"
@@ -75,7 +76,7 @@ public:
   // The single text of the status bar.
   void SetStatusText(const QString& text);
   // The picker lists the game's search path.
-  TGameSearchPath& GamePath() override { return FCatalogue.Game; }
+  TGameSearchPath& GamePath() override { return FSession->Game(); }
   std::string ModelEntry() const override { return FModelEntry; }
 
   // Each tick of TimerFPS; open so that a tick can be given without waiting
@@ -101,6 +102,15 @@ public:
   TProblemsPage& ProblemsPage() { return *FProblemsPage; }
   // Whether the shown model holds changes that were not saved.
   bool IsModified() const { return FModified; }
+  // View > "Reload": the recorded load run again, the game's scripts read
+  // again, the page, view, frame, playback and player's choices kept.
+  void ReloadModel();
+  // How many reloads (by hand or after a change on disk) have ended, well or
+  // not: a test waits on it.
+  int ReloadCount() const { return FReloadCount; }
+  // The files the shown model was read and resolved from are looked at now,
+  // as the watch timer does; a change reloads (or, with unsaved edits, asks).
+  void CheckWatchedFiles();
   // Save As wrote the model to path: the changes are saved.
   void ModelSaved(const std::string& path);
 
@@ -165,6 +175,13 @@ private:
   void OpenModelFile(const std::string& path);
   // Step 1 of the load from a file: no map shaders, no map archive.
   void ForgetMapArchive();
+  // The load of a request: the model read through the session (Save As
+  // offered while one is loaded), its tail, or FailLoad.
+  void LoadRequest(const TLoadRequest& request, const std::string& fileName);
+  // The reload's work; changed: the files that changed ("" by hand).
+  void Reload(const std::vector<std::string>& changed);
+  // The status bar's offer while unsaved edits keep a change out.
+  void OfferReload(bool offer);
   // The map-archive load; with archive given the picker lists it at once.
   void LoadFromMapArchive(const std::string& archive = {});
   // A load that failed on a file that is no model: the window as after Clear,
@@ -214,7 +231,6 @@ private:
   QString ExecuteOpenDialog(const TOpenDialog& options);
   void CreateMaterials();
   void UpdateMaterials();
-  void RecordModelOrigin();
   void RebuildShaderList();
   // After the game folder changed away from the sample game beside the
   // program, the sample's own shader list leaves the shader list (the
@@ -436,22 +452,14 @@ private:
   std::string FGameMod;                       // the mod folder of FGameDir; empty when none
   std::string FTmpDir;
   TExtractionFolder FExtractionFolder; // FTmpDir while it is the program's own
-  std::string FModelDir;
-  // The file name the model open dialog holds: the chosen model after a load
-  // from a file, empty after a cancel or a load from an archive.
-  std::string FModelDialogFileName;
   // The file the current model was loaded from (an extracted one for an
   // archive entry): Save As proposes its name for a compressed model.
   std::string FModelFile;
-  // Where the current model came from.
-  bool FFromFile = false;
-  bool FFromGame = true;
-  bool FFromMap = false;
-  float FGamma = 1.0f;
+  float FGamma = 1.0f; // View > "Software Gamma"
 
-  // The materials: the catalogue over the three program-wide catalogues, the
-  // resolution, and where the shown model came from.
-  TShaderCatalogue FCatalogue{ListShaders, MapShaders, GameShaders};
+  // The materials: the model session (the load request, the catalogue over
+  // the three program-wide catalogues, the resolution, where the shown model
+  // came from) with the window's texture store and report lists.
   TGLTextureStore FMaterialTextures;
   // What resolution loads images through: FMaterialTextures, measuring each
   // image for the Problems page.
@@ -459,8 +467,14 @@ private:
   std::unique_ptr<TStatusLine> FStatusLine;
   std::unique_ptr<TComboList> FShaderNameFoundList;
   std::unique_ptr<TComboList> FShaderFileList;
-  std::unique_ptr<TMaterialResolver> FResolver;
-  TModelOrigin FModelOrigin;
+  std::unique_ptr<TModelSession> FSession;
+  // Seeing edits: the files are looked at on each tick; a change kept out by
+  // unsaved edits waits for the user's answer in the status bar.
+  QTimer FWatchTimer;
+  int FReloadCount = 0;
+  QWidget* FReloadOffer = nullptr;
+  std::vector<std::string> FPendingChanges; // what the offer would reload
+  QAction* actionViewReload = nullptr;
 
   // The 3D view: its OpenGL object, the panel its frames show on, the view
   // and animation state.

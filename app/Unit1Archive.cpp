@@ -11,7 +11,6 @@
 #include "app/Unit1.h"
 
 #include "app/uErrorGuard.h"
-#include "archive/PK3Archive.h"
 #include "materials/uTextRules.h"
 #include "model/uMD3.h"
 
@@ -36,11 +35,9 @@ std::optional<std::string> PickArchiveEntry(TdlgPK3& picker, TPK3PickerMode mode
 }
 
 // The game's copy of a picked entry, as a file to read.
-std::string TakeGameEntry(TGameSearchPath& game, const std::string& entry, const std::string& tmpDir,
-                          std::string& shown) {
+std::string TakeGameEntry(TGameSearchPath& game, const std::string& entry, const std::string& tmpDir) {
   const TSearchEntry* found = game.Find(entry);
   if (!found) throw std::runtime_error(entry + " is not in the game");
-  shown = found->Shown();
   return game.Extract(*found, tmpDir);
 }
 
@@ -49,11 +46,10 @@ std::string TakeGameEntry(TGameSearchPath& game, const std::string& entry, const
 void TForm1::actionFileLoadfrompk3Execute() {
   if (!MayDiscardChanges()) return;
   // 1.
-  FCatalogue.ClearMapShaders();
+  FSession->ForgetMap();
   // 2.
   if (FGameDir.empty()) return;
   // 3-5.
-  FModelDialogFileName.clear();
   const std::optional<std::string> entry = PickArchiveEntry(*dlgPK3, pmGameModel);
   if (!entry) return;
   LoadGameModel(*entry);
@@ -63,19 +59,8 @@ void TForm1::LoadGameModel(const std::string& entry) {
   // 6.
   const TBusyCursor busy;
   repaint();
-  // 7. (The open dialog's file name is empty since step 3.)
-  FFromFile = false;
-  FFromGame = true;
-  FFromMap = false;
-  FModelDir.clear();
-  // 8.
-  std::string shown;
-  const std::string file = TakeGameEntry(FCatalogue.Game, entry, FTmpDir, shown);
-  // 9.
-  if (!LoadModelRecords(file)) FailLoad(shown);
-  // 10.
-  FModelEntry = entry;
-  LoadTail(shown, FileNamePart(entry));
+  // 7-10. The session records where the model came from.
+  LoadRequest({TLoadRequest::FromGame, entry, {}}, FileNamePart(entry));
 }
 
 void TForm1::actionFileLoadfrommappk3Execute() {
@@ -85,31 +70,17 @@ void TForm1::actionFileLoadfrommappk3Execute() {
 void TForm1::LoadFromMapArchive(const std::string& archive) {
   if (!MayDiscardChanges()) return;
   // 1.
-  FCatalogue.ClearMapShaders();
+  FSession->ForgetMap();
   // 2. The map command needs the game folder too.
   if (FGameDir.empty()) return;
   // 3-5.
-  FModelDialogFileName.clear();
   const std::optional<std::string> entry = PickArchiveEntry(*dlgPK3, pmMapModel, archive);
   if (!entry || dlgPK3->FMapArchive.empty()) return;
   // 6.
   const TBusyCursor busy;
   repaint();
-  // 7. (The open dialog's file name is empty since step 3.)
-  FFromFile = false;
-  FFromGame = false;
-  FFromMap = true;
-  FModelDir.clear();
-  // 8. The map's shader scripts first, then the model.
-  const std::string mapDir = FTmpDir + kMapFolder;
-  ExtractEntry(dlgPK3->FMapArchive, mapDir, *entry, {"scripts/*.shader"});
-  // 9.
-  FCatalogue.ScanMapShaders();
-  // 10.
-  if (!LoadModelRecords(mapDir + *entry)) FailLoad(kMapSource + "/" + *entry);
-  // 11.
-  FModelEntry = *entry;
-  LoadTail(kMapSource + "/" + *entry, FileNamePart(*entry));
+  // 7-11. The map's shader scripts first, then the model.
+  LoadRequest({TLoadRequest::FromMap, *entry, dlgPK3->FMapArchive}, FileNamePart(*entry));
 }
 
 void TForm1::LoadPlayerFromGame() {
@@ -118,7 +89,7 @@ void TForm1::LoadPlayerFromGame() {
   if (!entry) return;
   const TBusyCursor busy;
   repaint();
-  LoadPlayer(PlayerFolderFromGame(*entry, FCatalogue.Game, FTmpDir));
+  LoadPlayer(PlayerFolderFromGame(*entry, FSession->Game(), FTmpDir));
 }
 
 void TForm1::actionFileSelectSkinfrompk3Execute() {
@@ -130,8 +101,7 @@ void TForm1::actionFileSelectSkinfrompk3Execute() {
   // 4.
   const TBusyCursor busy;
   repaint();
-  std::string shown;
-  const std::string file = TakeGameEntry(FCatalogue.Game, *entry, FTmpDir, shown);
+  const std::string file = TakeGameEntry(FSession->Game(), *entry, FTmpDir);
   // 5.
   LoadSkin(file);
 }

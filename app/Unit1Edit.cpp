@@ -105,7 +105,8 @@ void TForm1::actionFileSaveAsExecute() {
   // A compressed model is offered as an MD3: its own name with that
   // extension, in its folder when it came from one.
   if (std::equal(Model.FileIdent, Model.FileIdent + sizeof Model.FileIdent, kMDCIdent) && !FModelFile.empty()) {
-    if (!FModelDir.empty()) dialog.setDirectory(QString::fromStdString(FModelDir));
+    const std::string& folder = FSession->Resolver().Origin.ModelDir;
+    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
     dialog.selectFile(QString::fromStdString(std::filesystem::path(FModelFile).stem().string() + ".md3"));
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

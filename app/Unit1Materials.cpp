@@ -1,6 +1,7 @@
-// The main window's side of the materials: the shader catalogue of the game,
-// the map and the user's shader list, the skin and shader-list commands, and
-// the material update with its status line, report lists and textures.
+// The main window's side of the materials: the model session with the shader
+// catalogue of the game, the map and the user's shader list, the skin and
+// shader-list commands, the material update with its status line, report
+// lists and textures, and the reload when the files read change on disk.
 
 #include "app/Unit1.h"
 
@@ -14,7 +15,12 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <vector>
@@ -22,21 +28,57 @@
 namespace fs = std::filesystem;
 
 void TForm1::CreateMaterials() {
-  FCatalogue.TmpDir = FTmpDir;
   FStatusLine = std::make_unique<TStatusLine>(*this);
   FShaderNameFoundList = std::make_unique<TComboList>(ui->cbShaderNameFound);
   FShaderFileList = std::make_unique<TComboList>(ui->cbShaderFile);
-  FCatalogue.SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
   FMeasuredTextures.HandOnTo(FMaterialTextures);
-  FResolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, FCatalogue, FMeasuredTextures,
-                                                  static_cast<IMaterialHost*>(this));
-  FResolver->SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
+  FSession = std::make_unique<TModelSession>(Model, Materials, Skin, FMeasuredTextures,
+                                             static_cast<IMaterialHost*>(this), FTmpDir);
+  FSession->Catalogue().SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
+  FSession->Resolver().SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
+
+  // View > "Reload", and the look at the files read a few times a second: a
+  // look at their size and time follows editors that write a new file and
+  // rename it over the old one as well as those that write in place.
+  actionViewReload = new QAction(QStringLiteral("&Reload"), this);
+  actionViewReload->setObjectName(QStringLiteral("actionViewReload"));
+  actionViewReload->setShortcut(QKeySequence(Qt::Key_F5));
+  ui->menuView->addAction(actionViewReload);
+  ConnectGuarded(actionViewReload, &QAction::triggered, this, [this] { ReloadModel(); });
+  FWatchTimer.setInterval(300);
+  connect(&FWatchTimer, &QTimer::timeout, this, [this] { RunGuarded(this, [this] { CheckWatchedFiles(); }); });
+  FWatchTimer.start();
+  // The offer made while unsaved edits keep a change on disk out.
+  FReloadOffer = new QWidget(this);
+  auto* layout = new QHBoxLayout(FReloadOffer);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const auto button = [this, layout](const char* name, const QString& text) {
+    auto* pushed = new QPushButton(text, FReloadOffer);
+    pushed->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(pushed);
+    return pushed;
+  };
+  QPushButton* discard = button("bReloadDiscard", QStringLiteral("Reload"));
+  QPushButton* keep = button("bReloadKeep", QStringLiteral("Keep"));
+  ConnectGuarded(discard, &QPushButton::clicked, this, [this] {
+    OfferReload(false);
+    SetModified(false);
+    Reload(std::exchange(FPendingChanges, {}));
+  });
+  ConnectGuarded(keep, &QPushButton::clicked, this, [this] {
+    OfferReload(false);
+    FPendingChanges.clear();
+    SetStatusText(QStringLiteral("The edits are kept; the file on disk is not read"));
+  });
+  // In the status bar only while offered, so that it takes no room otherwise.
+  FReloadOffer->hide();
 }
 
 void TForm1::UpdateMaterials() {
-  FResolver->Origin = FModelOrigin;
-  FResolver->Gamma = FGamma;
-  FResolver->UpdateMaterials();
+  FSession->Gamma = FGamma;
+  FSession->UpdateMaterials();
+  // What the update read is what a change on disk is looked for in.
+  FSession->Stamp();
   // A player's other parts and its weapon follow every change of what
   // materials are resolved from (skins, gamma, shader list, game folder).
   ResolvePlayerParts();
@@ -45,20 +87,6 @@ void TForm1::UpdateMaterials() {
       Latin1ToUtf8(MaterialSummary(CountMaterials(Materials, Model.Header.Surfaces.size()))));
   if (!FMaterialSummary.isEmpty()) SetStatusText(FMaterialSummary);
   ShowProblems();
-}
-
-// Where the model just loaded came from, kept for every later update of its
-// materials: what the picker or the open dialog hold later (a cancelled pick,
-// a skin taken from the game archive) must not move where its images are
-// looked for.
-void TForm1::RecordModelOrigin() {
-  FModelOrigin = TModelOrigin{.FromFile = FFromFile,
-                              .FromGame = FFromGame,
-                              .FromMap = FFromMap,
-                              .ModelDir = FModelDir,
-                              .ModelDialogFileName = FModelDialogFileName,
-                              .MapArchive = dlgPK3->FMapArchive,
-                              .EntryFolder = dlgPK3->FEntryFolder};
 }
 
 // IMaterialHost: the window's steps inside the update.
@@ -103,12 +131,12 @@ void TForm1::ForgetSampleShaderList(const std::string& previousGameDir) {
 void TForm1::RebuildShaderListCatalogue() {
   std::vector<std::string> items;
   for (int i = 0; i < ui->cbShaderList->count(); ++i) items.push_back(ui->cbShaderList->itemText(i).toStdString());
-  FCatalogue.RebuildShaderList(items);
+  FSession->SetShaderList(items);
 }
 
 void TForm1::LoadSkin(const std::string& path) {
   // 1.
-  Skin.clear();
+  FSession->ClearSkin();
   // 2.
   std::error_code error;
   if (path.empty() || !fs::is_regular_file(path, error)) return;
@@ -120,7 +148,7 @@ void TForm1::LoadSkin(const std::string& path) {
   //       shown after it.
   std::exception_ptr failure;
   try {
-    ReadSkinFile(path, Skin);
+    FSession->ReadSkin(path);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
@@ -162,7 +190,7 @@ void TForm1::actionFileClearSkinExecute() {
 }
 
 void TForm1::ClearSkin() {
-  Skin.clear();
+  FSession->ClearSkin();
   ui->leSkinFile->clear();
   ui->leSkin->clear();
   UpdateMaterials();
@@ -186,4 +214,85 @@ void TForm1::actionFileClearshaderlistExecute() {
   ui->cbShaderList->clear();
   RebuildShaderList();
   Confirm(QStringLiteral("Shader list cleared"));
+}
+
+// ---------------------------------------------------------------------------
+// Seeing edits
+
+void TForm1::OfferReload(bool offer) {
+  if (!FReloadOffer || offer == FReloadOffer->isVisible()) return;
+  if (offer) {
+    ui->StatusBar->addPermanentWidget(FReloadOffer);
+    FReloadOffer->show();
+  } else {
+    ui->StatusBar->removeWidget(FReloadOffer);
+    FReloadOffer->hide();
+  }
+}
+
+void TForm1::CheckWatchedFiles() {
+  std::vector<std::string> changed = FSession->Changed();
+  if (changed.empty()) return;
+  if (!FModified) return Reload(changed);
+  // Unsaved edits are never thrown away unasked: the user chooses.
+  FPendingChanges.insert(FPendingChanges.end(), changed.begin(), changed.end());
+  FSession->Stamp();
+  SetStatusText(QString::fromStdString(FSession->Shown(changed.front())) +
+                QStringLiteral(" changed on disk: Reload (discarding the edits) or Keep them"));
+  OfferReload(true);
+}
+
+void TForm1::ReloadModel() {
+  if (!MayDiscardChanges()) return;
+  SetModified(false);
+  OfferReload(false);
+  FPendingChanges.clear();
+  Reload({});
+}
+
+void TForm1::Reload(const std::vector<std::string>& changed) {
+  const struct TCountReload {
+    int& Count;
+    ~TCountReload() { ++Count; }
+  } counted{FReloadCount};
+  const TBusyCursor busy;
+  // By hand everything is read again; otherwise the model only when its own
+  // file (or archive) changed.
+  const auto modelFile = std::find_if(changed.begin(), changed.end(),
+                                      [this](const std::string& file) { return FSession->IsModelFile(file); });
+  const bool reloadModel = changed.empty() || modelFile != changed.end();
+  const int32_t frames = static_cast<int32_t>(Model.Header.NumFrames);
+  const int frame = CurrentFrame;
+  const bool playing = ui->cbPlay->isChecked();
+  std::string error;
+  const bool read = FSession->Reload(reloadModel && FSession->Request().has_value(), changed.empty(), error);
+  // Looked at again from here: a broken write is reported once, and the
+  // next write is a change again.
+  FSession->Stamp();
+  if (!read) {
+    SetStatusText(QString::fromStdString(error) + QStringLiteral(" (the last good model stays)"));
+    return;
+  }
+  if (reloadModel && FSession->Request()) {
+    // The pages show the new model; the page, the camera, the frame and the
+    // playback stay as they were.
+    SetBoxText(ui->leName, QString::fromStdString(FSession->DisplayPathOf(*FSession->Request())));
+    ShowHeader();
+    if (static_cast<int32_t>(Model.Header.NumFrames) != frames) {
+      ResetAnimationControls();
+      ui->cbPlay->setChecked(playing && ui->gbAnimationControls->isEnabled());
+    }
+    ui->actionFileSaveAs->setEnabled(true);
+  }
+  UpdateMaterials();
+  GoToFrame(frame);
+  RequestFrame();
+  const std::string shown = changed.empty() ? std::string()
+                                            : FSession->Shown(modelFile != changed.end() ? *modelFile : changed.front());
+  if (changed.empty())
+    Confirm(QStringLiteral("Reloaded"));
+  else
+    Confirm(QString::fromStdString(shown) +
+            (modelFile != changed.end() ? QStringLiteral(" changed: model updated")
+                                        : QStringLiteral(" changed: materials updated")));
 }

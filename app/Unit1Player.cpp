@@ -149,11 +149,10 @@ void TForm1::LoadPlayer(const TPlayerFolder& folder) {
   TPlayerMode player;
   player.Folder = folder;
   player.Animations = ReadAnimationCfg(ReadPlayerText(*cfgPath));
-  const std::vector<std::string> weapons = FGameDir.empty() ? std::vector<std::string>() : PlayerWeapons(FCatalogue.Game);
+  const std::vector<std::string> weapons = FGameDir.empty() ? std::vector<std::string>() : PlayerWeapons(FSession->Game());
 
   // The lower part is the model the pages show first.
   ForgetMapArchive();
-  FModelDialogFileName.clear();
   const std::string lowerFile = LoadPlayerPartAsModel(TPlayerPart::Lower, folder);
   LoadTail(ShownFile(folder, lowerFile), lowerFile);
   FPlayer = std::move(player);
@@ -169,7 +168,7 @@ void TForm1::LoadPlayer(const TPlayerFolder& folder) {
 void TForm1::ShowPlayer(const std::vector<std::string>& weapons) {
   const TPlayerFolder& folder = FPlayer->Folder;
   // Every part's materials are looked for where the player came from.
-  FModelOrigin = folder.Origin;
+  FSession->SetOrigin(folder.Origin);
 
   cbPlayerPart->clear();
   for (TPlayerPart which : kBodyParts)
@@ -208,10 +207,7 @@ std::string TForm1::LoadPlayerPartAsModel(TPlayerPart which, const TPlayerFolder
   if (!path) throw TPlayerError("no " + name + " in \"" + folder.Shown + "\"");
   const std::string file = fs::path(*path).filename().string();
   if (!LoadModelRecords(*path)) FailLoad(ShownFile(folder, file));
-  FFromFile = folder.Origin.FromFile;
-  FFromGame = folder.Origin.FromGame;
-  FFromMap = false;
-  FModelDir = folder.Origin.FromFile ? folder.Files : std::string();
+  FSession->SetOrigin(folder.Origin);
   FModelEntry = folder.Origin.FromGame ? folder.Origin.EntryFolder + file : file;
   return file;
 }
@@ -289,8 +285,8 @@ void TForm1::LoadPlayerWeaponChoice() {
   cbPlayerWeapon->setCurrentIndex(0);
   if (chosen > 0) {
     const TBusyCursor busy;
-    FPlayer->Weapon = LoadPlayerWeapon(cbPlayerWeapon->itemText(chosen).toStdString(), FCatalogue.Game, FTmpDir);
-    FPlayer->Weapon->Resolve(FCatalogue, FMaterialTextures, FGamma);
+    FPlayer->Weapon = LoadPlayerWeapon(cbPlayerWeapon->itemText(chosen).toStdString(), FSession->Game(), FTmpDir);
+    FPlayer->Weapon->Resolve(FSession->Catalogue(), FMaterialTextures, FGamma);
     cbPlayerWeapon->setCurrentIndex(chosen);
   }
   PosePlayerParts();
@@ -320,8 +316,8 @@ const TPlayerPartFiles* TForm1::PlayerPartFiles(TPlayerPart which) const {
 
 void TForm1::ResolvePlayerParts() {
   if (!FPlayer) return;
-  for (const auto& part : FPlayer->Parts) part->Resolve(FCatalogue, FMaterialTextures, FGamma);
-  if (FPlayer->Weapon) FPlayer->Weapon->Resolve(FCatalogue, FMaterialTextures, FGamma);
+  for (const auto& part : FPlayer->Parts) part->Resolve(FSession->Catalogue(), FMaterialTextures, FGamma);
+  if (FPlayer->Weapon) FPlayer->Weapon->Resolve(FSession->Catalogue(), FMaterialTextures, FGamma);
 }
 
 void TForm1::PosePlayerParts() {

@@ -26,18 +26,19 @@ void TForm1::SetUpProblemsPage() {
 void TForm1::ShowProblems() {
   // Save As is offered exactly while a model is loaded.
   if (!ui->actionFileSaveAs->isEnabled()) return FProblemsPage->ShowNoModel();
+  const TModelOrigin& origin = FSession->Resolver().Origin;
   const TModelCheckInput input{
-      .Base = JudgedBase(FCatalogue.Game),
-      .LookedUp = !FCatalogue.Game.Empty() || ui->cbShaderList->count() != 0 || FFromMap,
-      .Place = {.Kind = FFromFile  ? TCheckedPlace::File
-                        : FFromMap ? TCheckedPlace::MapEntry
-                                   : TCheckedPlace::GameEntry,
-                .Path = FFromFile ? FModelFile : FModelEntry,
-                .Game = &FCatalogue.Game,
+      .Base = JudgedBase(FSession->Game()),
+      .LookedUp = !FSession->Game().Empty() || ui->cbShaderList->count() != 0 || origin.FromMap,
+      .Place = {.Kind = origin.FromFile  ? TCheckedPlace::File
+                        : origin.FromMap ? TCheckedPlace::MapEntry
+                                         : TCheckedPlace::GameEntry,
+                .Path = origin.FromFile ? FModelFile : FModelEntry,
+                .Game = &FSession->Game(),
                 .TmpDir = FTmpDir},
       .Skin = &Skin,
       .Images = FMeasuredTextures.StageSizes(Materials),
-      .StageImages = FResolver->StageImages()};
+      .StageImages = FSession->Resolver().StageImages()};
   FProblemsPage->Show(CheckModel(Model.Header, Materials, input));
 }
 

@@ -376,9 +376,10 @@ void TForm1::WriteViewSettings(CSimpleIniA& ini) const {
 QString TForm1::ProposedPictureFile() const {
   // The folder of the last picture, else the model's own folder when it came
   // from one, else the user's home.
-  const QString folder = !FPictureFolder.isEmpty() ? FPictureFolder
-                         : FFromFile && !FModelDir.empty() ? QString::fromStdString(FModelDir)
-                                                            : QDir::homePath();
+  const TModelOrigin& origin = FSession->Resolver().Origin;
+  const QString folder = !FPictureFolder.isEmpty()                 ? FPictureFolder
+                         : origin.FromFile && !origin.ModelDir.empty() ? QString::fromStdString(origin.ModelDir)
+                                                                       : QDir::homePath();
   const std::string model = fs::path(FModelEntry).stem().string();
   const QString name = model.empty() ? QStringLiteral("view.png")
                                      : QString::fromStdString(model) +

@@ -127,6 +127,12 @@ std::vector<TGameSearchPath::TLayerStamp> TGameSearchPath::ArchivesNow() const {
   return archives;
 }
 
+std::vector<std::string> TGameSearchPath::Archives() const {
+  std::vector<std::string> archives;
+  for (const TLayerStamp& layer : FStamps) archives.push_back(layer.Archive);
+  return archives;
+}
+
 void TGameSearchPath::Refresh() {
   if (ArchivesNow() != FStamps) Build();
 }

@@ -99,6 +99,8 @@ public:
   const std::vector<std::string>& Damaged() const { return FDamaged; }
   // The archives read, lowest first, as shown.
   const std::vector<std::string>& Sources() const { return FSources; }
+  // The full paths of the archives of the base and the mod, as last listed.
+  std::vector<std::string> Archives() const;
 
   // The copy the game reads of name (letter case and "\" or "/" ignored).
   const TSearchEntry* Find(std::string_view name) const;

@@ -62,17 +62,17 @@ private:
 } // namespace
 
 void ForEachModel(TCliSession& session, const std::vector<std::string>& maps,
-                  const std::function<void(const TModelSource&, const std::string& failure)>& visit) {
-  std::vector<TModelSource> gameModels = session.ExtractGameModels();
-  std::vector<std::vector<TModelSource>> mapModels;
+                  const std::function<void(const TLoadRequest&, const std::string& failure)>& visit) {
+  std::vector<TLoadRequest> gameModels = session.ExtractGameModels();
+  std::vector<std::vector<TLoadRequest>> mapModels;
   std::size_t total = gameModels.size();
   for (const std::string& map : maps) {
-    mapModels.push_back(ModelsOf(map, TModelSource::FromMap));
+    mapModels.push_back(ModelsOf(map, TLoadRequest::FromMap));
     total += mapModels.back().size();
   }
   TProgressBar progress(total);
   std::size_t done = 0;
-  const auto handle = [&](const TModelSource& source) {
+  const auto handle = [&](const TLoadRequest& source) {
     progress.Show(done, source.File);
     std::string failure;
     try {
@@ -83,10 +83,10 @@ void ForEachModel(TCliSession& session, const std::vector<std::string>& maps,
     visit(source, failure);
     progress.Show(++done, source.File);
   };
-  for (const TModelSource& source : gameModels) handle(source);
+  for (const TLoadRequest& source : gameModels) handle(source);
   for (std::size_t m = 0; m < maps.size(); ++m) {
     if (mapModels[m].empty()) continue;
     session.ExtractMapModels(maps[m]);
-    for (const TModelSource& source : mapModels[m]) handle(source);
+    for (const TLoadRequest& source : mapModels[m]) handle(source);
   }
 }

@@ -28,4 +28,4 @@ std::string CheckAllArgs(const TAllArgs& all, const TMaterialArgs& model);
 // A progress bar goes to standard error when that is a terminal. Archive
 // errors in listing or extracting a whole archive are raised.
 void ForEachModel(TCliSession& session, const std::vector<std::string>& maps,
-                  const std::function<void(const TModelSource&, const std::string& failure)>& visit);
+                  const std::function<void(const TLoadRequest&, const std::string& failure)>& visit);

@@ -68,7 +68,7 @@ int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMa
   if (const int taken = TakeGameOption(args, i, out.Game, out.Base, out.Mod, error); taken != 0) return taken;
   const std::string& arg = args[i];
   // count: how many of the arguments from args[i] on name the model.
-  const auto takeSource = [&](TModelSource::TKind kind, std::size_t first, std::size_t count) {
+  const auto takeSource = [&](TLoadRequest::TKind kind, std::size_t first, std::size_t count) {
     if (out.HasSource) {
       error = "more than one model given";
       return -1;
@@ -79,14 +79,14 @@ int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMa
     }
     out.HasSource = true;
     out.Source.Kind = kind;
-    if (kind == TModelSource::FromMap) out.Source.MapArchive = args[first++];
+    if (kind == TLoadRequest::FromMap) out.Source.MapArchive = args[first++];
     out.Source.File = args[first];
     i = first;
     return 1;
   };
-  if (arg == "--from-game") return takeSource(TModelSource::FromGame, i + 1, 1);
-  if (arg == "--from-map") return takeSource(TModelSource::FromMap, i + 1, 2);
-  if (!arg.empty() && arg[0] != '-') return takeSource(TModelSource::FromFile, i, 1);
+  if (arg == "--from-game") return takeSource(TLoadRequest::FromGame, i + 1, 1);
+  if (arg == "--from-map") return takeSource(TLoadRequest::FromMap, i + 1, 2);
+  if (!arg.empty() && arg[0] != '-') return takeSource(TLoadRequest::FromFile, i, 1);
   if (arg == "--images-beside-model") {
     out.ImagesBesideModel = true;
     return 1;
@@ -112,17 +112,13 @@ TCliSession::TCliSession(ITextureStore& store) {
   FAppDir = pattern + "/";
   FTmpDir = FAppDir + "tmp/";
   fs::create_directories(FTmpDir + kMapFolder);
-  FCatalogue.TmpDir = FTmpDir;
-  FCatalogue.SetReporting(this, &ShaderNameFound, &ShaderFile);
-  FResolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, FCatalogue, store, static_cast<IMaterialHost*>(this));
-  FResolver->SetReporting(this, &ShaderNameFound, &ShaderFile);
+  FSession = std::make_unique<TModelSession>(Model, Materials, Skin, store, static_cast<IMaterialHost*>(this), FTmpDir);
+  Catalogue().SetReporting(this, &ShaderNameFound, &ShaderFile);
+  Resolver().SetReporting(this, &ShaderNameFound, &ShaderFile);
 }
 
 TCliSession::~TCliSession() {
-  FResolver->FreeMaterialTextures();
-  FCatalogue.ClearGameShaders();
-  FCatalogue.ClearMapShaders();
-  FCatalogue.ClearListShaders();
+  FSession.reset();
   std::error_code error;
   fs::remove_all(FAppDir, error);
 }
@@ -136,8 +132,7 @@ std::string TCliSession::Shown(const std::string& text) const {
 
 int TCliSession::SetGame(const std::string& folder, const std::string& base, const std::string& mod,
                          std::string& error) {
-  FCatalogue.ClearGameShaders();
-  FCatalogue.Game.Clear();
+  FSession->SetGame({});
   const std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   const std::optional<std::string> found = GameBaseOf(folder, base, error);
   if (!found) return 2;
@@ -146,127 +141,75 @@ int TCliSession::SetGame(const std::string& folder, const std::string& base, con
     error = "\"" + folder + "\" has no mod folder \"" + mod + "\"";
     return 2;
   }
-  FCatalogue.Game.SetFolders({fs::absolute(path).string(), *found, mod});
-  FCatalogue.ScanGameShaders();
+  FSession->SetGame({path, *found, mod});
   UpdateMaterials();
   return 0;
 }
 
 void TCliSession::SetShaderList(const std::vector<std::string>& files) {
-  FCatalogue.RebuildShaderList(files);
+  FSession->SetShaderList(files);
   UpdateMaterials();
 }
 
 void TCliSession::IndexMapScripts(const std::string& mapArchive) {
   ExtractFromArchive(mapArchive, FTmpDir + kMapFolder, {"scripts/*.shader"});
-  FCatalogue.ScanMapShaders();
+  Catalogue().ScanMapShaders();
 }
 
-std::string TCliSession::DisplayPathOf(const TModelSource& source) const {
-  switch (source.Kind) {
-  case TModelSource::FromGame:
-    if (const TSearchEntry* entry = FCatalogue.Game.Find(source.File)) return entry->Shown();
-    return FCatalogue.Game.Folders().Base + "/" + source.File;
-  case TModelSource::FromMap:
-    return kMapSource + "/" + source.File;
-  case TModelSource::FromFile:
-    break;
-  }
-  return source.File;
-}
-
-std::string TCliSession::GameFile(const std::string& entry) const {
-  const TSearchEntry* found = FCatalogue.Game.Find(entry);
-  return found && found->Archive.empty() ? found->File : FTmpDir + entry;
-}
-
-bool TCliSession::Load(const TModelSource& source) {
-  FCatalogue.ClearMapShaders();
-  switch (source.Kind) {
-  case TModelSource::FromFile:
-    break;
-  case TModelSource::FromGame: {
-    FCatalogue.Game.Refresh();
-    const TSearchEntry* entry = FCatalogue.Game.Find(source.File);
-    if (!entry) throw std::runtime_error(source.File + " is not in the game");
-    FCatalogue.Game.Extract(*entry, FTmpDir);
-    break;
-  }
-  case TModelSource::FromMap:
-    ExtractEntry(source.MapArchive, FTmpDir + kMapFolder, source.File, {"scripts/*.shader"});
-    FCatalogue.ScanMapShaders();
-    break;
-  }
-  return LoadExtracted(source);
-}
-
-bool TCliSession::LoadExtracted(const TModelSource& source) {
-  TModelOrigin origin;
-  switch (source.Kind) {
-  case TModelSource::FromFile:
-    if (!Model.LoadFromFile(source.File)) return false;
-    origin.FromFile = true;
-    origin.ModelDialogFileName = fs::absolute(source.File).string();
-    origin.ModelDir = FolderPart(origin.ModelDialogFileName);
-    break;
-  case TModelSource::FromGame:
-    if (!Model.LoadFromFile(GameFile(source.File))) return false;
-    origin.FromGame = true;
-    origin.EntryFolder = FolderPart(source.File);
-    break;
-  case TModelSource::FromMap:
-    if (!Model.LoadFromFile(FTmpDir + kMapFolder + source.File)) return false;
-    origin.FromMap = true;
-    origin.MapArchive = fs::absolute(source.MapArchive).string();
-    origin.EntryFolder = FolderPart(source.File);
-    break;
-  }
+bool TCliSession::Load(const TLoadRequest& source) {
+  if (!FSession->Load(source)) return false;
   DisplayPath = DisplayPathOf(source);
-  FResolver->Origin = origin;
   UpdateMaterials();
   return true;
 }
 
-std::vector<TModelSource> TCliSession::ExtractGameModels() {
-  FCatalogue.Game.Refresh();
-  std::vector<TModelSource> models;
-  for (const TSearchEntry* entry : FCatalogue.Game.List(kModelMasks)) {
-    FCatalogue.Game.Extract(*entry, FTmpDir);
-    models.push_back({TModelSource::FromGame, entry->Name, {}});
+bool TCliSession::LoadExtracted(const TLoadRequest& source) {
+  if (!FSession->LoadExtracted(source)) return false;
+  DisplayPath = DisplayPathOf(source);
+  UpdateMaterials();
+  return true;
+}
+
+std::vector<TLoadRequest> TCliSession::ExtractGameModels() {
+  Game().Refresh();
+  std::vector<TLoadRequest> models;
+  for (const TSearchEntry* entry : Game().List(kModelMasks)) {
+    Game().Extract(*entry, FTmpDir);
+    models.push_back({TLoadRequest::FromGame, entry->Name, {}});
   }
   return models;
 }
 
 void TCliSession::ExtractMapModels(const std::string& mapArchive) {
   // Only this map's scripts may be indexed: the previous map's files go.
-  FCatalogue.ClearMapShaders();
+  FSession->ForgetMap();
   fs::remove_all(FTmpDir + kMapFolder);
   fs::create_directories(FTmpDir + kMapFolder);
   std::vector<std::string> masks = {"scripts/*.shader"};
   masks.insert(masks.end(), kModelMasks.begin(), kModelMasks.end());
   ExtractMasks(mapArchive, FTmpDir + kMapFolder, masks);
-  FCatalogue.ScanMapShaders();
+  Catalogue().ScanMapShaders();
 }
 
-std::vector<TModelSource> ModelsOf(const std::string& archive, TModelSource::TKind kind) {
-  std::vector<TModelSource> models;
+std::vector<TLoadRequest> ModelsOf(const std::string& archive, TLoadRequest::TKind kind) {
+  std::vector<TLoadRequest> models;
   for (const TPK3FolderNode& node : ListArchiveTree(archive, kModelMasks))
     for (const std::string& file : node.Files)
-      models.push_back({kind, node.Folder + file, kind == TModelSource::FromMap ? archive : std::string()});
+      models.push_back({kind, node.Folder + file, kind == TLoadRequest::FromMap ? archive : std::string()});
   return models;
 }
 
 void TCliSession::LoadSkin(const std::string& path) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) throw std::runtime_error("no skin file \"" + path + "\"");
-  ReadSkinFile(path, Skin);
+  FSession->ReadSkin(path);
   UpdateMaterials();
 }
 
 void TCliSession::UpdateMaterials() {
-  FResolver->Gamma = Gamma;
-  FResolver->UpdateMaterials();
-  if (ImagesBesideModel && FCatalogue.Game.Empty() && FResolver->Origin.FromFile) TakeImagesBesideModel();
+  FSession->Gamma = Gamma;
+  FSession->UpdateMaterials();
+  if (ImagesBesideModel && Game().Empty() && Resolver().Origin.FromFile) TakeImagesBesideModel();
 }
 
 void TCliSession::TakeImagesBesideModel() {
@@ -279,12 +222,12 @@ void TCliSession::TakeImagesBesideModel() {
     if (surfaces[i].NumShaders != 1 || surfaces[i].Shaders.size() != 1) continue;
     const std::string base = FileNamePart(SlashForm(NameFromField(surfaces[i].Shaders[0].Name)));
     std::string image;
-    if (base.empty() || !FResolver->FindTextureFile(static_cast<int>(i), FResolver->Origin.ModelDir + base, image))
+    if (base.empty() || !Resolver().FindTextureFile(static_cast<int>(i), Resolver().Origin.ModelDir + base, image))
       continue;
-    FResolver->AddDirectTexture(static_cast<int>(i), image);
+    Resolver().AddDirectTexture(static_cast<int>(i), image);
     found = true;
   }
-  if (found) FResolver->CreateTextures();
+  if (found) Resolver().CreateTextures();
 }
 
 int TCliSession::Prepare(const TMaterialArgs& args, bool needsGame, std::string& error) {
@@ -294,7 +237,7 @@ int TCliSession::Prepare(const TMaterialArgs& args, bool needsGame, std::string&
     error = "--base and --mod go with --game DIR";
     return 2;
   }
-  if (needsGame && FCatalogue.Game.Empty()) {
+  if (needsGame && Game().Empty()) {
     error = "--from-game and --from-map need the game folder (--game DIR)";
     return 2;
   }
@@ -309,7 +252,7 @@ int TCliSession::Open(const TMaterialArgs& args, std::string& error) {
     error = "no model given";
     return 2;
   }
-  if (const int code = Prepare(args, args.Source.Kind != TModelSource::FromFile, error); code != 0) return code;
+  if (const int code = Prepare(args, args.Source.Kind != TLoadRequest::FromFile, error); code != 0) return code;
   if (!Load(args.Source)) {
     error = "\"" + args.Source.File + "\" is not a valid MD3 file: " + Model.LoadError();
     return 1;

@@ -1,5 +1,5 @@
 #pragma once
-// What the window does to find a model's materials, without the window: a
+// The model session of the window, without the window: a
 // private program folder (its "tmp/" and "tmp/tmpmap/" for extraction,
 // removed again at the end), the shader catalogue of a game's search path, a map
 // archive and a shader list, the three loads as the load commands run them,
@@ -11,18 +11,12 @@
 #include "materials/uMaterials.h"
 #include "materials/uShaderCatalogue.h"
 #include "model/MD3LineControls.h"
+#include "session/uModelSession.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-// Where a model is loaded from, as the three load commands take it.
-struct TModelSource {
-  enum TKind { FromFile, FromGame, FromMap } Kind = FromFile;
-  std::string File;       // FromFile: the model file; otherwise the archive entry
-  std::string MapArchive; // FromMap: the map archive
-};
 
 // The options every command that loads a model with its materials takes:
 // --game DIR [--base NAME] [--mod NAME], --shader-list FILE (repeated), --skin FILE, --gamma G,
@@ -35,7 +29,7 @@ struct TMaterialArgs {
   std::vector<std::string> ShaderList;
   std::string Skin;
   float Gamma = 1.0f;
-  TModelSource Source;
+  TLoadRequest Source;
   bool HasSource = false;
   // --images-beside-model: without a game folder nothing is resolved; with
   // this, a model file's surfaces still take the image their shader name
@@ -46,7 +40,7 @@ extern const char* const kMaterialOptionsUsage;
 
 // The models of an archive as the picker lists them (plain and compressed,
 // in its sorted order), as sources of this kind. Raises archive errors.
-std::vector<TModelSource> ModelsOf(const std::string& archive, TModelSource::TKind kind);
+std::vector<TLoadRequest> ModelsOf(const std::string& archive, TLoadRequest::TKind kind);
 
 // Takes --game, --base or --mod at args[i] with its value into game, base or
 // mod, as TakeMaterialOption does.
@@ -83,23 +77,23 @@ public:
   // (base given: that one; empty: etmain or another of the engine family) or
   // the mod is no folder of it. Raises script and archive errors.
   int SetGame(const std::string& folder, const std::string& base, const std::string& mod, std::string& error);
-  TGameSearchPath& Game() { return FCatalogue.Game; }
+  TGameSearchPath& Game() { return FSession->Game(); }
   // The shader-list catalogue from these files, in order.
   void SetShaderList(const std::vector<std::string>& files);
   // The map archive's scripts extracted and indexed as the map load does.
   void IndexMapScripts(const std::string& mapArchive);
-  // The load command of the source, its tail's material update included.
+  // The load command of the request, its tail's material update included.
   // False when the file is not a valid MD3 file; raises file and archive
   // errors. FromGame and FromMap need the game folder.
-  bool Load(const TModelSource& source);
+  bool Load(const TLoadRequest& source);
   // The load of a model whose file is already where Load extracts it (and,
   // from a map, with the map's scripts indexed).
-  bool LoadExtracted(const TModelSource& source);
-  // What leName shows for a model of this source: "<archive>/<entry>".
-  std::string DisplayPathOf(const TModelSource& source) const;
+  bool LoadExtracted(const TLoadRequest& source);
+  // What leName shows for a model of this request: "<archive>/<entry>".
+  std::string DisplayPathOf(const TLoadRequest& source) const { return FSession->DisplayPathOf(source); }
   // Every model of the game's search path, each once, in the picker's order,
   // all extracted; needs the game folder.
-  std::vector<TModelSource> ExtractGameModels();
+  std::vector<TLoadRequest> ExtractGameModels();
   // A map archive's scripts and models extracted with one opening and its
   // scripts indexed, in place of the previous map's.
   void ExtractMapModels(const std::string& mapArchive);
@@ -119,8 +113,9 @@ public:
   bool ImagesBesideModel = false;
   // leName after the load.
   std::string DisplayPath;
-  TShaderCatalogue& Catalogue() { return FCatalogue; }
-  TMaterialResolver& Resolver() { return *FResolver; }
+  TModelSession& Session() { return *FSession; }
+  TShaderCatalogue& Catalogue() { return FSession->Catalogue(); }
+  TMaterialResolver& Resolver() { return FSession->Resolver(); }
   // The Surfaces page's two report lists.
   TMD3LineList ShaderNameFound, ShaderFile;
 
@@ -130,13 +125,10 @@ private:
   void DrawViewIfActive() override {}
   void SelectFirstShaderTexture() override {}
   void TakeImagesBesideModel();
-  // Where the game's copy of entry is read from once extracted.
-  std::string GameFile(const std::string& entry) const;
 
   std::string FAppDir;
   std::string FTmpDir;
-  TShaderCatalogue FCatalogue{ListShaders, MapShaders, GameShaders};
-  std::unique_ptr<TMaterialResolver> FResolver;
+  std::unique_ptr<TModelSession> FSession;
 };
 
 // A texture store that loads nothing: every stage stays untextured.

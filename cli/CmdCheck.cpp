@@ -87,12 +87,12 @@ void PrintProblems(const std::vector<TProblem>& problems) {
 // list or a map to find materials in; without, a surface without a material
 // says nothing about the game.
 std::vector<TProblem> ProblemsOfLoaded(TCliSession& session, const TMeasuringStore& images,
-                                       const TModelSource& source, bool lookedUp) {
+                                       const TLoadRequest& source, bool lookedUp) {
   const TModelCheckInput input{
       .Base = JudgedBase(session.Game()),
       .LookedUp = lookedUp,
-      .Place = {.Kind = source.Kind == TModelSource::FromFile   ? TCheckedPlace::File
-                        : source.Kind == TModelSource::FromGame ? TCheckedPlace::GameEntry
+      .Place = {.Kind = source.Kind == TLoadRequest::FromFile   ? TCheckedPlace::File
+                        : source.Kind == TLoadRequest::FromGame ? TCheckedPlace::GameEntry
                                                                 : TCheckedPlace::MapEntry,
                 .Path = source.File,
                 .Game = &session.Game(),
@@ -131,7 +131,7 @@ int RunAll(const TCheckArgs& args) {
     }
     TCliSession& session = *textured.Session;
     game = GameLimits(GameOfBase(JudgedBase(session.Game()))).Name;
-    ForEachModel(session, args.All.Maps, [&](const TModelSource& source, const std::string& failure) {
+    ForEachModel(session, args.All.Maps, [&](const TLoadRequest& source, const std::string& failure) {
       const std::string shown = session.DisplayPathOf(source);
       ++totals.Models;
       if (!failure.empty()) {
@@ -211,7 +211,7 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     TCliSession& session = *textured.Session;
     const bool lookedUp = !session.Game().Empty() || !parsed->Model.ShaderList.empty() ||
-                          parsed->Model.Source.Kind == TModelSource::FromMap || parsed->Model.ImagesBesideModel;
+                          parsed->Model.Source.Kind == TLoadRequest::FromMap || parsed->Model.ImagesBesideModel;
     problems = ProblemsOfLoaded(session, measuring, parsed->Model.Source, lookedUp);
     const std::string_view game = GameLimits(GameOfBase(JudgedBase(session.Game()))).Name;
     if (parsed->Json) {

@@ -368,7 +368,7 @@ int RunAll(const TMaterialsArgs& args) {
       return code;
     }
     TCliSession& session = *textured.Session;
-    ForEachModel(session, args.All.Maps, [&](const TModelSource& source, const std::string& failure) {
+    ForEachModel(session, args.All.Maps, [&](const TLoadRequest& source, const std::string& failure) {
       const std::string shown = session.DisplayPathOf(source);
       ++models;
       if (!failure.empty()) {

@@ -208,7 +208,7 @@ int RunAll(const TShotArgs& args) {
     if (!MakeShotGL(textured, args, error)) return Fail(error, 2);
     if (const int code = textured.Session->Prepare(args.Model, true, error); code != 0)
       return Fail(textured.Shown(error), code);
-    ForEachModel(*textured.Session, args.All.Maps, [&](const TModelSource& source, std::string failure) {
+    ForEachModel(*textured.Session, args.All.Maps, [&](const TLoadRequest& source, std::string failure) {
       if (failure.empty()) DrawShot(textured, args, (std::filesystem::path(args.Out) / ShotFileName(source.File)).string(), failure);
       if (!failure.empty()) failures.push_back(textured.Session->DisplayPathOf(source) + ": " + failure);
     });

@@ -201,6 +201,7 @@ void TMaterialResolver::CreateTextures() {
   ReportStatus(FStatus, "Creating textures...");
   FreeMaterialTextures();
   FStageImages.assign(FMaterials.size(), {});
+  FImageFiles.clear();
   // 2.
   const std::size_t surfaces = std::min(FMaterials.size(), FModel.Header.Surfaces.size());
   for (std::size_t i = 0; i < surfaces; ++i) {
@@ -252,9 +253,12 @@ std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& nam
   std::string folder;
   std::optional<std::string> foundName;
   const auto inFolder = [&](const std::string& in, const char* tag) {
+    // The store is given the file as it is spelled on disk: it must not
+    // have to search again ignoring case.
+    const std::optional<std::string> file = FindFileIgnoringCase(in + base);
+    if (!file) return;
     folder = in;
-    if (!FindFileIgnoringCase(folder + base)) return;
-    foundName = base;
+    foundName = FileNamePart(*file);
     image = tag + base;
   };
   const std::string& dialogName = Origin.ModelDialogFileName;
@@ -286,6 +290,7 @@ std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& nam
   }
   // 7.
   if (!foundName) return std::nullopt;
+  FImageFiles.push_back(folder + *foundName);
   return FStore.LoadTexture(folder + *foundName, Gamma, mipmaps);
 }
 

@@ -105,6 +105,8 @@ public:
   // entry: "<archive less .pk3>:" + entry ("pak0:", "mymod/z:"), or "game:" +
   // entry for a loose file of the base or mod folder.
   const std::vector<std::vector<std::string>>& StageImages() const;
+  // Every image file the last texture creation read (extracted ones included).
+  const std::vector<std::string>& ImageFiles() const { return FImageFiles; }
 
 private:
   // UpdateMaterials step 4 for one surface.
@@ -136,6 +138,7 @@ private:
   IMD3List* FShaderNameFound = nullptr;
   IMD3List* FShaderFile = nullptr;
   std::vector<std::vector<std::string>> FStageImages;
+  std::vector<std::string> FImageFiles;
   // The directories of the archives the last update looked in, kept (with
   // the archives open) while their files are unchanged: reading a large
   // archive's directory costs more than its images.

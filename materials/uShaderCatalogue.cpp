@@ -74,8 +74,22 @@ void TShaderCatalogue::ScanGameShaders() {
   ReportStatus(FStatus, "Checking for shader-files in the game's archives...");
   for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) {
     const TSearchEntry& entry = **it;
+    // An archive's script is taken out and read once while the archive is
+    // the same file of the same size and time; loose scripts are read each
+    // time (they are what is being edited).
+    const std::optional<TPK3Directory::TStamp> stamp =
+        entry.Archive.empty() ? std::nullopt : TPK3Directory::StampOf(entry.Archive);
+    const std::string key = entry.Archive + '\n' + entry.Name;
+    if (const auto known = FArchiveScripts.find(key);
+        stamp && known != FArchiveScripts.end() && known->second.Stamp == *stamp) {
+      ++ShaderFileCount;
+      ShaderCount += static_cast<int32_t>(known->second.Names.size());
+      FGame.push_back(TETShader{true, FileNamePart(entry.Name), known->second.Names, known->second.Path, entry.Source});
+      continue;
+    }
     const std::string path = Game.Extract(entry, TmpDir);
     AddShaderFile(ckGame, FileNamePart(entry.Name), !entry.Archive.empty(), path, entry.Source);
+    if (stamp) FArchiveScripts[key] = TArchiveScript{*stamp, path, FGame.back().ShaderNames};
   }
   // 4.
   ReportStatus(FStatus, "Total shaderfiles/shaders found: " + std::to_string(ShaderFileCount) + " / " +

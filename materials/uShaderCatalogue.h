@@ -8,8 +8,11 @@
 #include "materials/uReporting.h"
 #include "model/uMD3.h"
 
+#include "archive/PK3Directory.h"
+
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,7 +64,8 @@ public:
   // in the order the game joins them: it reads the scripts in the reverse of
   // its listing and takes a shader's first definition, so a script of an
   // earlier archive is searched before one of a later archive, and within one
-  // archive a later entry before an earlier one. With the status lines and
+  // archive a later entry before an earlier one. An archive's scripts are
+  // read again only when the archive changed. With the status lines and
   // the closing count line. Raises the file-open error of a script that
   // cannot be read and the archive's errors; what was added stays. The
   // caller runs the material update when it returns normally.
@@ -119,6 +123,15 @@ private:
   IStatusLine* FStatus = nullptr;
   IMD3List* FShaderNameFound = nullptr;
   IMD3List* FShaderFile = nullptr;
+  // The scripts of the game's archives as last taken out and read, by
+  // archive and entry, with the archive's stamp then: a scan after a loose
+  // script changed reads no archive.
+  struct TArchiveScript {
+    TPK3Directory::TStamp Stamp;
+    std::string Path;
+    std::vector<std::string> Names;
+  };
+  std::unordered_map<std::string, TArchiveScript> FArchiveScripts;
 };
 // SetGameDir itself is the window's (it shows leGameDir); it runs
 // ClearGameShaders and ScanGameShaders.

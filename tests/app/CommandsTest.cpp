@@ -114,6 +114,7 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "    4.0",
                        "    4.5",
                        "    5.0",
+                       "  &Reload",
                        "&Settings",
                        "  Select &Game Path...",
                        "  &Mod...",

@@ -79,11 +79,14 @@ TEST(Resolution, AnImageIsFoundWithoutItsOwnCaseAndExtensionInTheArchives) {
   scene.Root.WriteFile("game/etmain/X.tga", "game");
   scene.AddSurface("body", {"s"});
   scene.Resolver.UpdateMaterials();
-  // Shader texts are lower-cased; the game folder is looked in ignoring case.
+  // Shader texts are lower-cased; the game folder is looked in ignoring case,
+  // and the store (which opens what it is given, no other spelling) is given
+  // the file as it is spelled on disk.
   EXPECT_EQ(scene.Resolver.StageImages(), (std::vector<Lines>{{"pak0:textures/t/img.jpg", "game:x.tga"}}));
   ASSERT_EQ(scene.Store.Loads.size(), 2u);
   EXPECT_EQ(scene.Store.Loads[0].Path, scene.TmpDir() + "textures/t/img.jpg");
-  EXPECT_EQ(scene.Store.Loads[1].Path, scene.GameDir() + "etmain/x.tga");
+  EXPECT_EQ(scene.Store.Loads[1].Path, scene.GameDir() + "etmain/X.tga");
+  EXPECT_NE(scene.Materials[0].Textures[1].TextureId, 0u);
 }
 
 TEST(Resolution, TheShaderNameComesFromTheSurfaceTheModelOrTheSkin) {
