@@ -1,5 +1,7 @@
 #include "cli/CliAll.h"
 
+#include "cli/CliError.h"
+
 #include <exception>
 #include <iostream>
 
@@ -7,26 +9,22 @@
 
 const char* const kAllOptionsUsage = "--all --game DIR [--base NAME] [--mod NAME] [--map ARCHIVE.pk3]... [--shader-list FILE]... [--gamma G]";
 
-int TakeAllOption(const std::vector<std::string>& args, std::size_t& i, TAllArgs& out, std::string& error) {
-  if (args[i] == "--all") {
-    out.All = true;
-    return 1;
-  }
-  if (args[i] != "--map") return 0;
-  if (i + 1 >= args.size()) {
-    error = "missing value for --map";
-    return -1;
-  }
-  out.Maps.push_back(args[++i]);
-  return 1;
+void AddAllOptions(TArgParser& parser, TAllArgs& out) {
+  parser.Flag("--all", [&out] { out.All = true; }).Value("--map", [&out](const std::string& map) {
+    out.Maps.push_back(map);
+    return true;
+  });
 }
 
-std::string CheckAllArgs(const TAllArgs& all, const TMaterialArgs& model) {
-  if (!all.All) return all.Maps.empty() ? std::string() : "--map goes with --all (one model: --from-map ARCHIVE.pk3 ENTRY)";
-  if (model.HasSource) return "--all takes no model";
-  if (!model.Skin.empty()) return "--all takes no skin";
-  if (model.Game.empty()) return "--all needs the game folder (--game DIR)";
-  return {};
+void CheckAllArgs(const TAllArgs& all, const TMaterialArgs& model) {
+  if (!all.All) {
+    if (!all.Maps.empty()) UsageError("--map goes with --all (one model: --from-map ARCHIVE.pk3 ENTRY)");
+    if (!model.HasSource) UsageError("no model given");
+    return;
+  }
+  if (model.HasSource) UsageError("--all takes no model");
+  if (!model.Skin.empty()) UsageError("--all takes no skin");
+  if (model.Game.empty()) UsageError("--all needs the game folder (--game DIR)");
 }
 
 namespace {

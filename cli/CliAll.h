@@ -17,11 +17,11 @@ struct TAllArgs {
 };
 extern const char* const kAllOptionsUsage;
 
-// Takes --all or --map ARCHIVE.pk3 at args[i], as TakeMaterialOption does.
-int TakeAllOption(const std::vector<std::string>& args, std::size_t& i, TAllArgs& out, std::string& error);
-// What is wrong with these together, or empty: --map only with --all, and
-// --all with no model, no skin and the game folder.
-std::string CheckAllArgs(const TAllArgs& all, const TMaterialArgs& model);
+// --all and --map ARCHIVE.pk3 into out.
+void AddAllOptions(TArgParser& parser, TAllArgs& out);
+// A usage error when these do not go together: --map only with --all, and
+// --all with no model, no skin and the game folder; without --all, a model.
+void CheckAllArgs(const TAllArgs& all, const TMaterialArgs& model);
 
 // Loads every model in turn (the session prepared for the game) and calls
 // visit with its source and why it could not be loaded (empty when it was).

@@ -1,8 +1,8 @@
 #include "cli/CliArgs.h"
 
-#include <algorithm>
+#include "cli/CliError.h"
+
 #include <cmath>
-#include <iterator>
 
 bool ParseSize(const std::string& text, int& width, int& height) {
   const std::size_t x = text.find('x');
@@ -44,56 +44,61 @@ bool ParseLevel(const std::string& text, float& level) {
 
 } // namespace
 
-int TakeDrawOption(const std::vector<std::string>& args, std::size_t& i, TDrawArgs& out, std::string& error) {
-  static const char* const kOptions[] = {"--lighting", "--ambient", "--directed", "--light-dir", "--overbright",
-                                         "--camera",   "--angles",  "--fov-x",    "--view",      "--gun"};
-  const std::string& arg = args[i];
-  if (std::find(std::begin(kOptions), std::end(kOptions), arg) == std::end(kOptions)) return 0;
-  if (i + 1 >= args.size()) {
-    error = "missing value for " + arg;
-    return -1;
-  }
-  const std::string& value = args[++i];
+void AddDrawOptions(TArgParser& parser, TDrawArgs& out) {
   TGameLight& light = out.Light;
-  TVec3 vector;
-  bool ok = true;
-  if (arg == "--lighting") {
-    ok = ParseSwitch(value, light.On);
-  } else if (arg == "--ambient") {
-    ok = light.AmbientGiven = ParseLevel(value, light.Ambient);
-  } else if (arg == "--directed") {
-    ok = light.DirectedGiven = ParseLevel(value, light.Directed);
-  } else if (arg == "--light-dir") {
-    ok = ParseRotation(value, vector) && (vector.x != 0 || vector.y != 0 || vector.z != 0);
-    light.Direction = vector;
-  } else if (arg == "--overbright") {
-    ok = value == "0" || value == "1";
-    light.Overbright = value == "1";
-  } else if (arg == "--camera" || arg == "--angles" || arg == "--gun") {
-    ok = ParseRotation(value, vector);
+  // The game's camera, made when one of its options is given.
+  const auto camera = [&out]() -> TGameCamera& {
     if (!out.Camera) out.Camera.emplace();
-    if (arg == "--camera") out.Camera->Eye = vector, out.EyeGiven = true;
-    else if (arg == "--angles") out.Camera->Angles = vector, out.AnglesGiven = true;
-    else out.Gun = vector;
-  } else if (arg == "--fov-x") {
-    if (!out.Camera) out.Camera.emplace();
-    ok = ParseNumber(value, out.Camera->FovX) && out.Camera->FovX > 0 && out.Camera->FovX < 180;
-    out.FovGiven = true;
-  } else {
-    ok = value == "testmodel" || value == "testgun";
-    out.View = value;
-  }
-  if (!ok) {
-    error = "invalid value for " + arg + " \"" + value + "\"";
-    return -1;
-  }
-  return 1;
+    return *out.Camera;
+  };
+  parser.Value("--lighting", [&light](const std::string& v) { return ParseSwitch(v, light.On); })
+      .Value("--ambient", [&light](const std::string& v) { return light.AmbientGiven = ParseLevel(v, light.Ambient); })
+      .Value("--directed", [&light](const std::string& v) { return light.DirectedGiven = ParseLevel(v, light.Directed); })
+      .Value("--light-dir",
+             [&light](const std::string& v) {
+               TVec3 toLight;
+               const bool ok = ParseRotation(v, toLight) && (toLight.x != 0 || toLight.y != 0 || toLight.z != 0);
+               light.Direction = toLight;
+               return ok;
+             })
+      .Value("--overbright",
+             [&light](const std::string& v) {
+               light.Overbright = v == "1";
+               return v == "0" || v == "1";
+             })
+      .Value("--camera",
+             [&out, camera](const std::string& v) {
+               out.EyeGiven = true;
+               return ParseRotation(v, camera().Eye);
+             })
+      .Value("--angles",
+             [&out, camera](const std::string& v) {
+               out.AnglesGiven = true;
+               return ParseRotation(v, camera().Angles);
+             })
+      .Value("--gun",
+             [&out, camera](const std::string& v) {
+               camera();
+               TVec3 gun;
+               const bool ok = ParseRotation(v, gun);
+               out.Gun = gun;
+               return ok;
+             })
+      .Value("--fov-x",
+             [&out, camera](const std::string& v) {
+               out.FovGiven = true;
+               TGameCamera& game = camera();
+               return ParseNumber(v, game.FovX) && game.FovX > 0 && game.FovX < 180;
+             })
+      .Value("--view", [&out](const std::string& v) {
+        out.View = v;
+        return v == "testmodel" || v == "testgun";
+      });
 }
 
-std::string FinishDrawArgs(TDrawArgs& args) {
-  if (args.Gun && args.View != "testgun") return "--gun goes with --view testgun";
-  if (args.View.empty()) return {};
-  if (args.EyeGiven || args.AnglesGiven || args.FovGiven) return "--view takes no --camera, --angles or --fov-x";
+void FinishDrawArgs(TDrawArgs& args) {
+  if (args.Gun && args.View != "testgun") UsageError("--gun goes with --view testgun");
+  if (args.View.empty()) return;
+  if (args.EyeGiven || args.AnglesGiven || args.FovGiven) UsageError("--view takes no --camera, --angles or --fov-x");
   args.Camera = args.View == "testmodel" ? TestModelCamera() : TestGunCamera(args.Gun.value_or(VectorZero()));
-  return {};
 }

@@ -2,6 +2,7 @@
 // The values of pelorim-cli's picture options, read the same way by every
 // command that draws.
 
+#include "cli/ArgParser.h"
 #include "math/uCalc.h"
 #include "math/uGameCamera.h"
 #include "view/uGameLight.h"
@@ -42,10 +43,8 @@ struct TDrawArgs {
 };
 extern const char* const kDrawOptionsUsage;
 
-// Takes the light or camera option at args[i] with its value, moving i onto
-// the value: 1 when taken, 0 when args[i] is none of them, -1 (with error)
-// when its value is missing or wrong.
-int TakeDrawOption(const std::vector<std::string>& args, std::size_t& i, TDrawArgs& out, std::string& error);
-// Once every option is read: the camera they make; an error message when
-// they do not go together, "" otherwise.
-std::string FinishDrawArgs(TDrawArgs& args);
+// The light and camera options into out.
+void AddDrawOptions(TArgParser& parser, TDrawArgs& out);
+// Once every option is read: the camera they make; a usage error when they
+// do not go together.
+void FinishDrawArgs(TDrawArgs& args);

@@ -2,55 +2,44 @@
 
 #include "model/uMD3.h"
 
+#include <QJsonDocument>
+
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <iostream>
 
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
-        out += escaped;
-      } else {
-        out += c;
-      }
-    }
-  }
-  return out + "\"";
+QJsonValue JsonText(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-std::string JsonStrings(const std::vector<std::string>& lines) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ", " : "") + JsonString(lines[i]);
-  return out + "]";
+QJsonArray JsonTexts(const std::vector<std::string>& lines) {
+  QJsonArray out;
+  for (const std::string& line : lines) out.append(JsonText(line));
+  return out;
 }
 
-std::string JsonBool(bool value) {
-  return value ? "true" : "false";
-}
-
-std::string JsonNumber(float value) {
-  if (!std::isfinite(value)) return "0";
+QJsonValue JsonNumber(float value) {
+  if (!std::isfinite(value)) return 0;
+  // The double nearest the float's shortest text, which the writer prints
+  // as that text again.
   char text[32];
   const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, written.ptr);
+  double shortest = 0;
+  std::from_chars(text, written.ptr, shortest);
+  return shortest;
 }
 
-std::string JsonNumbers(const float* values, std::size_t count) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < count; ++i) out += (i ? ", " : "") + JsonNumber(values[i]);
-  return out + "]";
+QJsonArray JsonNumbers(const float* values, std::size_t count) {
+  QJsonArray out;
+  for (std::size_t i = 0; i < count; ++i) out.append(JsonNumber(values[i]));
+  return out;
 }
 
 std::string ShownName(const std::string& bytes) {
   return Latin1ToUtf8(bytes);
+}
+
+void PrintJson(const QJsonObject& object) {
+  const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+  std::cout.write(text.constData(), text.size());
 }

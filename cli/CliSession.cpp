@@ -1,5 +1,7 @@
 #include "cli/CliSession.h"
 
+#include "cli/CliError.h"
+
 #include "archive/PK3Archive.h"
 #include "archive/PK3Tree.h"
 #include "materials/uSkin.h"
@@ -36,21 +38,15 @@ void ExtractMasks(const std::string& archive, const std::string& baseDir, const 
 
 } // namespace
 
-int TakeGameOption(const std::vector<std::string>& args, std::size_t& i, std::string& game, std::string& base,
-                   std::string& mod, std::string& error) {
-  const std::string& arg = args[i];
-  std::string* value = arg == "--game" ? &game : arg == "--base" ? &base : arg == "--mod" ? &mod : nullptr;
-  if (value == nullptr) return 0;
-  if (i + 1 >= args.size()) {
-    error = "missing value for " + arg;
-    return -1;
-  }
-  *value = args[++i];
-  if (arg != "--game" && !IsFolderName(*value)) {
-    error = "invalid value for " + arg + " \"" + *value + "\"";
-    return -1;
-  }
-  return 1;
+void AddGameOptions(TArgParser& parser, std::string& game, std::string& base, std::string& mod) {
+  parser
+      .Value("--game",
+             [&game](const std::string& value) {
+               game = value;
+               return true;
+             })
+      .Value("--base", [&base](const std::string& value) { return IsFolderName(base = value); })
+      .Value("--mod", [&mod](const std::string& value) { return IsFolderName(mod = value); });
 }
 
 std::optional<std::string> GameBaseOf(const std::string& folder, const std::string& base, std::string& error) {
@@ -63,47 +59,30 @@ std::optional<std::string> GameBaseOf(const std::string& folder, const std::stri
   return found;
 }
 
-int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMaterialArgs& out,
-                       std::string& error) {
-  if (const int taken = TakeGameOption(args, i, out.Game, out.Base, out.Mod, error); taken != 0) return taken;
-  const std::string& arg = args[i];
-  // count: how many of the arguments from args[i] on name the model.
-  const auto takeSource = [&](TLoadRequest::TKind kind, std::size_t first, std::size_t count) {
-    if (out.HasSource) {
-      error = "more than one model given";
-      return -1;
-    }
-    if (args.size() < first + count) {
-      error = "missing value for " + arg;
-      return -1;
-    }
+void AddMaterialOptions(TArgParser& parser, TMaterialArgs& out) {
+  AddGameOptions(parser, out.Game, out.Base, out.Mod);
+  // The model: a file, an entry of the game or one of a map archive.
+  const auto source = [&out](TLoadRequest::TKind kind, std::span<const std::string> names) {
+    if (out.HasSource) UsageError("more than one model given");
     out.HasSource = true;
     out.Source.Kind = kind;
-    if (kind == TLoadRequest::FromMap) out.Source.MapArchive = args[first++];
-    out.Source.File = args[first];
-    i = first;
-    return 1;
+    out.Source.MapArchive = kind == TLoadRequest::FromMap ? names[0] : std::string();
+    out.Source.File = names.back();
+    return true;
   };
-  if (arg == "--from-game") return takeSource(TLoadRequest::FromGame, i + 1, 1);
-  if (arg == "--from-map") return takeSource(TLoadRequest::FromMap, i + 1, 2);
-  if (!arg.empty() && arg[0] != '-') return takeSource(TLoadRequest::FromFile, i, 1);
-  if (arg == "--images-beside-model") {
-    out.ImagesBesideModel = true;
-    return 1;
-  }
-  if (arg != "--shader-list" && arg != "--skin" && arg != "--gamma") return 0;
-  if (i + 1 >= args.size()) {
-    error = "missing value for " + arg;
-    return -1;
-  }
-  const std::string& value = args[++i];
-  if (arg == "--shader-list") out.ShaderList.push_back(value);
-  if (arg == "--skin") out.Skin = value;
-  if (arg == "--gamma" && !ParseGamma(value, out.Gamma)) {
-    error = "invalid value for --gamma \"" + value + "\"";
-    return -1;
-  }
-  return 1;
+  parser.Values("--from-game", 1, [source](std::span<const std::string> v) { return source(TLoadRequest::FromGame, v); })
+      .Values("--from-map", 2, [source](std::span<const std::string> v) { return source(TLoadRequest::FromMap, v); })
+      .Plain([source](const std::string& file) { return source(TLoadRequest::FromFile, {&file, 1}); })
+      .Flag("--images-beside-model", [&out] { out.ImagesBesideModel = true; })
+      .Value("--shader-list", [&out](const std::string& file) {
+        out.ShaderList.push_back(file);
+        return true;
+      })
+      .Value("--skin", [&out](const std::string& file) {
+        out.Skin = file;
+        return true;
+      })
+      .Value("--gamma", [&out](const std::string& value) { return ParseGamma(value, out.Gamma); });
 }
 
 TCliSession::TCliSession(ITextureStore& store) {
@@ -130,20 +109,17 @@ std::string TCliSession::Shown(const std::string& text) const {
   return shown;
 }
 
-int TCliSession::SetGame(const std::string& folder, const std::string& base, const std::string& mod,
-                         std::string& error) {
+void TCliSession::SetGame(const std::string& folder, const std::string& base, const std::string& mod) {
   FSession->SetGame({});
   const std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  std::string error;
   const std::optional<std::string> found = GameBaseOf(folder, base, error);
-  if (!found) return 2;
+  if (!found) throw TCliError(kExitError, error);
   std::error_code missing;
-  if (!mod.empty() && !fs::is_directory(path + mod, missing)) {
-    error = "\"" + folder + "\" has no mod folder \"" + mod + "\"";
-    return 2;
-  }
+  if (!mod.empty() && !fs::is_directory(path + mod, missing))
+    throw TCliError(kExitError, "\"" + folder + "\" has no mod folder \"" + mod + "\"");
   FSession->SetGame({path, *found, mod});
   UpdateMaterials();
-  return 0;
 }
 
 void TCliSession::SetShaderList(const std::vector<std::string>& files) {
@@ -230,33 +206,24 @@ void TCliSession::TakeImagesBesideModel() {
   if (found) Resolver().CreateTextures();
 }
 
-int TCliSession::Prepare(const TMaterialArgs& args, bool needsGame, std::string& error) {
+void TCliSession::Prepare(const TMaterialArgs& args, bool needsGame) {
   if (!args.Game.empty()) {
-    if (const int code = SetGame(args.Game, args.Base, args.Mod, error); code != 0) return code;
+    SetGame(args.Game, args.Base, args.Mod);
   } else if (!args.Base.empty() || !args.Mod.empty()) {
-    error = "--base and --mod go with --game DIR";
-    return 2;
+    throw TCliError(kExitError, "--base and --mod go with --game DIR");
   }
-  if (needsGame && Game().Empty()) {
-    error = "--from-game and --from-map need the game folder (--game DIR)";
-    return 2;
-  }
+  if (needsGame && Game().Empty())
+    throw TCliError(kExitError, "--from-game and --from-map need the game folder (--game DIR)");
   ImagesBesideModel = args.ImagesBesideModel;
   SetShaderList(args.ShaderList);
   Gamma = args.Gamma;
-  return 0;
 }
 
-int TCliSession::Open(const TMaterialArgs& args, std::string& error) {
-  if (!args.HasSource) {
-    error = "no model given";
-    return 2;
-  }
-  if (const int code = Prepare(args, args.Source.Kind != TLoadRequest::FromFile, error); code != 0) return code;
-  if (!Load(args.Source)) {
-    error = "\"" + args.Source.File + "\" is not a valid MD3 file: " + Model.LoadError();
-    return 1;
-  }
+void TCliSession::Open(const TMaterialArgs& args) {
+  if (!args.HasSource) throw TCliError(kExitError, "no model given");
+  Prepare(args, args.Source.Kind != TLoadRequest::FromFile);
+  if (!Load(args.Source))
+    throw TCliError(kExitInvalidModel,
+                    "\"" + args.Source.File + "\" is not a valid MD3 file: " + Model.LoadError());
   if (!args.Skin.empty()) LoadSkin(args.Skin);
-  return 0;
 }

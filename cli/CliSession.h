@@ -8,6 +8,7 @@
 // The model, Materials and Skin are the program-wide ones; the catalogues
 // are ListShaders, MapShaders and GameShaders.
 
+#include "cli/ArgParser.h"
 #include "materials/uMaterials.h"
 #include "materials/uShaderCatalogue.h"
 #include "model/MD3LineControls.h"
@@ -42,21 +43,17 @@ extern const char* const kMaterialOptionsUsage;
 // in its sorted order), as sources of this kind. Raises archive errors.
 std::vector<TLoadRequest> ModelsOf(const std::string& archive, TLoadRequest::TKind kind);
 
-// Takes --game, --base or --mod at args[i] with its value into game, base or
-// mod, as TakeMaterialOption does.
-int TakeGameOption(const std::vector<std::string>& args, std::size_t& i, std::string& game, std::string& base,
-                   std::string& mod, std::string& error);
+// --game DIR, --base NAME and --mod NAME into game, base and mod (the base
+// and the mod names of a folder).
+void AddGameOptions(TArgParser& parser, std::string& game, std::string& base, std::string& mod);
 
 // The base folder that --game folder with --base base names (base empty:
 // etmain or the first of the engine family's base folders the game has);
 // none, with error set, when the folder has no such base holding archives.
 std::optional<std::string> GameBaseOf(const std::string& folder, const std::string& base, std::string& error);
 
-// Takes the material option at args[i] with its values, moving i onto its
-// last value: 1 when taken, 0 when args[i] is none of them, -1 (with error)
-// when its values are missing or wrong. A plain argument is the model file.
-int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMaterialArgs& out,
-                       std::string& error);
+// The material options into out; a plain argument is the model file.
+void AddMaterialOptions(TArgParser& parser, TMaterialArgs& out);
 
 class TCliSession : private IStatusLine, private IMaterialHost {
 public:
@@ -72,11 +69,11 @@ public:
   // text with the private folder written as "tmp/".
   std::string Shown(const std::string& text) const;
 
-  // As the window: the game's search path and its catalogue. 0, or 2 with
-  // error set (and no game) when the folder has no base folder with archives
+  // As the window: the game's search path and its catalogue. Raises an
+  // error (leaving no game) when the folder has no base folder with archives
   // (base given: that one; empty: etmain or another of the engine family) or
-  // the mod is no folder of it. Raises script and archive errors.
-  int SetGame(const std::string& folder, const std::string& base, const std::string& mod, std::string& error);
+  // the mod is no folder of it; raises script and archive errors.
+  void SetGame(const std::string& folder, const std::string& base, const std::string& mod);
   TGameSearchPath& Game() { return FSession->Game(); }
   // The shader-list catalogue from these files, in order.
   void SetShaderList(const std::vector<std::string>& files);
@@ -101,12 +98,12 @@ public:
   void LoadSkin(const std::string& path);
   void UpdateMaterials();
   // In order, what the window would run: the game folder, the shader list,
-  // the gamma, the load, the skin. 0, or the exit code with error set: 1 not
-  // a valid MD3 file, 2 a file, archive or usage error.
-  int Open(const TMaterialArgs& args, std::string& error);
-  // Open's first steps, before the load: the game folder (error when
+  // the gamma, the load, the skin. Raises a TCliError: exit code 1 not a
+  // valid MD3 file, 2 a file, archive or usage error.
+  void Open(const TMaterialArgs& args);
+  // Open's first steps, before the load: the game folder (an error when
   // needsGame and there is none), the shader list, the gamma.
-  int Prepare(const TMaterialArgs& args, bool needsGame, std::string& error);
+  void Prepare(const TMaterialArgs& args, bool needsGame);
 
   float Gamma = 1.0f;
   // See TMaterialArgs::ImagesBesideModel.

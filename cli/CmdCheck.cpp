@@ -5,6 +5,7 @@
 
 #include "check/ModelProblems.h"
 #include "cli/CliAll.h"
+#include "cli/CliError.h"
 #include "cli/CliGL.h"
 #include "cli/CliJson.h"
 #include "cli/CliSession.h"
@@ -17,7 +18,6 @@
 #include <exception>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -28,36 +28,25 @@ struct TCheckArgs {
   TAllArgs All;
 };
 
-std::optional<TCheckArgs> ParseCheckArgs(const std::vector<std::string>& args, std::string& error) {
+TCheckArgs ParseCheckArgs(const std::vector<std::string>& args) {
   TCheckArgs parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--json") {
-      parsed.Json = true;
-    } else if (args[i] == "--strict") {
-      parsed.Strict = true;
-    } else {
-      int taken = TakeAllOption(args, i, parsed.All, error);
-      if (taken == 0) taken = TakeMaterialOption(args, i, parsed.Model, error);
-      if (taken < 0) return std::nullopt;
-      if (taken == 0) {
-        error = "unexpected argument \"" + args[i] + "\"";
-        return std::nullopt;
-      }
-    }
-  }
-  error = CheckAllArgs(parsed.All, parsed.Model);
-  if (error.empty() && !parsed.All.All && !parsed.Model.HasSource) error = "no model given";
-  if (!error.empty()) return std::nullopt;
+  TArgParser parser;
+  parser.Flag("--json", [&parsed] { parsed.Json = true; }).Flag("--strict", [&parsed] { parsed.Strict = true; });
+  AddAllOptions(parser, parsed.All);
+  AddMaterialOptions(parser, parsed.Model);
+  parser.Parse(args);
+  CheckAllArgs(parsed.All, parsed.Model);
   return parsed;
 }
 
-std::string JsonProblem(const TProblem& p) {
-  std::string text = "{\"severity\": " + JsonString(std::string(SeverityName(p.Severity))) +
-                     ", \"code\": " + JsonString(p.Code) + ", \"message\": " + JsonString(ShownName(p.Message));
-  if (p.Surface >= 0) text += ", \"surface\": " + std::to_string(p.Surface);
-  if (p.Frame >= 0) text += ", \"frame\": " + std::to_string(p.Frame);
-  if (p.Tag >= 0) text += ", \"tag\": " + std::to_string(p.Tag);
-  return text + "}";
+QJsonObject JsonProblem(const TProblem& p) {
+  QJsonObject object{{"severity", JsonText(std::string(SeverityName(p.Severity)))},
+                     {"code", JsonText(p.Code)},
+                     {"message", JsonText(ShownName(p.Message))}};
+  if (p.Surface >= 0) object["surface"] = JsonInteger(p.Surface);
+  if (p.Frame >= 0) object["frame"] = JsonInteger(p.Frame);
+  if (p.Tag >= 0) object["tag"] = JsonInteger(p.Tag);
+  return object;
 }
 
 std::string CountText(const std::vector<TProblem>& problems) {
@@ -66,16 +55,16 @@ std::string CountText(const std::vector<TProblem>& problems) {
          Counted(CountProblems(problems, ESeverity::Note), "note", "notes");
 }
 
-// The model's JSON object, without a final line break.
-std::string JsonReport(const std::string& model, std::string_view game, const std::vector<TProblem>& problems) {
-  std::ostringstream out;
-  out << "{\n  \"model\": " << JsonString(model) << ",\n  \"game\": " << JsonString(std::string(game))
-      << ",\n  \"errors\": " << CountProblems(problems, ESeverity::Error)
-      << ",\n  \"warnings\": " << CountProblems(problems, ESeverity::Warning)
-      << ",\n  \"notes\": " << CountProblems(problems, ESeverity::Note) << ",\n  \"problems\": [";
-  for (std::size_t i = 0; i < problems.size(); ++i) out << (i ? ",\n    " : "\n    ") << JsonProblem(problems[i]);
-  out << (problems.empty() ? "]\n" : "\n  ]\n") << "}";
-  return out.str();
+// The model's JSON object.
+QJsonObject JsonReport(const std::string& model, std::string_view game, const std::vector<TProblem>& problems) {
+  QJsonArray list;
+  for (const TProblem& p : problems) list.append(JsonProblem(p));
+  return {{"model", JsonText(model)},
+          {"game", JsonText(std::string(game))},
+          {"errors", JsonInteger(CountProblems(problems, ESeverity::Error))},
+          {"warnings", JsonInteger(CountProblems(problems, ESeverity::Warning))},
+          {"notes", JsonInteger(CountProblems(problems, ESeverity::Note))},
+          {"problems", list}};
 }
 
 void PrintProblems(const std::vector<TProblem>& problems) {
@@ -119,16 +108,12 @@ int RunAll(const TCheckArgs& args) {
   TMeasuringStore measuring(ImageFileSize);
   TTexturedSession textured;
   measuring.HandOnTo(textured.Store);
-  std::vector<std::string> objects;
+  QJsonArray objects;
   TTotals totals;
   std::string game;
   try {
-    std::string error;
-    const int code = textured.Make(64, 64, error, &measuring) ? textured.Session->Prepare(args.Model, true, error) : 2;
-    if (code != 0) {
-      std::cerr << "pelorim-cli check: " << textured.Shown(error) << "\n";
-      return code;
-    }
+    if (std::string error; !textured.Make(64, 64, error, &measuring)) throw TCliError(kExitError, error);
+    textured.Session->Prepare(args.Model, true);
     TCliSession& session = *textured.Session;
     game = GameLimits(GameOfBase(JudgedBase(session.Game()))).Name;
     ForEachModel(session, args.All.Maps, [&](const TLoadRequest& source, const std::string& failure) {
@@ -137,7 +122,7 @@ int RunAll(const TCheckArgs& args) {
       if (!failure.empty()) {
         ++totals.Invalid;
         if (args.Json)
-          objects.push_back("{\"model\": " + JsonString(shown) + ", \"error\": " + JsonString(failure) + "}");
+          objects.append(QJsonObject{{"model", JsonText(shown)}, {"error", JsonText(failure)}});
         else
           std::cout << "Model " << shown << ": not loaded: " << failure << "\n";
         return;
@@ -145,22 +130,20 @@ int RunAll(const TCheckArgs& args) {
       const std::vector<TProblem> problems = ProblemsOfLoaded(session, measuring, source, true);
       totals.Add(problems);
       if (args.Json) {
-        objects.push_back(JsonReport(shown, game, problems));
+        objects.append(JsonReport(shown, game, problems));
       } else if (!problems.empty()) {
         std::cout << "Model " << shown << "\n";
         PrintProblems(problems);
       }
     });
   } catch (const std::exception& e) {
-    std::cerr << "pelorim-cli check: " << textured.Shown(e.what()) << "\n";
-    return 2;
+    throw ShownError(e, [&textured](const std::string& text) { return textured.Shown(text); });
   }
   if (args.Json) {
-    std::cout << "{\"models\": [";
-    for (std::size_t i = 0; i < objects.size(); ++i) std::cout << (i ? ",\n" : "\n") << objects[i];
-    std::cout << "],\n\"summary\": {\"models\": " << totals.Models << ", \"game\": " << JsonString(game)
-              << ", \"errors\": " << totals.Errors << ", \"warnings\": " << totals.Warnings
-              << ", \"notes\": " << totals.Notes << ", \"invalidModels\": " << totals.Invalid << "}}\n";
+    const QJsonObject summary{{"models", JsonInteger(totals.Models)},     {"game", JsonText(game)},
+                              {"errors", JsonInteger(totals.Errors)},     {"warnings", JsonInteger(totals.Warnings)},
+                              {"notes", JsonInteger(totals.Notes)},       {"invalidModels", JsonInteger(totals.Invalid)}};
+    PrintJson({{"models", objects}, {"summary", summary}});
   } else {
     std::cout << Counted(totals.Models, "model", "models") << " checked for " << game << ": "
               << Counted(totals.Errors, "error", "errors") << ", " << Counted(totals.Warnings, "warning", "warnings")
@@ -168,10 +151,8 @@ int RunAll(const TCheckArgs& args) {
     if (totals.Invalid != 0) std::cout << "; " << Counted(totals.Invalid, "model", "models") << " not loaded";
     std::cout << "\n";
   }
-  if (!std::cout.flush()) return 2;
-  if (totals.Errors != 0 || totals.Invalid != 0) return 3;
-  if (args.Strict && totals.Warnings != 0) return 3;
-  return 0;
+  if (totals.Errors != 0 || totals.Invalid != 0) return kExitProblems;
+  return args.Strict && totals.Warnings != 0 ? kExitProblems : kExitDone;
 }
 
 } // namespace
@@ -182,51 +163,38 @@ std::string CheckUsage() {
 }
 
 int RunCheck(const std::vector<std::string>& args) {
-  std::string error;
-  const std::optional<TCheckArgs> parsed = ParseCheckArgs(args, error);
-  if (!parsed) {
-    std::cerr << "pelorim-cli check: " << error << "\n" << CheckUsage();
-    return 2;
-  }
-  if (!HasDisplay()) {
-    std::cerr << "pelorim-cli check: needs an X display (on a headless machine: xvfb-run -a pelorim-cli ...)\n";
-    return 2;
-  }
+  const TCheckArgs parsed = ParseCheckArgs(args);
+  if (!HasDisplay())
+    throw TCliError(kExitError, "needs an X display (on a headless machine: xvfb-run -a pelorim-cli ...)");
   int argc = 1;
   char name[] = "pelorim-cli";
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
 
-  if (parsed->All.All) return RunAll(*parsed);
+  if (parsed.All.All) return RunAll(parsed);
 
   TMeasuringStore measuring(ImageFileSize);
   TTexturedSession textured;
   measuring.HandOnTo(textured.Store);
   std::vector<TProblem> problems;
   try {
-    const int code = textured.Make(64, 64, error, &measuring) ? textured.Session->Open(parsed->Model, error) : 2;
-    if (code != 0) {
-      std::cerr << "pelorim-cli check: " << textured.Shown(error) << "\n";
-      return code;
-    }
+    if (std::string error; !textured.Make(64, 64, error, &measuring)) throw TCliError(kExitError, error);
+    textured.Session->Open(parsed.Model);
     TCliSession& session = *textured.Session;
-    const bool lookedUp = !session.Game().Empty() || !parsed->Model.ShaderList.empty() ||
-                          parsed->Model.Source.Kind == TLoadRequest::FromMap || parsed->Model.ImagesBesideModel;
-    problems = ProblemsOfLoaded(session, measuring, parsed->Model.Source, lookedUp);
+    const bool lookedUp = !session.Game().Empty() || !parsed.Model.ShaderList.empty() ||
+                          parsed.Model.Source.Kind == TLoadRequest::FromMap || parsed.Model.ImagesBesideModel;
+    problems = ProblemsOfLoaded(session, measuring, parsed.Model.Source, lookedUp);
     const std::string_view game = GameLimits(GameOfBase(JudgedBase(session.Game()))).Name;
-    if (parsed->Json) {
-      std::cout << JsonReport(session.DisplayPath, game, problems) << "\n";
+    if (parsed.Json) {
+      PrintJson(JsonReport(session.DisplayPath, game, problems));
     } else {
       std::cout << "Model " << session.DisplayPath << " (checked for " << game << ")\n";
       PrintProblems(problems);
       std::cout << CountText(problems) << "\n";
     }
   } catch (const std::exception& e) {
-    std::cerr << "pelorim-cli check: " << textured.Shown(e.what()) << "\n";
-    return 2;
+    throw ShownError(e, [&textured](const std::string& text) { return textured.Shown(text); });
   }
-  if (!std::cout.flush()) return 2;
-  if (CountProblems(problems, ESeverity::Error) != 0) return 3;
-  if (parsed->Strict && CountProblems(problems, ESeverity::Warning) != 0) return 3;
-  return 0;
+  if (CountProblems(problems, ESeverity::Error) != 0) return kExitProblems;
+  return parsed.Strict && CountProblems(problems, ESeverity::Warning) != 0 ? kExitProblems : kExitDone;
 }

@@ -5,6 +5,8 @@
 // compressed form when OUT ends in ".mdc", else as an MD3 (so either form
 // converts to the other). Nothing is written unless every operation succeeds.
 
+#include "cli/ArgParser.h"
+#include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "model/NumberFormat.h"
 #include "model/uMD3.h"
@@ -24,10 +26,10 @@ const char* const kEditUsage =
     "  SURFACE is a surface's number counted from 0 when it is a number, else its name\n"
     "  OUT is written compressed when its name ends in .mdc\n";
 
-// An error that ends the command with exit code 2 and nothing written.
-struct TEditError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// An edit that cannot be made: exit code 2, nothing written, said as it is.
+[[noreturn]] void EditError(const std::string& message) {
+  throw TCliError(kExitError, message, ECliErrorShown::AsIs);
+}
 
 struct TRenameShader {
   std::string Surface, Name;
@@ -51,10 +53,10 @@ TMD3Vec3f ParseOrigin(const std::string& text) {
   std::size_t start = 0;
   for (int i = 0; i < 3; ++i) {
     const std::size_t comma = i < 2 ? text.find(',', start) : text.size();
-    if (comma == std::string::npos) throw TEditError("not three numbers X,Y,Z: \"" + text + "\"");
+    if (comma == std::string::npos) UsageError("not three numbers X,Y,Z: \"" + text + "\"");
     const std::string part = text.substr(start, comma - start);
     const std::optional<float> value = ParseDecimal(part);
-    if (!value) throw TEditError("not a number: \"" + part + "\"");
+    if (!value) UsageError("not a number: \"" + part + "\"");
     xyz[i] = *value;
     start = comma + 1;
   }
@@ -65,33 +67,42 @@ TMD3Vec3f ParseOrigin(const std::string& text) {
 // name, before numbers that never hold one).
 std::pair<std::string, std::string> SplitAssignment(const std::string& option, const std::string& text, bool last) {
   const std::size_t equals = last ? text.rfind('=') : text.find('=');
-  if (equals == std::string::npos) throw TEditError(option + " needs KEY=VALUE, not \"" + text + "\"");
+  if (equals == std::string::npos) UsageError(option + " needs KEY=VALUE, not \"" + text + "\"");
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
 TEditArgs ParseEditArgs(const std::vector<std::string>& args) {
   TEditArgs parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool takesValue = arg == "-o" || arg == "--rename-shader" || arg == "--add-tags" || arg == "--add-tag";
-    if (takesValue && i + 1 == args.size()) throw TEditError(arg + " needs a value");
-    if (arg == "-o" && parsed.Out.empty()) {
-      parsed.Out = args[++i];
-    } else if (arg == "--rename-shader") {
-      auto [surface, name] = SplitAssignment(arg, args[++i], false);
-      parsed.Operations.emplace_back(TRenameShader{surface, name});
-    } else if (arg == "--add-tags") {
-      parsed.Operations.emplace_back(TAddTags{args[++i]});
-    } else if (arg == "--add-tag") {
-      auto [name, origin] = SplitAssignment(arg, args[++i], true);
-      parsed.Operations.emplace_back(TAddTag{name, ParseOrigin(origin)});
-    } else if (parsed.In.empty() && !arg.empty() && arg[0] != '-') {
-      parsed.In = arg;
-    } else {
-      throw TEditError("unexpected argument \"" + arg + "\"");
-    }
-  }
-  if (parsed.In.empty() || parsed.Out.empty()) throw TEditError("IN.md3 and -o OUT.md3 are needed");
+  TArgParser()
+      .Value("-o",
+             [&parsed](const std::string& out) {
+               if (!parsed.Out.empty()) UsageError("unexpected argument \"-o\"");
+               return !(parsed.Out = out).empty();
+             })
+      .Value("--rename-shader",
+             [&parsed](const std::string& v) {
+               auto [surface, name] = SplitAssignment("--rename-shader", v, false);
+               parsed.Operations.emplace_back(TRenameShader{surface, name});
+               return true;
+             })
+      .Value("--add-tags",
+             [&parsed](const std::string& file) {
+               parsed.Operations.emplace_back(TAddTags{file});
+               return true;
+             })
+      .Value("--add-tag",
+             [&parsed](const std::string& v) {
+               auto [name, origin] = SplitAssignment("--add-tag", v, true);
+               parsed.Operations.emplace_back(TAddTag{name, ParseOrigin(origin)});
+               return true;
+             })
+      .Plain([&parsed](const std::string& in) {
+        if (!parsed.In.empty()) return false;
+        parsed.In = in;
+        return true;
+      })
+      .Parse(args);
+  if (parsed.In.empty() || parsed.Out.empty()) UsageError("IN.md3 and -o OUT.md3 are needed");
   return parsed;
 }
 
@@ -110,22 +121,22 @@ int FindSurface(const THeader& header, const std::string& surface) {
     for (std::size_t i = 0; i < header.Surfaces.size(); ++i)
       if (NameFromField(header.Surfaces[i].Name) == surface) return static_cast<int>(i);
   }
-  throw TEditError("no surface \"" + surface + "\"");
+  EditError("no surface \"" + surface + "\"");
 }
 
 void Apply(TMD3& model, const TRenameShader& rename) {
   const int index = FindSurface(model.Header, rename.Surface);
   if (model.Header.Surfaces[static_cast<std::size_t>(index)].Shaders.empty())
-    throw TEditError("surface \"" + rename.Surface + "\" has no shader entry");
+    EditError("surface \"" + rename.Surface + "\" has no shader entry");
   // A longer name would fill the field without its closing zero, or be cut.
   if (rename.Name.size() > TMD3::MaxNameBytes)
-    throw TEditError("shader name \"" + rename.Name + "\" is " + std::to_string(rename.Name.size()) +
+    EditError("shader name \"" + rename.Name + "\" is " + std::to_string(rename.Name.size()) +
                      " bytes long; a shader name holds at most " + std::to_string(TMD3::MaxNameBytes));
   model.SetShaderName(index, rename.Name);
 }
 
 void Apply(TMD3& model, const TAddTags& add) {
-  if (!model.ImportTags(add.File)) throw TEditError("not a tag file: " + add.File);
+  if (!model.ImportTags(add.File)) EditError("not a tag file: " + add.File);
 }
 
 void Apply(TMD3& model, const TAddTag& add) {
@@ -137,27 +148,26 @@ void Apply(TMD3& model, const TAddTag& add) {
 std::string EditUsage() { return kEditUsage; }
 
 int RunEdit(const std::vector<std::string>& args) {
-  TEditArgs parsed;
-  try {
-    parsed = ParseEditArgs(args);
-  } catch (const TEditError& error) {
-    std::cerr << "pelorim-cli edit: " << error.what() << "\n" << EditUsage();
-    return 2;
-  }
+  const TEditArgs parsed = ParseEditArgs(args);
   TShaderFileObj materials;
   TSkin skin;
   TMD3 model(materials, skin);
+  // The loader's and the writer's messages name their file.
+  bool loaded = false;
   try {
-    if (!model.LoadFromFile(parsed.In)) {
-      std::cerr << "not a valid MD3 file: " << parsed.In << ": " << model.LoadError() << "\n";
-      return 1;
+    loaded = model.LoadFromFile(parsed.In);
+    if (loaded) {
+      for (const TEditOperation& operation : parsed.Operations)
+        std::visit([&model](const auto& op) { Apply(model, op); }, operation);
+      model.SaveToFile(parsed.Out);
     }
-    for (const TEditOperation& operation : parsed.Operations)
-      std::visit([&model](const auto& op) { Apply(model, op); }, operation);
-    model.SaveToFile(parsed.Out);
+  } catch (const TCliError&) {
+    throw;
   } catch (const std::runtime_error& error) {
-    std::cerr << error.what() << "\n";
-    return 2;
+    EditError(error.what());
   }
-  return 0;
+  if (!loaded)
+    throw TCliError(kExitInvalidModel, "not a valid MD3 file: " + parsed.In + ": " + model.LoadError(),
+                    ECliErrorShown::AsIs);
+  return kExitDone;
 }

@@ -2,6 +2,7 @@
 // load commands load it, written as glTF 2.0 (.glb or .gltf) with its images
 // embedded. No OpenGL: the stage images are decoded into memory only.
 
+#include "cli/CliError.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "export/uGltfExport.h"
@@ -51,11 +52,6 @@ private:
   std::vector<TImagePixels> FImages;
 };
 
-int Fail(const std::string& message, int code) {
-  std::cerr << "pelorim-cli export: " << message << '\n';
-  return code;
-}
-
 bool ParseRate(const std::string& text, int32_t& rate) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
   return !text.empty() && error == std::errc() && end == text.data() + text.size() && rate >= 1;
@@ -71,30 +67,20 @@ int RunExport(const std::vector<std::string>& args) {
   TMaterialArgs model;
   // Without a game, the images beside a model file still go with it.
   model.ImagesBesideModel = true;
-  std::string out, error;
+  std::string out;
   int32_t fps = 20; // the View's rate as the window starts
-  for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
-    const std::string& arg = args[i];
-    const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
-    if (arg == "-o" || arg == "--fps") {
-      ++i;
-      const bool ok = arg == "-o" ? !(out = value).empty() : ParseRate(value, fps);
-      if (!ok) error = "invalid value for " + arg + " \"" + value + "\"";
-    } else if (const int taken = TakeMaterialOption(args, i, model, error); taken == 0) {
-      error = "unexpected argument \"" + arg + "\"";
-    }
-  }
-  if (error.empty() && !model.HasSource) error = "no model given";
-  if (error.empty() && out.empty()) error = "no output file given (-o OUT.glb or -o OUT.gltf)";
-  if (!error.empty()) {
-    std::cerr << "pelorim-cli export: " << error << "\n" << ExportUsage();
-    return 2;
-  }
+  TArgParser parser;
+  parser.Value("-o", [&out](const std::string& v) { return !(out = v).empty(); })
+      .Value("--fps", [&fps](const std::string& v) { return ParseRate(v, fps); });
+  AddMaterialOptions(parser, model);
+  parser.Parse(args);
+  if (!model.HasSource) UsageError("no model given");
+  if (out.empty()) UsageError("no output file given (-o OUT.glb or -o OUT.gltf)");
 
   TDecodedImages images;
   TCliSession session(images);
   try {
-    if (const int code = session.Open(model, error); code != 0) return Fail(session.Shown(error), code);
+    session.Open(model);
     ExportGltf({.Model = Model.Header,
                 .Materials = Materials,
                 .Effects = MaterialEffects,
@@ -102,7 +88,7 @@ int RunExport(const std::vector<std::string>& args) {
                 .FramesPerSecond = fps},
                out);
   } catch (const std::exception& e) {
-    return Fail(session.Shown(e.what()), 2);
+    throw ShownError(e, [&session](const std::string& text) { return session.Shown(text); });
   }
-  return 0;
+  return kExitDone;
 }

@@ -2,6 +2,8 @@
 // controls bound to line collectors, and prints what the information pages
 // would show.
 
+#include "cli/ArgParser.h"
+#include "cli/CliError.h"
 #include "cli/CliJson.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
@@ -26,22 +28,24 @@ struct TInfoArgs {
   std::string Base;
 };
 
-std::optional<TInfoArgs> ParseInfoArgs(const std::vector<std::string>& args) {
+TInfoArgs ParseInfoArgs(const std::vector<std::string>& args) {
   TInfoArgs parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--json") {
-      parsed.Json = true;
-    } else if ((arg == "--game" || arg == "--base") && i + 1 < args.size()) {
-      (arg == "--game" ? parsed.Game : parsed.Base) = args[++i];
-    } else if (parsed.File.empty() && !arg.empty() && arg[0] != '-') {
-      parsed.File = arg;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (parsed.File.empty() || (parsed.Game.empty() && !parsed.Base.empty())) return std::nullopt;
-  if (!parsed.Base.empty() && !IsFolderName(parsed.Base)) return std::nullopt;
+  TArgParser()
+      .Flag("--json", [&parsed] { parsed.Json = true; })
+      .Value("--game",
+             [&parsed](const std::string& game) {
+               parsed.Game = game;
+               return true;
+             })
+      .Value("--base", [&parsed](const std::string& base) { return IsFolderName(parsed.Base = base); })
+      .Plain([&parsed](const std::string& file) {
+        if (!parsed.File.empty()) return false;
+        parsed.File = file;
+        return true;
+      })
+      .Parse(args);
+  if (parsed.File.empty()) UsageError("no model given");
+  if (parsed.Game.empty() && !parsed.Base.empty()) UsageError("--base goes with --game DIR");
   return parsed;
 }
 
@@ -49,43 +53,41 @@ std::string IdentText(const char (&ident)[4]) {
   return ShownName(std::string(ident, sizeof ident));
 }
 
-std::string SurfaceJson(const TSurface& s) {
+QJsonObject SurfaceJson(const TSurface& s) {
   std::vector<std::string> shaders;
   for (const TMD3Shader& shader : s.Shaders) shaders.push_back(ShownName(NameFromField(shader.Name)));
-  return "{\"name\": " + JsonString(ShownName(NameFromField(s.Name))) +
-         ", \"flags\": " + JsonString(FormatFlags(s.Flags)) +
-         ", \"numFrames\": " + std::to_string(s.NumFrames) + ", \"numShaders\": " + std::to_string(s.NumShaders) +
-         ", \"numVerts\": " + std::to_string(s.NumVerts) + ", \"numTriangles\": " + std::to_string(s.NumTriangles) +
-         ", \"shaders\": " + JsonStrings(shaders) + "}";
+  return {{"name", JsonText(ShownName(NameFromField(s.Name)))},
+          {"flags", JsonText(FormatFlags(s.Flags))},
+          {"numFrames", JsonInteger(s.NumFrames)},
+          {"numShaders", JsonInteger(s.NumShaders)},
+          {"numVerts", JsonInteger(s.NumVerts)},
+          {"numTriangles", JsonInteger(s.NumTriangles)},
+          {"shaders", JsonTexts(shaders)}};
 }
 
 // The ident and version are the file's own, as the General page shows them.
-void PrintJson(std::ostream& out, const TMD3& model, const TMD3LineControls& c, const std::string& base) {
+QJsonObject InfoJson(const TMD3& model, const TMD3LineControls& c, const std::string& base) {
   const THeader& h = model.Header;
-  const std::pair<const char*, std::string> fields[] = {
-      {"ident", JsonString(IdentText(model.FileIdent))},
-      {"version", std::to_string(model.FileVersion)},
-      {"name", JsonString(ShownName(NameFromField(h.Name)))},
-      {"flags", JsonString(FormatFlags(h.Flags))},
-      {"numFrames", std::to_string(h.NumFrames)},
-      {"numTags", std::to_string(h.NumTags)},
-      {"numSurfaces", std::to_string(h.NumSurfaces)},
-      {"frames", JsonStrings(c.cbNamesFrames.Lines)},
-      {"bbMin", JsonStrings(c.cbBBMinFrames.Lines)},
-      {"bbMax", JsonStrings(c.cbBBMaxFrames.Lines)},
-      {"origins", JsonStrings(c.cbOriginFrames.Lines)},
-      {"radius", JsonStrings(c.cbRadiusFrames.Lines)},
-      {"tagNames", JsonStrings(c.cbNamesTags.Lines)},
-      {"tagOrigins", JsonStrings(c.cbTagOrigins.Lines)},
-      {"tagAxis", JsonStrings(c.cbTagAxis.Lines)},
-      {"tagPivots", JsonStrings(c.cbTagPivots.Lines)},
-      {"warnings", JsonStrings(VertexLimitWarnings(h, base))},
-  };
-  out << "{\n";
-  for (const auto& [key, value] : fields) out << "  " << JsonString(key) << ": " << value << ",\n";
-  out << "  \"surfaces\": [";
-  for (std::size_t i = 0; i < h.Surfaces.size(); ++i) out << (i ? ",\n    " : "\n    ") << SurfaceJson(h.Surfaces[i]);
-  out << (h.Surfaces.empty() ? "]\n" : "\n  ]\n") << "}\n";
+  QJsonArray surfaces;
+  for (const TSurface& s : h.Surfaces) surfaces.append(SurfaceJson(s));
+  return {{"ident", JsonText(IdentText(model.FileIdent))},
+          {"version", JsonInteger(model.FileVersion)},
+          {"name", JsonText(ShownName(NameFromField(h.Name)))},
+          {"flags", JsonText(FormatFlags(h.Flags))},
+          {"numFrames", JsonInteger(h.NumFrames)},
+          {"numTags", JsonInteger(h.NumTags)},
+          {"numSurfaces", JsonInteger(h.NumSurfaces)},
+          {"frames", JsonTexts(c.cbNamesFrames.Lines)},
+          {"bbMin", JsonTexts(c.cbBBMinFrames.Lines)},
+          {"bbMax", JsonTexts(c.cbBBMaxFrames.Lines)},
+          {"origins", JsonTexts(c.cbOriginFrames.Lines)},
+          {"radius", JsonTexts(c.cbRadiusFrames.Lines)},
+          {"tagNames", JsonTexts(c.cbNamesTags.Lines)},
+          {"tagOrigins", JsonTexts(c.cbTagOrigins.Lines)},
+          {"tagAxis", JsonTexts(c.cbTagAxis.Lines)},
+          {"tagPivots", JsonTexts(c.cbTagPivots.Lines)},
+          {"warnings", JsonTexts(VertexLimitWarnings(h, base))},
+          {"surfaces", surfaces}};
 }
 
 // ---------------------------------------------------------------------------
@@ -161,36 +163,29 @@ public:
 std::string InfoUsage() { return "usage: pelorim-cli info [--json] [--game DIR [--base NAME]] FILE.md3|FILE.mdc\n"; }
 
 int RunInfo(const std::vector<std::string>& args) {
-  const std::optional<TInfoArgs> parsed = ParseInfoArgs(args);
-  if (!parsed) {
-    std::cerr << InfoUsage();
-    return 2;
-  }
+  const TInfoArgs parsed = ParseInfoArgs(args);
   std::string base(kDefaultGameBase);
-  if (!parsed->Game.empty()) {
+  if (!parsed.Game.empty()) {
     std::string error;
-    const std::optional<std::string> found = GameBaseOf(parsed->Game, parsed->Base, error);
-    if (!found) {
-      std::cerr << "pelorim-cli info: " << error << "\n";
-      return 2;
-    }
+    const std::optional<std::string> found = GameBaseOf(parsed.Game, parsed.Base, error);
+    if (!found) throw TCliError(kExitError, error);
     base = *found;
   }
   TMD3LineControls lists;
   const TBoundControls bound(lists);
+  // The loader's own messages name the file.
+  bool loaded = false;
   try {
-    if (!Model.LoadFromFile(parsed->File)) {
-      std::cerr << "not a valid MD3 file: " << parsed->File << ": " << Model.LoadError() << "\n";
-      return 1;
-    }
+    loaded = Model.LoadFromFile(parsed.File);
   } catch (const std::runtime_error& e) {
-    std::cerr << e.what() << "\n";
-    return 2;
+    throw TCliError(kExitError, e.what(), ECliErrorShown::AsIs);
   }
-  if (parsed->Json) {
-    PrintJson(std::cout, Model, lists, base);
-  } else {
-    PrintText(std::cout, parsed->File, Model, lists, base);
-  }
-  return std::cout.flush() ? 0 : 2;
+  if (!loaded)
+    throw TCliError(kExitInvalidModel, "not a valid MD3 file: " + parsed.File + ": " + Model.LoadError(),
+                    ECliErrorShown::AsIs);
+  if (parsed.Json)
+    PrintJson(InfoJson(Model, lists, base));
+  else
+    PrintText(std::cout, parsed.File, Model, lists, base);
+  return kExitDone;
 }

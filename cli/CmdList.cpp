@@ -4,6 +4,7 @@
 // pelorim-cli list --game DIR [--base NAME] [--mod NAME] [MASK]: the game's
 // search path as the picker lists it, one file a line: the entry, the
 // archive (or folder) the game reads it from, and what it replaces.
+#include "cli/CliError.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 
@@ -18,14 +19,12 @@ namespace {
 const char* const kUsage = "usage: pelorim-cli list ARCHIVE [MASK]\n"
                            "       pelorim-cli list --game DIR [--base NAME] [--mod NAME] [MASK]\n";
 
-int ListGame(const std::string& game, const std::string& base, const std::string& mod,
+void ListGame(const std::string& game, const std::string& base, const std::string& mod,
              const std::vector<std::string>& masks) {
   const std::string dir = game.back() == '/' ? game : game + "/";
   const std::optional<std::string> found = base.empty() ? FindBaseFolder(dir) : FindBaseFolder(dir, base);
-  if (!found || (!base.empty() && *found != base)) {
-    std::cerr << NotGameFolderText(game, base.empty() ? kDefaultBaseFolder : base) << '\n';
-    return 2;
-  }
+  if (!found || (!base.empty() && *found != base))
+    throw TCliError(kExitError, NotGameFolderText(game, base.empty() ? kDefaultBaseFolder : base), ECliErrorShown::AsIs);
   TGameSearchPath path;
   path.SetFolders({dir, *found, mod});
   for (const std::string& damaged : path.Damaged()) std::cerr << damaged << '\n';
@@ -34,7 +33,6 @@ int ListGame(const std::string& game, const std::string& base, const std::string
     if (!entry->Replaced.empty()) std::cout << "\treplaces " << entry->Replaced;
     std::cout << '\n';
   }
-  return 0;
 }
 
 } // namespace
@@ -42,33 +40,35 @@ int ListGame(const std::string& game, const std::string& base, const std::string
 std::string ListUsage() { return kUsage; }
 
 int RunList(const std::vector<std::string>& args) {
-  std::string game, base, mod, error;
+  std::string game, base, mod;
   std::vector<std::string> plain;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const int taken = TakeGameOption(args, i, game, base, mod, error);
-    if (taken < 0) {
-      std::cerr << error << '\n' << ListUsage();
-      return 2;
-    }
-    if (taken == 0) plain.push_back(args[i]);
-  }
+  TArgParser parser;
+  AddGameOptions(parser, game, base, mod);
+  parser
+      .Plain([&plain](const std::string& arg) {
+        plain.push_back(arg);
+        return true;
+      })
+      .Parse(args);
   const std::size_t maskAt = game.empty() ? 1 : 0;
-  if ((game.empty() && (plain.empty() || !base.empty() || !mod.empty())) || plain.size() > maskAt + 1) {
-    std::cerr << ListUsage();
-    return 2;
-  }
+  if (game.empty() && plain.empty()) UsageError("no archive given");
+  if (game.empty() && (!base.empty() || !mod.empty())) UsageError("--base and --mod go with --game DIR");
+  if (plain.size() > maskAt + 1) UsageError("unexpected argument \"" + plain[maskAt + 1] + "\"");
   // Without a mask, what the model pickers list.
   const std::vector<std::string> masks =
       plain.size() > maskAt ? std::vector<std::string>{plain[maskAt]} : kModelMasks;
+  // The archive's and the search path's messages name what failed.
   try {
-    if (!game.empty()) return ListGame(game, base, mod, masks);
+    if (!game.empty()) {
+      ListGame(game, base, mod, masks);
+      return kExitDone;
+    }
     for (const TPK3FolderNode& folder : ListArchiveTree(plain[0], masks)) {
       std::cout << folder.Folder << '\n';
       for (const std::string& file : folder.Files) std::cout << "  " << file << '\n';
     }
   } catch (const std::exception& failure) {
-    std::cerr << failure.what() << '\n';
-    return 2;
+    throw TCliError(kExitError, failure.what(), ECliErrorShown::AsIs);
   }
-  return 0;
+  return kExitDone;
 }

@@ -3,6 +3,7 @@
 // stage's image was found — with the textures created for real.
 
 #include "cli/CliAll.h"
+#include "cli/CliError.h"
 #include "cli/CliGL.h"
 #include "cli/CliJson.h"
 #include "cli/CliSession.h"
@@ -22,7 +23,6 @@
 #include <iomanip>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -33,26 +33,14 @@ struct TMaterialsArgs {
   TAllArgs All;
 };
 
-std::optional<TMaterialsArgs> ParseMaterialsArgs(const std::vector<std::string>& args, std::string& error) {
+TMaterialsArgs ParseMaterialsArgs(const std::vector<std::string>& args) {
   TMaterialsArgs parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--json") {
-      parsed.Json = true;
-    } else if (args[i] == "--strict") {
-      parsed.Strict = true;
-    } else {
-      int taken = TakeAllOption(args, i, parsed.All, error);
-      if (taken == 0) taken = TakeMaterialOption(args, i, parsed.Model, error);
-      if (taken < 0) return std::nullopt;
-      if (taken == 0) {
-        error = "unexpected argument \"" + args[i] + "\"";
-        return std::nullopt;
-      }
-    }
-  }
-  error = CheckAllArgs(parsed.All, parsed.Model);
-  if (error.empty() && !parsed.All.All && !parsed.Model.HasSource) error = "no model given";
-  if (!error.empty()) return std::nullopt;
+  TArgParser parser;
+  parser.Flag("--json", [&parsed] { parsed.Json = true; }).Flag("--strict", [&parsed] { parsed.Strict = true; });
+  AddAllOptions(parser, parsed.All);
+  AddMaterialOptions(parser, parsed.Model);
+  parser.Parse(args);
+  CheckAllArgs(parsed.All, parsed.Model);
   return parsed;
 }
 
@@ -106,176 +94,164 @@ std::vector<std::string> Shown(const std::vector<std::string>& names) {
 // ---------------------------------------------------------------------------
 // The effects as JSON: only what the script gave.
 
-// Members "key": value of one JSON object, in order.
-class TJsonObject {
-public:
-  TJsonObject& Add(const char* key, const std::string& value) {
-    FText += (FText.empty() ? "" : ", ") + JsonString(key) + ": " + value;
-    return *this;
-  }
-  std::string Text() const { return "{" + FText + "}"; }
+QJsonArray JsonVector(const TFloat3& v) { return JsonNumbers(v.data(), v.size()); }
 
-private:
-  std::string FText;
-};
-
-std::string JsonList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
-  return out + "]";
+QJsonObject JsonWave(const TWave& wave) {
+  return {{"func", JsonText(NameOf(wave.Func))},
+          {"base", JsonNumber(wave.Base)},
+          {"amplitude", JsonNumber(wave.Amplitude)},
+          {"phase", JsonNumber(wave.Phase)},
+          {"frequency", JsonNumber(wave.Frequency)}};
 }
 
-std::string JsonVector(const TFloat3& v) { return JsonNumbers(v.data(), v.size()); }
-
-std::string JsonWave(const TWave& wave) {
-  return TJsonObject()
-      .Add("func", JsonString(NameOf(wave.Func)))
-      .Add("base", JsonNumber(wave.Base))
-      .Add("amplitude", JsonNumber(wave.Amplitude))
-      .Add("phase", JsonNumber(wave.Phase))
-      .Add("frequency", JsonNumber(wave.Frequency))
-      .Text();
-}
-
-std::string JsonTcMod(const TTcMod& mod) {
-  TJsonObject object;
-  object.Add("kind", JsonString(NameOf(mod.Kind)));
+QJsonObject JsonTcMod(const TTcMod& mod) {
+  QJsonObject object{{"kind", JsonText(NameOf(mod.Kind))}};
   switch (mod.Kind) {
   case ETcMod::Scroll:
   case ETcMod::Scale:
-    object.Add("s", JsonNumber(mod.S)).Add("t", JsonNumber(mod.T));
+    object["s"] = JsonNumber(mod.S);
+    object["t"] = JsonNumber(mod.T);
     break;
   case ETcMod::Rotate:
-    object.Add("degrees", JsonNumber(mod.Degrees));
+    object["degrees"] = JsonNumber(mod.Degrees);
     break;
   case ETcMod::Stretch:
   case ETcMod::Turb:
-    object.Add("wave", JsonWave(mod.Wave));
+    object["wave"] = JsonWave(mod.Wave);
     break;
   case ETcMod::Transform: {
     const float matrix[] = {mod.M00, mod.M01, mod.M10, mod.M11}, translate[] = {mod.T0, mod.T1};
-    object.Add("matrix", JsonNumbers(matrix, 4)).Add("translate", JsonNumbers(translate, 2));
+    object["matrix"] = JsonNumbers(matrix, 4);
+    object["translate"] = JsonNumbers(translate, 2);
     break;
   }
   }
-  return object.Text();
+  return object;
 }
 
 // An rgbGen or alphaGen: its kind, with the value of a const one under
 // valueKey and the wave of a wave one.
 template <class TGenerator>
-std::string JsonGenerator(const TGenerator& gen, const char* valueKey, const std::string& value) {
+QJsonObject JsonGenerator(const TGenerator& gen, const char* valueKey, const QJsonValue& value) {
   using EKind = decltype(gen.Kind);
-  TJsonObject object;
-  object.Add("kind", JsonString(NameOf(gen.Kind)));
-  if (gen.Kind == EKind::Const) object.Add(valueKey, value);
-  if (gen.Kind == EKind::Wave) object.Add("wave", JsonWave(gen.Wave));
-  return object.Text();
+  QJsonObject object{{"kind", JsonText(NameOf(gen.Kind))}};
+  if (gen.Kind == EKind::Const) object[valueKey] = value;
+  if (gen.Kind == EKind::Wave) object["wave"] = JsonWave(gen.Wave);
+  return object;
 }
 
-std::string JsonStageEffects(const TStageEffects& stage) {
-  TJsonObject object;
+QJsonObject JsonStageEffects(const TStageEffects& stage) {
+  QJsonObject object;
   if (stage.TcGen.Kind != ETcGen::Base) {
-    TJsonObject gen;
-    gen.Add("kind", JsonString(NameOf(stage.TcGen.Kind)));
-    if (stage.TcGen.Kind == ETcGen::Vector) gen.Add("s", JsonVector(stage.TcGen.S)).Add("t", JsonVector(stage.TcGen.T));
-    object.Add("tcGen", gen.Text());
+    QJsonObject gen{{"kind", JsonText(NameOf(stage.TcGen.Kind))}};
+    if (stage.TcGen.Kind == ETcGen::Vector) {
+      gen["s"] = JsonVector(stage.TcGen.S);
+      gen["t"] = JsonVector(stage.TcGen.T);
+    }
+    object["tcGen"] = gen;
   }
   if (!stage.TcMods.empty()) {
-    std::vector<std::string> mods;
-    for (const TTcMod& mod : stage.TcMods) mods.push_back(JsonTcMod(mod));
-    object.Add("tcMods", JsonList(mods));
+    QJsonArray mods;
+    for (const TTcMod& mod : stage.TcMods) mods.append(JsonTcMod(mod));
+    object["tcMods"] = mods;
   }
   if (stage.RgbGen.Kind != ERgbGen::Default)
-    object.Add("rgbGen", JsonGenerator(stage.RgbGen, "color", JsonVector(stage.RgbGen.Const)));
+    object["rgbGen"] = JsonGenerator(stage.RgbGen, "color", JsonVector(stage.RgbGen.Const));
   if (stage.AlphaGen.Kind != EAlphaGen::Default)
-    object.Add("alphaGen", JsonGenerator(stage.AlphaGen, "value", JsonNumber(stage.AlphaGen.Const)));
+    object["alphaGen"] = JsonGenerator(stage.AlphaGen, "value", JsonNumber(stage.AlphaGen.Const));
   if (!stage.AnimMap.Frames.empty()) {
-    std::vector<std::string> textured;
+    QJsonArray textured;
     for (std::size_t k = 0; k < stage.AnimMap.Frames.size(); ++k)
-      textured.push_back(JsonBool(k < stage.AnimMap.TextureIds.size() && stage.AnimMap.TextureIds[k] != 0));
-    object.Add("animMap", TJsonObject()
-                              .Add("frequency", JsonNumber(stage.AnimMap.Frequency))
-                              .Add("frames", JsonStrings(Shown(stage.AnimMap.Frames)))
-                              .Add("textured", JsonList(textured))
-                              .Text());
+      textured.append(k < stage.AnimMap.TextureIds.size() && stage.AnimMap.TextureIds[k] != 0);
+    object["animMap"] = QJsonObject{{"frequency", JsonNumber(stage.AnimMap.Frequency)},
+                                    {"frames", JsonTexts(Shown(stage.AnimMap.Frames))},
+                                    {"textured", textured}};
   }
-  if (stage.BlendFunc) object.Add("blendFunc", JsonBool(true));
-  if (stage.DepthWrite) object.Add("depthWrite", JsonBool(true));
-  if (stage.DepthFuncEqual) object.Add("depthFunc", JsonString("equal"));
-  if (stage.AlphaFunc != kAlphaFuncNone) object.Add("alphaFunc", JsonString(AlphaFuncName(stage.AlphaFunc)));
-  return object.Text();
+  if (stage.BlendFunc) object["blendFunc"] = true;
+  if (stage.DepthWrite) object["depthWrite"] = true;
+  if (stage.DepthFuncEqual) object["depthFunc"] = "equal";
+  if (stage.AlphaFunc != kAlphaFuncNone) object["alphaFunc"] = JsonText(AlphaFuncName(stage.AlphaFunc));
+  return object;
 }
 
-std::string JsonDeform(const TDeform& deform) {
-  TJsonObject object;
-  object.Add("kind", JsonString(NameOf(deform.Kind)));
+QJsonObject JsonDeform(const TDeform& deform) {
+  QJsonObject object{{"kind", JsonText(NameOf(deform.Kind))}};
   switch (deform.Kind) {
   case EDeform::Wave:
-    object.Add("spread", JsonNumber(deform.Spread)).Add("wave", JsonWave(deform.Wave));
+    object["spread"] = JsonNumber(deform.Spread);
+    object["wave"] = JsonWave(deform.Wave);
     break;
   case EDeform::Normal:
-    object.Add("amplitude", JsonNumber(deform.Wave.Amplitude)).Add("frequency", JsonNumber(deform.Wave.Frequency));
+    object["amplitude"] = JsonNumber(deform.Wave.Amplitude);
+    object["frequency"] = JsonNumber(deform.Wave.Frequency);
     break;
   case EDeform::Bulge:
-    object.Add("width", JsonNumber(deform.BulgeWidth))
-        .Add("height", JsonNumber(deform.BulgeHeight))
-        .Add("speed", JsonNumber(deform.BulgeSpeed));
+    object["width"] = JsonNumber(deform.BulgeWidth);
+    object["height"] = JsonNumber(deform.BulgeHeight);
+    object["speed"] = JsonNumber(deform.BulgeSpeed);
     break;
   case EDeform::Move:
-    object.Add("vector", JsonVector(deform.Move)).Add("wave", JsonWave(deform.Wave));
+    object["vector"] = JsonVector(deform.Move);
+    object["wave"] = JsonWave(deform.Wave);
     break;
   case EDeform::AutoSprite:
   case EDeform::AutoSprite2:
     break;
   }
-  return object.Text();
+  return object;
 }
 
 // The shader's own effects and the sort it draws with.
-std::string JsonShaderEffects(const TShaderEffects& effects) {
-  TJsonObject object;
+QJsonObject JsonShaderEffects(const TShaderEffects& effects) {
+  QJsonObject object;
   if (!effects.Deforms.empty()) {
-    std::vector<std::string> deforms;
-    for (const TDeform& deform : effects.Deforms) deforms.push_back(JsonDeform(deform));
-    object.Add("deforms", JsonList(deforms));
+    QJsonArray deforms;
+    for (const TDeform& deform : effects.Deforms) deforms.append(JsonDeform(deform));
+    object["deforms"] = deforms;
   }
-  if (effects.PolygonOffset) object.Add("polygonOffset", JsonBool(true));
-  object.Add("sort", JsonNumber(ShaderSort(effects)));
-  return object.Text();
+  if (effects.PolygonOffset) object["polygonOffset"] = true;
+  object["sort"] = JsonNumber(ShaderSort(effects));
+  return object;
 }
 
-// The model's JSON object, without a final line break.
-std::string JsonReport(const std::string& model, const std::vector<TSurfaceReport>& reports) {
-  std::ostringstream out;
-  out << "{\n  \"model\": " << JsonString(model) << ",\n  \"surfaces\": [";
-  for (std::size_t i = 0; i < reports.size(); ++i) {
-    const TSurfaceReport& r = reports[i];
-    out << (i ? ",\n    " : "\n    ") << "{\"name\": " << JsonString(ShownName(r.Name))
-              << ", \"shaderNames\": " << JsonStrings(Shown(r.ShaderNames)) << ", \"skin\": " << JsonString(ShownName(r.Skin))
-              << ", \"shaderNameFound\": " << JsonString(ShownName(r.ShaderNameFound))
-              << ", \"shaderFile\": " << JsonString(ShownName(r.ShaderFile)) << ", \"source\": " << r.Source
-              << ", \"stages\": [";
-    for (std::size_t j = 0; j < r.Stages->size(); ++j) {
-      const TShaderTexture& t = (*r.Stages)[j];
-      out << (j ? ",\n      " : "\n      ") << "{\"name\": " << JsonString(ShownName(t.Name))
-                << ", \"cull\": " << int(t.Cull) << ", \"blendSrc\": " << t.BlendSrc << ", \"blendDst\": " << t.BlendDst
-                << ", \"alphaFunc\": " << int(t.AlphaFunc) << ", \"environmentMap\": " << JsonBool(t.EnvironmentMap)
-                << ", \"clamp\": " << JsonBool(t.Clamp) << ", \"animMap\": " << JsonBool(t.AnimMap)
-                << ", \"videoMap\": " << JsonBool(t.VideoMap) << ", \"lightMap\": " << JsonBool(t.LightMap)
-                << ", \"whiteImage\": " << JsonBool(t.WhiteImage) << ", \"hasAlpha\": " << JsonBool(t.HasAlpha)
-                << ", \"textured\": " << JsonBool(t.TextureId != 0)
-                << ", \"image\": " << JsonString(ShownName(ImageOf(r, j)));
-      if (r.Effects) out << ", \"effects\": " << JsonStageEffects(r.Effects->Stages[j]);
-      out << "}";
-    }
-    out << (r.Stages->empty() ? "]" : "\n    ]");
-    if (r.Effects) out << ", \"effects\": " << JsonShaderEffects(*r.Effects);
-    out << ", \"notes\": " << JsonStrings(Shown(*r.Notes));
-    out << "}";
+QJsonObject JsonStage(const TSurfaceReport& r, std::size_t j) {
+  const TShaderTexture& t = (*r.Stages)[j];
+  QJsonObject stage{{"name", JsonText(ShownName(t.Name))},
+                    {"cull", JsonInteger(t.Cull)},
+                    {"blendSrc", JsonInteger(t.BlendSrc)},
+                    {"blendDst", JsonInteger(t.BlendDst)},
+                    {"alphaFunc", JsonInteger(t.AlphaFunc)},
+                    {"environmentMap", t.EnvironmentMap},
+                    {"clamp", t.Clamp},
+                    {"animMap", t.AnimMap},
+                    {"videoMap", t.VideoMap},
+                    {"lightMap", t.LightMap},
+                    {"whiteImage", t.WhiteImage},
+                    {"hasAlpha", t.HasAlpha},
+                    {"textured", t.TextureId != 0},
+                    {"image", JsonText(ShownName(ImageOf(r, j)))}};
+  if (r.Effects) stage["effects"] = JsonStageEffects(r.Effects->Stages[j]);
+  return stage;
+}
+
+// The model's JSON object.
+QJsonObject JsonReport(const std::string& model, const std::vector<TSurfaceReport>& reports) {
+  QJsonArray surfaces;
+  for (const TSurfaceReport& r : reports) {
+    QJsonArray stages;
+    for (std::size_t j = 0; j < r.Stages->size(); ++j) stages.append(JsonStage(r, j));
+    QJsonObject surface{{"name", JsonText(ShownName(r.Name))},
+                        {"shaderNames", JsonTexts(Shown(r.ShaderNames))},
+                        {"skin", JsonText(ShownName(r.Skin))},
+                        {"shaderNameFound", JsonText(ShownName(r.ShaderNameFound))},
+                        {"shaderFile", JsonText(ShownName(r.ShaderFile))},
+                        {"source", JsonInteger(r.Source)},
+                        {"stages", stages},
+                        {"notes", JsonTexts(Shown(*r.Notes))}};
+    if (r.Effects) surface["effects"] = JsonShaderEffects(*r.Effects);
+    surfaces.append(surface);
   }
-  out << (reports.empty() ? "]\n" : "\n  ]\n") << "}";
-  return out.str();
+  return {{"model", JsonText(model)}, {"surfaces", surfaces}};
 }
 
 std::string SourceText(uint32_t source) {
@@ -342,31 +318,25 @@ void PrintAllText(const std::vector<TModelRow>& rows, std::size_t models, const 
   std::cout << "\n";
 }
 
-std::string JsonSummary(std::size_t models, const TMaterialCount& total, std::size_t invalid) {
-  return TJsonObject()
-      .Add("models", std::to_string(models))
-      .Add("surfaces", std::to_string(total.Surfaces))
-      .Add("missingShaders", std::to_string(total.NothingFound))
-      .Add("missingImages", std::to_string(total.ImagesMissing))
-      .Add("invalidModels", std::to_string(invalid))
-      .Text();
+QJsonObject JsonSummary(std::size_t models, const TMaterialCount& total, std::size_t invalid) {
+  return {{"models", JsonInteger(models)},
+          {"surfaces", JsonInteger(total.Surfaces)},
+          {"missingShaders", JsonInteger(total.NothingFound)},
+          {"missingImages", JsonInteger(total.ImagesMissing)},
+          {"invalidModels", JsonInteger(invalid)}};
 }
 
 // Every model of the game and the map archives, each as the single-model
 // command reports it.
 int RunAll(const TMaterialsArgs& args) {
   TTexturedSession textured;
-  std::vector<std::string> objects;
+  QJsonArray objects;
   std::vector<TModelRow> rows;
   TMaterialCount total;
   std::size_t models = 0, invalid = 0;
-  std::string error;
   try {
-    int code = textured.Make(64, 64, error) ? textured.Session->Prepare(args.Model, true, error) : 2;
-    if (code != 0) {
-      std::cerr << "pelorim-cli materials: " << textured.Shown(error) << "\n";
-      return code;
-    }
+    if (std::string error; !textured.Make(64, 64, error)) throw TCliError(kExitError, error);
+    textured.Session->Prepare(args.Model, true);
     TCliSession& session = *textured.Session;
     ForEachModel(session, args.All.Maps, [&](const TLoadRequest& source, const std::string& failure) {
       const std::string shown = session.DisplayPathOf(source);
@@ -374,7 +344,7 @@ int RunAll(const TMaterialsArgs& args) {
       if (!failure.empty()) {
         ++invalid;
         rows.push_back({shown, failure, {}});
-        objects.push_back(TJsonObject().Add("model", JsonString(shown)).Add("error", JsonString(failure)).Text());
+        objects.append(QJsonObject{{"model", JsonText(shown)}, {"error", JsonText(failure)}});
         return;
       }
       const TMaterialCount count = CountMaterials(Materials, Model.Header.Surfaces.size());
@@ -382,19 +352,16 @@ int RunAll(const TMaterialsArgs& args) {
       total.NothingFound += count.NothingFound;
       total.ImagesMissing += count.ImagesMissing;
       if (!count.AllFound()) rows.push_back({shown, {}, count});
-      if (args.Json) objects.push_back(JsonReport(shown, Reports(session)));
+      if (args.Json) objects.append(JsonReport(shown, Reports(session)));
     });
   } catch (const std::exception& e) {
-    std::cerr << "pelorim-cli materials: " << textured.Shown(e.what()) << "\n";
-    return 2;
+    throw ShownError(e, [&textured](const std::string& text) { return textured.Shown(text); });
   }
   if (args.Json)
-    std::cout << "{\"models\": " << JsonList(objects) << ",\n\"summary\": " << JsonSummary(models, total, invalid) << "}\n";
+    PrintJson({{"models", objects}, {"summary", JsonSummary(models, total, invalid)}});
   else
     PrintAllText(rows, models, total, invalid);
-  if (!std::cout.flush()) return 2;
-  if (args.Strict && (!total.AllFound() || invalid != 0)) return 3;
-  return 0;
+  return args.Strict && (!total.AllFound() || invalid != 0) ? kExitProblems : kExitDone;
 }
 
 } // namespace
@@ -405,32 +372,21 @@ std::string MaterialsUsage() {
 }
 
 int RunMaterials(const std::vector<std::string>& args) {
-  std::string error;
-  const std::optional<TMaterialsArgs> parsed = ParseMaterialsArgs(args, error);
-  if (!parsed) {
-    std::cerr << "pelorim-cli materials: " << error << "\n" << MaterialsUsage();
-    return 2;
-  }
-  if (!HasDisplay()) {
-    std::cerr << "pelorim-cli materials: needs an X display (on a headless machine: xvfb-run -a pelorim-cli ...)\n";
-    return 2;
-  }
+  const TMaterialsArgs parsed = ParseMaterialsArgs(args);
+  if (!HasDisplay())
+    throw TCliError(kExitError, "needs an X display (on a headless machine: xvfb-run -a pelorim-cli ...)");
   int argc = 1;
   char name[] = "pelorim-cli";
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
-  if (parsed->All.All) return RunAll(*parsed);
+  if (parsed.All.All) return RunAll(parsed);
 
   TTexturedSession textured;
   try {
-    const int code = textured.Make(64, 64, error) ? textured.Session->Open(parsed->Model, error) : 2;
-    if (code != 0) {
-      std::cerr << "pelorim-cli materials: " << textured.Shown(error) << "\n";
-      return code;
-    }
+    if (std::string error; !textured.Make(64, 64, error)) throw TCliError(kExitError, error);
+    textured.Session->Open(parsed.Model);
   } catch (const std::exception& e) {
-    std::cerr << "pelorim-cli materials: " << textured.Shown(e.what()) << "\n";
-    return 2;
+    throw ShownError(e, [&textured](const std::string& text) { return textured.Shown(text); });
   }
   TCliSession& session = *textured.Session;
   // Surfaces the game of the base folder would refuse are reported all the
@@ -438,14 +394,12 @@ int RunMaterials(const std::vector<std::string>& args) {
   for (const std::string& warning : VertexLimitWarnings(Model.Header, session.Game().Folders().Base))
     std::cerr << "pelorim-cli materials: " << warning << "\n";
   const std::vector<TSurfaceReport> reports = Reports(session);
-  if (parsed->Json)
-    std::cout << JsonReport(session.DisplayPath, reports) << "\n";
+  if (parsed.Json)
+    PrintJson(JsonReport(session.DisplayPath, reports));
   else
     PrintText(session.DisplayPath, reports);
   const TMaterialCount count = CountMaterials(Materials, Model.Header.Surfaces.size());
-  if (!parsed->Json && count.Surfaces != 0) std::cout << "\n" << MaterialSummary(count) << "\n";
-  if (!std::cout.flush()) return 2;
+  if (!parsed.Json && count.Surfaces != 0) std::cout << "\n" << MaterialSummary(count) << "\n";
   // Strict: a surface drawn with the default image fails as much as a stage without its image.
-  if (parsed->Strict && !count.AllFound()) return 3;
-  return 0;
+  return parsed.Strict && !count.AllFound() ? kExitProblems : kExitDone;
 }

@@ -5,8 +5,10 @@
 
 #include "archive/PK3Archive.h"
 #include "cli/CliArgs.h"
+#include "cli/CliError.h"
 #include "cli/CliGL.h"
 #include "cli/CliJson.h"
+#include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "gfx/uSkyBox.h"
 #include "player/uAnimationCfg.h"
@@ -55,76 +57,49 @@ const char* const kUsage =
     "                          [--sky on|off] [light and camera options]] (FOLDER | --from-game models/players/NAME)\n"
     "light and camera options: ";
 
-std::optional<TPlayerArgs> ParsePlayerArgs(const std::vector<std::string>& args, std::string& error) {
+TPlayerArgs ParsePlayerArgs(const std::vector<std::string>& args) {
   TPlayerArgs parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--json") {
-      parsed.Json = true;
-      continue;
-    }
-    if (arg.empty() || arg[0] != '-') {
-      if (!parsed.Folder.empty() || !parsed.FromGame.empty()) {
-        error = "unexpected argument \"" + arg + "\"";
-        return std::nullopt;
-      }
-      parsed.Folder = arg;
-      continue;
-    }
-    const int taken = TakeDrawOption(args, i, parsed.Draw, error);
-    if (taken < 0) return std::nullopt;
-    if (taken > 0) continue;
-    if (const int game = TakeGameOption(args, i, parsed.Game, parsed.Base, parsed.Mod, error); game != 0) {
-      if (game < 0) return std::nullopt;
-      continue;
-    }
-    static const std::vector<std::string> kOptions = {"--skin",  "--torso",    "--legs",  "--time", "--weapon",
-                                                      "-o",     "--size", "--rotation", "--sky", "--from-game"};
-    if (std::find(kOptions.begin(), kOptions.end(), arg) == kOptions.end()) {
-      error = "unexpected argument \"" + arg + "\"";
-      return std::nullopt;
-    }
-    if (i + 1 >= args.size()) {
-      error = "missing value for " + arg;
-      return std::nullopt;
-    }
-    const std::string& value = args[++i];
-    bool ok = !value.empty();
-    if (arg == "--skin") {
-      parsed.Skin = value;
-      parsed.SkinGiven = true;
-    } else if (arg == "--torso") {
-      parsed.Torso = value;
-    } else if (arg == "--legs") {
-      parsed.Legs = value;
-    } else if (arg == "--time") {
-      ok = ParseNumber(value, parsed.Time) && std::isfinite(parsed.Time) && parsed.Time >= 0;
-    } else if (arg == "--weapon") {
-      parsed.Weapon = value;
-    } else if (arg == "-o") {
-      parsed.Out = value;
-    } else if (arg == "--size") {
-      ok = ParseSize(value, parsed.Width, parsed.Height);
-    } else if (arg == "--rotation") {
-      ok = parsed.RotationGiven = ParseRotation(value, parsed.Rotation);
-    } else if (arg == "--sky") {
-      ok = ParseSwitch(value, parsed.Sky);
-    } else if (arg == "--from-game") {
-      // A folder of the archive: never one outside the extraction folder.
-      ok = ok && parsed.Folder.empty() && parsed.FromGame.empty() && IsSafeEntryName(value);
-      parsed.FromGame = value;
-    }
-    if (!ok) {
-      error = "invalid value for " + arg + " \"" + value + "\"";
-      return std::nullopt;
-    }
-  }
-  if (parsed.Folder.empty() && parsed.FromGame.empty()) error = "no player given (FOLDER or --from-game models/players/NAME)";
-  else if (!parsed.FromGame.empty() && parsed.Game.empty()) error = "--from-game needs the game folder (--game DIR)";
-  else if (!parsed.Weapon.empty() && parsed.Game.empty()) error = "--weapon needs the game folder (--game DIR)";
-  else error = FinishDrawArgs(parsed.Draw);
-  if (error.empty() && parsed.Draw.Camera && parsed.RotationGiven) error = "--rotation goes with the viewer's camera, not the game's";
-  if (!error.empty()) return std::nullopt;
+  // An option's text, never empty.
+  const auto text = [](std::string& into) { return [&into](const std::string& v) { return !(into = v).empty(); }; };
+  TArgParser parser;
+  parser.Flag("--json", [&parsed] { parsed.Json = true; })
+      .Value("--skin",
+             [&parsed](const std::string& v) {
+               parsed.SkinGiven = true;
+               return !(parsed.Skin = v).empty();
+             })
+      .Value("--torso", text(parsed.Torso))
+      .Value("--legs", text(parsed.Legs))
+      .Value("--time",
+             [&parsed](const std::string& v) {
+               return ParseNumber(v, parsed.Time) && std::isfinite(parsed.Time) && parsed.Time >= 0;
+             })
+      .Value("--weapon", text(parsed.Weapon))
+      .Value("-o", text(parsed.Out))
+      .Value("--size", [&parsed](const std::string& v) { return ParseSize(v, parsed.Width, parsed.Height); })
+      .Value("--rotation",
+             [&parsed](const std::string& v) { return parsed.RotationGiven = ParseRotation(v, parsed.Rotation); })
+      .Value("--sky", [&parsed](const std::string& v) { return ParseSwitch(v, parsed.Sky); })
+      .Value("--from-game",
+             [&parsed](const std::string& v) {
+               // A folder of the archive: never one outside the extraction folder.
+               const bool ok = !v.empty() && parsed.Folder.empty() && parsed.FromGame.empty() && IsSafeEntryName(v);
+               parsed.FromGame = v;
+               return ok;
+             })
+      .Plain([&parsed](const std::string& folder) {
+        if (!parsed.Folder.empty() || !parsed.FromGame.empty()) return false;
+        parsed.Folder = folder;
+        return true;
+      });
+  AddDrawOptions(parser, parsed.Draw);
+  AddGameOptions(parser, parsed.Game, parsed.Base, parsed.Mod);
+  parser.Parse(args);
+  if (parsed.Folder.empty() && parsed.FromGame.empty()) UsageError("no player given (FOLDER or --from-game models/players/NAME)");
+  if (!parsed.FromGame.empty() && parsed.Game.empty()) UsageError("--from-game needs the game folder (--game DIR)");
+  if (!parsed.Weapon.empty() && parsed.Game.empty()) UsageError("--weapon needs the game folder (--game DIR)");
+  FinishDrawArgs(parsed.Draw);
+  if (parsed.Draw.Camera && parsed.RotationGiven) UsageError("--rotation goes with the viewer's camera, not the game's");
   return parsed;
 }
 
@@ -134,20 +109,16 @@ TPlayerAnim AnimationNamed(const std::string& name) {
   return *anim;
 }
 
-std::string JsonFrame(TPlayerAnim anim, const TAnimFrame& frame) {
-  return "{\"animation\": " + JsonString(std::string(PlayerAnimName(anim))) +
-         ", \"frame\": " + std::to_string(frame.Frame) + ", \"nextFrame\": " + std::to_string(frame.NextFrame) +
-         ", \"fraction\": " + JsonNumber(frame.Fraction) + "}";
+QJsonObject JsonFrame(TPlayerAnim anim, const TAnimFrame& frame) {
+  return {{"animation", JsonText(std::string(PlayerAnimName(anim)))},
+          {"frame", JsonInteger(frame.Frame)},
+          {"nextFrame", JsonInteger(frame.NextFrame)},
+          {"fraction", JsonNumber(frame.Fraction)}};
 }
 
-std::string JsonVec(const TVec3& v) {
+QJsonArray JsonVec(const TVec3& v) {
   const float values[3] = {v.x, v.y, v.z};
   return JsonNumbers(values, 3);
-}
-
-int Fail(const std::string& message, int code) {
-  std::cerr << "pelorim-cli player: " << message << '\n';
-  return code;
 }
 
 // Everything the command holds while it runs, released in the order that
@@ -175,28 +146,33 @@ struct TPlayerRun {
   }
 };
 
-void PrintJson(const TAnimationCfg& cfg, TPlayerAnim torso, const TAnimFrame& torsoFrame, TPlayerAnim legs,
-               const TAnimFrame& legsFrame, const TPlayerRun& run, const std::vector<TPartPose>& poses) {
-  std::cout << "{\n  \"animations\": [";
+QJsonObject PlayerJson(const TAnimationCfg& cfg, TPlayerAnim torso, const TAnimFrame& torsoFrame, TPlayerAnim legs,
+                       const TAnimFrame& legsFrame, const TPlayerRun& run, const std::vector<TPartPose>& poses) {
+  QJsonArray animations;
   for (std::size_t i = 0; i < cfg.Read; ++i) {
     const TPlayerAnimation& a = cfg.Animations[i];
-    std::cout << (i ? ",\n    " : "\n    ") << "{\"name\": "
-              << JsonString(std::string(PlayerAnimName(static_cast<TPlayerAnim>(i)))) << ", \"first\": " << a.First
-              << ", \"count\": " << (a.Reversed ? -a.Count : a.Count) << ", \"loop\": " << a.Loop
-              << ", \"fps\": " << JsonNumber(a.Fps) << ", \"stepMs\": " << FrameStepMs(a) << "}";
+    animations.append(QJsonObject{{"name", JsonText(std::string(PlayerAnimName(static_cast<TPlayerAnim>(i))))},
+                                  {"first", JsonInteger(a.First)},
+                                  {"count", JsonInteger(a.Reversed ? -a.Count : a.Count)},
+                                  {"loop", JsonInteger(a.Loop)},
+                                  {"fps", JsonNumber(a.Fps)},
+                                  {"stepMs", JsonInteger(FrameStepMs(a))}});
   }
-  std::cout << "\n  ],\n  \"torso\": " << JsonFrame(torso, torsoFrame) << ",\n  \"legs\": " << JsonFrame(legs, legsFrame)
-            << ",\n  \"parts\": [";
-  for (std::size_t i = 0; i < poses.size(); ++i) {
-    const TPartPose& pose = poses[i];
+  QJsonArray parts;
+  for (const TPartPose& pose : poses) {
     const TPlayerPartFiles& part = *run.Find(pose.Part);
     const std::array<TVec3, 3>& axis = pose.Placement.Axis;
-    std::cout << (i ? ",\n    " : "\n    ") << "{\"part\": " << JsonString(std::string(PlayerPartName(pose.Part)))
-              << ", \"model\": " << JsonString(part.DisplayPath) << ", \"skin\": " << JsonString(part.SkinFile)
-              << ", \"frame\": " << pose.Frame.Frame << ", \"origin\": " << JsonVec(pose.Placement.Origin)
-              << ", \"axis\": [" << JsonVec(axis[0]) << ", " << JsonVec(axis[1]) << ", " << JsonVec(axis[2]) << "]}";
+    parts.append(QJsonObject{{"part", JsonText(std::string(PlayerPartName(pose.Part)))},
+                             {"model", JsonText(part.DisplayPath)},
+                             {"skin", JsonText(part.SkinFile)},
+                             {"frame", JsonInteger(pose.Frame.Frame)},
+                             {"origin", JsonVec(pose.Placement.Origin)},
+                             {"axis", QJsonArray{JsonVec(axis[0]), JsonVec(axis[1]), JsonVec(axis[2])}}});
   }
-  std::cout << "\n  ]\n}\n";
+  return {{"animations", animations},
+          {"torso", JsonFrame(torso, torsoFrame)},
+          {"legs", JsonFrame(legs, legsFrame)},
+          {"parts", parts}};
 }
 
 // Every part a draw item, the lower one first (its tags would show), the
@@ -229,10 +205,10 @@ int Draw(const TPlayerArgs& args, TPlayerRun& run, const std::vector<TPartPose>&
                   .Light = args.Draw.Light,
                   .TextureUnitCount = ogl.TextureUnits(),
                   .ViewActive = true});
-  if (ogl.LastError() != 0) return 2;
+  if (ogl.LastError() != 0) throw TCliError(kExitError, "OpenGL error while drawing");
   if (!ogl.ReadFrame().save(QString::fromStdString(args.Out), "PNG"))
-    return Fail("cannot write \"" + args.Out + "\"", 2);
-  return 0;
+    throw TCliError(kExitError, "cannot write \"" + args.Out + "\"");
+  return kExitDone;
 }
 
 int Run(const TPlayerArgs& args, TPlayerRun& run) {
@@ -240,10 +216,10 @@ int Run(const TPlayerArgs& args, TPlayerRun& run) {
   if (args.Out.empty()) {
     run.PlainSession.emplace(run.NoTextures);
   } else if (!run.Textured.Make(args.Width, args.Height, error)) {
-    return Fail(error, 2);
+    throw TCliError(kExitError, error);
   }
   TCliSession& session = run.Session();
-  if (!args.Game.empty() && session.SetGame(args.Game, args.Base, args.Mod, error) != 0) return Fail(error, 2);
+  if (!args.Game.empty()) session.SetGame(args.Game, args.Base, args.Mod);
   const TPlayerAnim torso = AnimationNamed(args.Torso), legs = AnimationNamed(args.Legs);
 
   const TPlayerFolder folder = args.FromGame.empty()
@@ -276,13 +252,13 @@ int Run(const TPlayerArgs& args, TPlayerRun& run) {
     if (pose.TagMissing)
       std::cerr << "pelorim-cli player: the " << PlayerPartName(pose.Part)
                 << " stands at its parent's origin: its tag is missing\n";
-  if (args.Json) PrintJson(cfg, torso, torsoFrame, legs, legsFrame, run, poses);
+  if (args.Json) PrintJson(PlayerJson(cfg, torso, torsoFrame, legs, legsFrame, run, poses));
   if (!args.Out.empty()) return Draw(args, run, poses);
   if (!args.Json)
     for (const TPartPose& pose : poses)
       std::cout << PlayerPartName(pose.Part) << ' ' << run.Find(pose.Part)->DisplayPath << " frame "
                 << pose.Frame.Frame << '\n';
-  return 0;
+  return kExitDone;
 }
 
 } // namespace
@@ -290,30 +266,25 @@ int Run(const TPlayerArgs& args, TPlayerRun& run) {
 std::string PlayerUsage() { return std::string(kUsage) + kDrawOptionsUsage + "\n"; }
 
 int RunPlayer(const std::vector<std::string>& args) {
-  std::string error;
-  const std::optional<TPlayerArgs> parsed = ParsePlayerArgs(args, error);
-  if (!parsed) {
-    std::cerr << "pelorim-cli player: " << error << "\n" << PlayerUsage();
-    return 2;
-  }
-  if (!parsed->Out.empty() && !HasDisplay())
-    return Fail("needs an X display to draw (on a headless machine: xvfb-run -a pelorim-cli player ...)", 2);
+  const TPlayerArgs parsed = ParsePlayerArgs(args);
+  if (!parsed.Out.empty() && !HasDisplay())
+    throw TCliError(kExitError, "needs an X display to draw (on a headless machine: xvfb-run -a pelorim-cli player ...)");
 
   int argc = 1;
   char name[] = "pelorim-cli";
   char* argv[] = {name, nullptr};
   std::optional<QGuiApplication> application;
-  if (!parsed->Out.empty()) application.emplace(argc, argv);
+  if (!parsed.Out.empty()) application.emplace(argc, argv);
   TPlayerRun run;
-  const auto shown = [&run](const char* text) {
-    return run.PlainSession || run.Textured.Session ? run.Session().Shown(text) : std::string(text);
+  const auto shown = [&run](const std::string& text) {
+    return run.PlainSession || run.Textured.Session ? run.Session().Shown(text) : text;
   };
   try {
-    return Run(*parsed, run);
+    return Run(parsed, run);
   } catch (const TInvalidPart& e) {
-    return Fail(shown(e.what()), 1);
+    throw TCliError(kExitInvalidModel, shown(e.what()));
   } catch (const std::exception& e) {
     // Usage, animation.cfg, file and archive errors.
-    return Fail(shown(e.what()), 2);
+    throw ShownError(e, shown);
   }
 }

@@ -1,6 +1,7 @@
 // pelorim-cli shaders: the shader catalogues as the window builds them — which
 // file defines a shader name, which one wins, and the stages it parses to.
 
+#include "cli/CliError.h"
 #include "cli/CliJson.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
@@ -26,26 +27,26 @@ struct TShadersArgs {
   std::vector<std::string> Names;
 };
 
-std::optional<TShadersArgs> ParseShadersArgs(const std::vector<std::string>& args) {
+TShadersArgs ParseShadersArgs(const std::vector<std::string>& args) {
   TShadersArgs parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    std::string error;
-    if (const int taken = TakeGameOption(args, i, parsed.Game, parsed.Base, parsed.Mod, error); taken != 0) {
-      if (taken < 0) return std::nullopt;
-    } else if (arg == "--json") {
-      parsed.Json = true;
-    } else if (arg == "--map" && hasValue) {
-      parsed.Map = args[++i];
-    } else if (arg == "--shader-list" && hasValue) {
-      parsed.ShaderList.push_back(args[++i]);
-    } else if (!arg.empty() && arg[0] != '-') {
-      parsed.Names.push_back(arg);
-    } else {
-      return std::nullopt;
-    }
-  }
+  TArgParser parser;
+  AddGameOptions(parser, parsed.Game, parsed.Base, parsed.Mod);
+  parser.Flag("--json", [&parsed] { parsed.Json = true; })
+      .Value("--map",
+             [&parsed](const std::string& map) {
+               parsed.Map = map;
+               return true;
+             })
+      .Value("--shader-list",
+             [&parsed](const std::string& file) {
+               parsed.ShaderList.push_back(file);
+               return true;
+             })
+      .Plain([&parsed](const std::string& name) {
+        parsed.Names.push_back(name);
+        return true;
+      })
+      .Parse(args);
   return parsed;
 }
 
@@ -56,13 +57,18 @@ struct TFileEntry {
 };
 
 // One stage's fields, without the texture ones.
-std::string StageJson(const TShaderTexture& t) {
-  return "{\"name\": " + JsonString(ShownName(t.Name)) + ", \"cull\": " + std::to_string(t.Cull) +
-         ", \"blendSrc\": " + std::to_string(t.BlendSrc) + ", \"blendDst\": " + std::to_string(t.BlendDst) +
-         ", \"alphaFunc\": " + std::to_string(t.AlphaFunc) + ", \"environmentMap\": " + JsonBool(t.EnvironmentMap) +
-         ", \"clamp\": " + JsonBool(t.Clamp) + ", \"animMap\": " + JsonBool(t.AnimMap) +
-         ", \"videoMap\": " + JsonBool(t.VideoMap) + ", \"lightMap\": " + JsonBool(t.LightMap) +
-         ", \"whiteImage\": " + JsonBool(t.WhiteImage) + "}";
+QJsonObject StageJson(const TShaderTexture& t) {
+  return {{"name", JsonText(ShownName(t.Name))},
+          {"cull", JsonInteger(t.Cull)},
+          {"blendSrc", JsonInteger(t.BlendSrc)},
+          {"blendDst", JsonInteger(t.BlendDst)},
+          {"alphaFunc", JsonInteger(t.AlphaFunc)},
+          {"environmentMap", t.EnvironmentMap},
+          {"clamp", t.Clamp},
+          {"animMap", t.AnimMap},
+          {"videoMap", t.VideoMap},
+          {"lightMap", t.LightMap},
+          {"whiteImage", t.WhiteImage}};
 }
 
 std::string StageText(const TShaderTexture& t) {
@@ -131,32 +137,32 @@ std::vector<std::string> Shown(const std::vector<std::string>& names) {
   return shown;
 }
 
-void PrintJson(TCliSession& session, const std::vector<TFileEntry>& entries, const std::vector<TLookup>* lookups) {
-  std::cout << "{\n  \"files\": [";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const TFileEntry& e = entries[i];
-    std::cout << (i ? ",\n    " : "\n    ") << "{\"catalogue\": " << JsonString(e.Catalogue)
-              << ", \"fileName\": " << JsonString(ShownName(e.File->FileName))
-              << ", \"inArchive\": " << JsonBool(e.File->InArchive)
-              << ", \"report\": " << JsonString(ShownName(session.Shown(e.Report)))
-              << ", \"shaders\": " << JsonStrings(Shown(e.File->ShaderNames)) << "}";
-  }
-  std::cout << (entries.empty() ? "],\n" : "\n  ],\n");
-  std::cout << "  \"shaderFileCount\": " << session.Catalogue().ShaderFileCount << ",\n"
-            << "  \"shaderCount\": " << session.Catalogue().ShaderCount;
+QJsonObject ShadersJson(TCliSession& session, const std::vector<TFileEntry>& entries,
+                        const std::vector<TLookup>* lookups) {
+  QJsonArray files;
+  for (const TFileEntry& e : entries)
+    files.append(QJsonObject{{"catalogue", JsonText(e.Catalogue)},
+                             {"fileName", JsonText(ShownName(e.File->FileName))},
+                             {"inArchive", e.File->InArchive},
+                             {"report", JsonText(ShownName(session.Shown(e.Report)))},
+                             {"shaders", JsonTexts(Shown(e.File->ShaderNames))}});
+  QJsonObject object{{"files", files},
+                     {"shaderFileCount", JsonInteger(session.Catalogue().ShaderFileCount)},
+                     {"shaderCount", JsonInteger(session.Catalogue().ShaderCount)}};
   if (lookups != nullptr) {
-    std::cout << ",\n  \"lookups\": [";
-    for (std::size_t i = 0; i < lookups->size(); ++i) {
-      const TLookup& l = (*lookups)[i];
-      std::cout << (i ? ",\n    " : "\n    ") << "{\"name\": " << JsonString(ShownName(l.Name))
-                << ", \"found\": " << JsonBool(l.Found) << ", \"shaderNameFound\": " << JsonString(ShownName(l.NameFound))
-                << ", \"shaderFile\": " << JsonString(ShownName(session.Shown(l.File))) << ", \"stages\": [";
-      for (std::size_t j = 0; j < l.Stages.size(); ++j) std::cout << (j ? ", " : "") << StageJson(l.Stages[j]);
-      std::cout << "]}";
+    QJsonArray asked;
+    for (const TLookup& l : *lookups) {
+      QJsonArray stages;
+      for (const TShaderTexture& stage : l.Stages) stages.append(StageJson(stage));
+      asked.append(QJsonObject{{"name", JsonText(ShownName(l.Name))},
+                               {"found", l.Found},
+                               {"shaderNameFound", JsonText(ShownName(l.NameFound))},
+                               {"shaderFile", JsonText(ShownName(session.Shown(l.File)))},
+                               {"stages", stages}});
     }
-    std::cout << (lookups->empty() ? "]" : "\n  ]");
+    object["lookups"] = asked;
   }
-  std::cout << "\n}\n";
+  return object;
 }
 
 void PrintText(TCliSession& session, const std::vector<TFileEntry>& entries, const std::vector<TLookup>* lookups) {
@@ -185,33 +191,24 @@ void PrintText(TCliSession& session, const std::vector<TFileEntry>& entries, con
 std::string ShadersUsage() { return kUsage; }
 
 int RunShaders(const std::vector<std::string>& args) {
-  const std::optional<TShadersArgs> parsed = ParseShadersArgs(args);
-  if (!parsed) {
-    std::cerr << ShadersUsage();
-    return 2;
-  }
+  const TShadersArgs parsed = ParseShadersArgs(args);
   TNoTextures noTextures;
   std::optional<TCliSession> session;
   try {
     session.emplace(noTextures);
-    std::string error;
-    if (!parsed->Game.empty() && session->SetGame(parsed->Game, parsed->Base, parsed->Mod, error) != 0) {
-      std::cerr << "pelorim-cli shaders: " << error << "\n";
-      return 2;
-    }
-    session->SetShaderList(parsed->ShaderList);
-    if (!parsed->Map.empty()) session->IndexMapScripts(parsed->Map);
+    if (!parsed.Game.empty()) session->SetGame(parsed.Game, parsed.Base, parsed.Mod);
+    session->SetShaderList(parsed.ShaderList);
+    if (!parsed.Map.empty()) session->IndexMapScripts(parsed.Map);
     const std::vector<TFileEntry> entries = Entries(*session);
     std::vector<TLookup> lookups;
-    for (const std::string& name : parsed->Names) lookups.push_back(LookUp(*session, name));
-    const std::vector<TLookup>* asked = parsed->Names.empty() ? nullptr : &lookups;
-    if (parsed->Json)
-      PrintJson(*session, entries, asked);
+    for (const std::string& name : parsed.Names) lookups.push_back(LookUp(*session, name));
+    const std::vector<TLookup>* asked = parsed.Names.empty() ? nullptr : &lookups;
+    if (parsed.Json)
+      PrintJson(ShadersJson(*session, entries, asked));
     else
       PrintText(*session, entries, asked);
-  } catch (const std::exception& error) {
-    std::cerr << "pelorim-cli shaders: " << (session ? session->Shown(error.what()) : error.what()) << "\n";
-    return 2;
+  } catch (const std::exception& e) {
+    throw ShownError(e, [&session](const std::string& text) { return session ? session->Shown(text) : text; });
   }
-  return std::cout.flush() ? 0 : 2;
+  return kExitDone;
 }

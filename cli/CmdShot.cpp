@@ -5,6 +5,7 @@
 
 #include "cli/CliAll.h"
 #include "cli/CliArgs.h"
+#include "cli/CliError.h"
 #include "cli/CliGL.h"
 #include "cli/Commands.h"
 #include "gfx/uSkyBox.h"
@@ -57,74 +58,46 @@ std::optional<TCameraPreset> PresetNamed(const std::string& name) {
   return std::nullopt;
 }
 
-// The arguments, or a message saying what is wrong with them.
-std::optional<TShotArgs> ParseShotArgs(const std::vector<std::string>& args, std::string& error) {
+// The arguments; a usage error when something is wrong with them.
+TShotArgs ParseShotArgs(const std::vector<std::string>& args) {
   TShotArgs parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    const std::string value = hasValue ? args[i + 1] : std::string();
-    bool ok = true;
-    if (arg == "-o") {
-      ok = hasValue && !value.empty();
-      parsed.Out = value;
-    } else if (arg == "--size") {
-      ok = hasValue && ParseSize(value, parsed.Width, parsed.Height);
-    } else if (arg == "--frame") {
-      ok = hasValue && ParseNumber(value, parsed.Frame) && parsed.Frame >= 0;
-    } else if (arg == "--time") {
-      ok = hasValue && ParseNumber(value, parsed.Time) && std::isfinite(parsed.Time) && parsed.Time >= 0;
-    } else if (arg == "--tags") {
-      ok = hasValue && ParseSwitch(value, parsed.Tags);
-    } else if (arg == "--rotation") {
-      ok = parsed.RotationGiven = hasValue && ParseRotation(value, parsed.Rotation);
-    } else if (arg == "--sky") {
-      ok = hasValue && ParseSwitch(value, parsed.Sky);
-    } else if (arg == "--upright") {
-      ok = hasValue && ParseSwitch(value, parsed.Upright);
-    } else if (arg == "--preset") {
-      ok = hasValue && (parsed.Preset = PresetNamed(value)).has_value();
-    } else if (arg == "--wireframe") {
-      ok = hasValue && ParseSwitch(value, parsed.Overlays.Wireframe);
-    } else if (arg == "--normals") {
-      ok = hasValue && ParseSwitch(value, parsed.Overlays.Normals);
-    } else if (arg == "--bbox") {
-      ok = hasValue && ParseSwitch(value, parsed.Overlays.BoundingBox);
-    } else if (arg == "--background") {
-      parsed.Transparent = value == "transparent";
-      const std::optional<TBackground> background = ParseBackground(value);
-      ok = hasValue && (parsed.Transparent || (background && background->Kind != EBackground::Checkerboard));
-      if (background) parsed.Background = *background;
-    } else {
-      int taken = TakeDrawOption(args, i, parsed.Draw, error);
-      if (taken == 0) taken = TakeAllOption(args, i, parsed.All, error);
-      if (taken == 0) taken = TakeMaterialOption(args, i, parsed.Model, error);
-      if (taken < 0) return std::nullopt;
-      if (taken > 0) continue;
-      error = "unexpected argument \"" + arg + "\"";
-      return std::nullopt;
-    }
-    if (!ok) {
-      error = "invalid value for " + arg + (hasValue ? " \"" + value + "\"" : std::string());
-      return std::nullopt;
-    }
-    ++i;
-  }
-  error = CheckAllArgs(parsed.All, parsed.Model);
-  if (error.empty()) error = FinishDrawArgs(parsed.Draw);
-  if (error.empty() && parsed.Draw.Camera && parsed.RotationGiven) error = "--rotation goes with the viewer's camera, not the game's";
-  if (error.empty() && parsed.Preset && (parsed.Draw.Camera || parsed.RotationGiven))
-    error = "--preset sets the viewer's camera and rotation itself";
-  if (!error.empty()) return std::nullopt;
-  if (!parsed.All.All && !parsed.Model.HasSource) error = "no model given";
-  else if (parsed.Out.empty()) error = parsed.All.All ? "no output folder given (-o FOLDER)" : "no output file given (-o OUT.png)";
-  if (!error.empty()) return std::nullopt;
+  const auto onOff = [](bool& value) { return [&value](const std::string& v) { return ParseSwitch(v, value); }; };
+  TArgParser parser;
+  parser
+      .Value("-o", [&parsed](const std::string& out) { return !(parsed.Out = out).empty(); })
+      .Value("--size", [&parsed](const std::string& v) { return ParseSize(v, parsed.Width, parsed.Height); })
+      .Value("--frame", [&parsed](const std::string& v) { return ParseNumber(v, parsed.Frame) && parsed.Frame >= 0; })
+      .Value("--time",
+             [&parsed](const std::string& v) {
+               return ParseNumber(v, parsed.Time) && std::isfinite(parsed.Time) && parsed.Time >= 0;
+             })
+      .Value("--tags", onOff(parsed.Tags))
+      .Value("--rotation",
+             [&parsed](const std::string& v) { return parsed.RotationGiven = ParseRotation(v, parsed.Rotation); })
+      .Value("--sky", onOff(parsed.Sky))
+      .Value("--upright", onOff(parsed.Upright))
+      .Value("--preset", [&parsed](const std::string& v) { return (parsed.Preset = PresetNamed(v)).has_value(); })
+      .Value("--wireframe", onOff(parsed.Overlays.Wireframe))
+      .Value("--normals", onOff(parsed.Overlays.Normals))
+      .Value("--bbox", onOff(parsed.Overlays.BoundingBox))
+      .Value("--background", [&parsed](const std::string& v) {
+        parsed.Transparent = v == "transparent";
+        const std::optional<TBackground> background = ParseBackground(v);
+        if (background) parsed.Background = *background;
+        return parsed.Transparent || (background && background->Kind != EBackground::Checkerboard);
+      });
+  AddDrawOptions(parser, parsed.Draw);
+  AddAllOptions(parser, parsed.All);
+  AddMaterialOptions(parser, parsed.Model);
+  parser.Parse(args);
+  CheckAllArgs(parsed.All, parsed.Model);
+  FinishDrawArgs(parsed.Draw);
+  if (parsed.Draw.Camera && parsed.RotationGiven) UsageError("--rotation goes with the viewer's camera, not the game's");
+  if (parsed.Preset && (parsed.Draw.Camera || parsed.RotationGiven))
+    UsageError("--preset sets the viewer's camera and rotation itself");
+  if (parsed.Out.empty())
+    UsageError(parsed.All.All ? "no output folder given (-o FOLDER)" : "no output file given (-o OUT.png)");
   return parsed;
-}
-
-int Fail(const std::string& message, int code) {
-  std::cerr << "pelorim-cli shot: " << message << '\n';
-  return code;
 }
 
 // Draws the loaded model as a load leaves the view, with the asked frame,
@@ -202,21 +175,19 @@ std::string ShotFileName(const std::string& entry) {
 int RunAll(const TShotArgs& args) {
   TTexturedSession textured;
   std::vector<std::string> failures;
-  std::string error;
   try {
     std::filesystem::create_directories(args.Out);
-    if (!MakeShotGL(textured, args, error)) return Fail(error, 2);
-    if (const int code = textured.Session->Prepare(args.Model, true, error); code != 0)
-      return Fail(textured.Shown(error), code);
+    if (std::string error; !MakeShotGL(textured, args, error)) throw TCliError(kExitError, error);
+    textured.Session->Prepare(args.Model, true);
     ForEachModel(*textured.Session, args.All.Maps, [&](const TLoadRequest& source, std::string failure) {
       if (failure.empty()) DrawShot(textured, args, (std::filesystem::path(args.Out) / ShotFileName(source.File)).string(), failure);
       if (!failure.empty()) failures.push_back(textured.Session->DisplayPathOf(source) + ": " + failure);
     });
   } catch (const std::exception& e) {
-    return Fail(textured.Shown(e.what()), 2);
+    throw ShownError(e, [&textured](const std::string& text) { return textured.Shown(text); });
   }
   for (const std::string& failure : failures) std::cerr << "pelorim-cli shot: " << failure << "\n";
-  return failures.empty() ? 0 : 1;
+  return failures.empty() ? kExitDone : kExitInvalidModel;
 }
 
 } // namespace
@@ -231,30 +202,26 @@ std::string ShotUsage() {
 }
 
 int RunShot(const std::vector<std::string>& args) {
-  std::string error;
-  const std::optional<TShotArgs> parsed = ParseShotArgs(args, error);
-  if (!parsed) {
-    std::cerr << "pelorim-cli shot: " << error << "\n" << ShotUsage();
-    return 2;
-  }
+  const TShotArgs parsed = ParseShotArgs(args);
   // Without a display the toolkit would abort; say what is needed instead.
-  if (!HasDisplay()) return Fail("needs an X display (on a headless machine: xvfb-run -a pelorim-cli shot ...)", 2);
+  if (!HasDisplay()) throw TCliError(kExitError, "needs an X display (on a headless machine: xvfb-run -a pelorim-cli shot ...)");
 
   int argc = 1;
   char name[] = "pelorim-cli";
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
-  if (parsed->All.All) return RunAll(*parsed);
+  if (parsed.All.All) return RunAll(parsed);
 
   // The OpenGL object as the window creates and first shows it, then the
   // model with its materials as the load commands make them.
   TTexturedSession textured;
+  std::string error;
   try {
-    if (!MakeShotGL(textured, *parsed, error)) return Fail(error, 2);
-    if (const int code = textured.Session->Open(parsed->Model, error); code != 0)
-      return Fail(textured.Shown(error), code);
+    if (!MakeShotGL(textured, parsed, error)) throw TCliError(kExitError, error);
+    textured.Session->Open(parsed.Model);
   } catch (const std::exception& e) {
-    return Fail(textured.Shown(e.what()), 2);
+    throw ShownError(e, [&textured](const std::string& text) { return textured.Shown(text); });
   }
-  return DrawShot(textured, *parsed, parsed->Out, error) ? 0 : Fail(error, 2);
+  if (!DrawShot(textured, parsed, parsed.Out, error)) throw TCliError(kExitError, error);
+  return kExitDone;
 }

@@ -1,7 +1,9 @@
+#include "cli/CliError.h"
 #include "cli/Commands.h"
 
 #include <algorithm>
 #include <csignal>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -55,6 +57,23 @@ const TCommand kCommands[] = {
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
+// Runs the command and says its failure, the one place that does: the exit
+// code of its run or of its error.
+int RunCommand(const TCommand& command, const std::vector<std::string>& args) {
+  int code = kExitDone;
+  try {
+    code = command.Run(args);
+  } catch (const std::exception& e) {
+    const TCliError error = ShownError(e, [](const std::string& text) { return text; });
+    if (error.Shown != ECliErrorShown::AsIs) std::cerr << "pelorim-cli " << command.Name << ": ";
+    std::cerr << error.what() << '\n';
+    if (error.Shown == ECliErrorShown::WithUsage) std::cerr << command.Usage();
+    return error.Code;
+  }
+  // What could not be written is a failure too (a full disk, a closed pipe).
+  return std::cout.flush() ? code : kExitError;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +84,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   if (argc < 2) {
     PrintUsage(std::cerr);
-    return 2;
+    return kExitError;
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
@@ -74,15 +93,15 @@ int main(int argc, char** argv) {
     // Asked for help anywhere among its arguments, a command only explains itself.
     if (std::any_of(args.begin(), args.end(), IsHelp)) {
       std::cout << known.Usage();
-      return std::cout.flush() ? 0 : 2;
+      return std::cout.flush() ? kExitDone : kExitError;
     }
-    return known.Run(args);
+    return RunCommand(known, args);
   }
   if (IsHelp(command)) {
     PrintUsage(std::cout);
-    return 0;
+    return kExitDone;
   }
   std::cerr << "pelorim-cli: unknown command \"" << command << "\"\n";
   PrintUsage(std::cerr);
-  return 2;
+  return kExitError;
 }

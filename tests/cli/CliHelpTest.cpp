@@ -45,3 +45,30 @@ TEST(CliHelp, WithoutHelpAWrongArgumentStillFailsWithTheUsageOnStandardError) {
   EXPECT_EQ(run.Out, "");
   EXPECT_NE(run.Err.find("unexpected argument \"--nonsense\"\nusage: pelorim-cli export "), std::string::npos) << run.Err;
 }
+
+TEST(CliHelp, EveryUsageErrorNamesTheCommandAndItsUsageAndExitsTwo) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Message;
+  } cases[] = {
+      {{"info", "--game"}, "missing value for --game"},
+      {{"info", "a.md3", "b.md3"}, "unexpected argument \"b.md3\""},
+      {{"list"}, "no archive given"},
+      {{"shaders", "--bogus"}, "unexpected argument \"--bogus\""},
+      {{"shot", "-o", "x.png", "--size", "0x5", "a.md3"}, "invalid value for --size \"0x5\""},
+      {{"materials", "--map", "m.pk3", "a.md3"}, "--map goes with --all (one model: --from-map ARCHIVE.pk3 ENTRY)"},
+      {{"check", "a.md3", "b.md3"}, "more than one model given"},
+      {{"export", "-o", "x.glb", "--from-map", "m.pk3"}, "missing value for --from-map"},
+      {{"player", "--view", "testgun", "--gun", "1,2", "folder"}, "invalid value for --gun \"1,2\""},
+      {{"edit", "a.md3"}, "IN.md3 and -o OUT.md3 are needed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0] + ": " + c.Message);
+    const TCliRun run = RunProgram(PELORIM_CLI, c.Args);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(run.Err.starts_with("pelorim-cli " + c.Args[0] + ": " + c.Message + "\nusage: pelorim-cli " + c.Args[0] + " "))
+        << run.Err;
+  }
+}

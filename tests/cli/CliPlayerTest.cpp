@@ -135,6 +135,18 @@ TEST(CliPlayer, ReportsTheAnimationsAndThePoseOfAFolderOnDisk) {
   ExpectVec(weapon["axis"].toArray()[0], {0, 0, -1}, "weapon forward");
 }
 
+TEST(CliPlayer, JsonNumbersAreTheShortestTextOfTheirFloat) {
+  // LEGS_IDLE steps every 100 ms: 30 ms in, the pose is 0.3 of the way,
+  // a float that widened to a double would print as 0.30000001192092896.
+  TTempDir dir;
+  WritePlayer(dir, "players/fixture/");
+  const TRun run = RunPlayer({"--json", "--time", "0.03", QString::fromStdString(dir.Dir() + "players/fixture")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(run.Json["legs"].toObject()["fraction"].toDouble(), 0.3);
+  EXPECT_NE(run.Out.find("\"fraction\": 0.3,"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("0000"), std::string::npos) << run.Out;
+}
+
 TEST(CliPlayer, TheSampleFigureFromTheGameArchive) {
   const TRun run = RunPlayer({"--json", "--game", kSampleGame, "--skin", "red", "--torso", "TORSO_GESTURE", "--legs",
                               "LEGS_BACK", "--time", "0.33", "--from-game", "models/players/sample"});

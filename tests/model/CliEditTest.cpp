@@ -111,7 +111,7 @@ TEST(CliEdit, MistakesEndTheCommandWithNothingWritten) {
       {{in, "-o", out, "--rename-shader", "body"},
        2, "pelorim-cli edit: --rename-shader needs KEY=VALUE, not \"body\"\n"},
       {{in, "--add-tag", "t=1,2,3"}, 2, "pelorim-cli edit: IN.md3 and -o OUT.md3 are needed\n"},
-      {{in, "-o"}, 2, "pelorim-cli edit: -o needs a value\n"},
+      {{in, "-o"}, 2, "pelorim-cli edit: missing value for -o\n"},
       {{invalid, "-o", out}, 1, "not a valid MD3 file: " + invalid + ": it does not start with \"IDP3\" (nor \"IDPC\", a compressed model)\n"},
       {{in, "-o", dir.Dir() + "no/out.md3"},
        2, "Cannot create file \"" + dir.Dir() + "no/out.md3\". No such file or directory\n"},
