@@ -58,7 +58,7 @@ std::optional<std::string> GameBaseOf(const std::string& folder, const std::stri
 int TakeMaterialOption(const std::vector<std::string>& args, std::size_t& i, TMaterialArgs& out,
                        std::string& error);
 
-class TCliSession : private IStatusLine, private IMaterialHost {
+class TCliSession : private IStatusLine {
 public:
   // store: where stage images are loaded (a store that loads nothing when
   // only the catalogues are wanted).
@@ -121,9 +121,6 @@ public:
 
 private:
   void SetStatusText(const std::string&) override {}
-  void ShowSelectedSurface() override {}
-  void DrawViewIfActive() override {}
-  void SelectFirstShaderTexture() override {}
   void TakeImagesBesideModel();
 
   std::string FAppDir;
