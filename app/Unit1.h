@@ -57,7 +57,7 @@ namespace Ui {
 class TForm1;
 }
 
-class TForm1 : public QMainWindow, public IPK3PickerHost, private IMaterialHost {
+class TForm1 : public QMainWindow, public IPK3PickerHost {
   Q_OBJECT
 
 public:
@@ -246,9 +246,9 @@ private:
   void ClearSkin();
   void actionFileAddtoshaderlistExecute();
   void actionFileClearshaderlistExecute();
-  void ShowSelectedSurface() override;
-  void DrawViewIfActive() override;
-  void SelectFirstShaderTexture() override;
+  // What a material update that created textures found: the selected
+  // surface shown, the view drawn when it is active, the first stage selected.
+  void ShowResolvedMaterials();
 
   // The information pages' companion lists (user selections only).
   void cbNamesFramesSelect();

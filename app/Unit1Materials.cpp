@@ -32,8 +32,7 @@ void TForm1::CreateMaterials() {
   FShaderNameFoundList = std::make_unique<TComboList>(ui->cbShaderNameFound);
   FShaderFileList = std::make_unique<TComboList>(ui->cbShaderFile);
   FMeasuredTextures.HandOnTo(FMaterialTextures);
-  FSession = std::make_unique<TModelSession>(Model, Materials, Skin, FMeasuredTextures,
-                                             static_cast<IMaterialHost*>(this), FTmpDir);
+  FSession = std::make_unique<TModelSession>(Model, Materials, Skin, FMeasuredTextures, FTmpDir);
   FSession->Catalogue().SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
   FSession->Resolver().SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
 
@@ -76,7 +75,7 @@ void TForm1::CreateMaterials() {
 
 void TForm1::UpdateMaterials() {
   FSession->Gamma = FGamma;
-  FSession->UpdateMaterials();
+  if (FSession->UpdateMaterials()) ShowResolvedMaterials();
   // What the update read is what a change on disk is looked for in.
   FSession->Stamp();
   // A player's other parts and its weapon follow every change of what
@@ -89,16 +88,9 @@ void TForm1::UpdateMaterials() {
   ShowProblems();
 }
 
-// IMaterialHost: the window's steps inside the update.
-void TForm1::ShowSelectedSurface() {
+void TForm1::ShowResolvedMaterials() {
   FSurfacesPage->ShowSurface(ui->cbNamesSurfaces->currentIndex());
-}
-
-void TForm1::DrawViewIfActive() {
   if (ViewActive()) RequestFrame();
-}
-
-void TForm1::SelectFirstShaderTexture() {
   SelectLine(ui->cbShaderTextures, 0);
 }
 

@@ -38,7 +38,7 @@ void TForm1::ShowProblems() {
                 .TmpDir = FTmpDir},
       .Skin = &Skin,
       .Images = FMeasuredTextures.StageSizes(Materials),
-      .StageImages = FSession->Resolver().StageImages()};
+      .Resolutions = FSession->Resolver().Resolutions()};
   FProblemsPage->Show(CheckModel(Model.Header, Materials, input));
 }
 

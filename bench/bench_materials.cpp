@@ -87,7 +87,7 @@ TOGL* OGL = nullptr;
 
 void BM_UpdateMaterials(benchmark::State& state) {
   TTextureStoreOf<TObjTexture> store(*OGL->FTextureStore);
-  TMaterialResolver resolver(Scene->Model, Scene->Materials, Scene->Skin, Scene->Catalogue, store, nullptr);
+  TMaterialResolver resolver(Scene->Model, Scene->Materials, Scene->Skin, Scene->Catalogue, store);
   resolver.Origin.FromGame = true;
   resolver.Origin.EntryFolder = "models/bench/";
   for (auto _ : state) {

@@ -84,7 +84,7 @@ struct TOpenSession {
   TNoTextures Store;
   TModelSession Session;
 
-  explicit TOpenSession(const TReloadScene& scene) : Session(Model, Materials, Skin, Store, nullptr, scene.TmpDir) {
+  explicit TOpenSession(const TReloadScene& scene) : Session(Model, Materials, Skin, Store, scene.TmpDir) {
     Session.SetGame({scene.GameDir});
     if (!Session.Load({TLoadRequest::FromFile, scene.ModelFile, {}})) throw std::runtime_error("bench model");
     Session.UpdateMaterials();

@@ -401,8 +401,7 @@ std::vector<TProblem> CheckPlayerAnimations(const THeader& model, const std::str
 }
 
 std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFileObj& materials, const TSkin& skin,
-                                         const std::vector<std::vector<std::string>>& stageImages,
-                                         std::string_view base) {
+                                         const std::vector<TSurfaceResolution>& resolutions, std::string_view base) {
   TProblems problems(base);
   const std::string game(problems.Judge.Own.Name);
   for (std::size_t i = 0; i < model.Surfaces.size() && i < materials.size(); ++i) {
@@ -419,14 +418,16 @@ std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFile
     // An image drawn for a name without a shader: the name as the model or
     // the skin writes it is what the game asks its file system for. (Stage
     // names of scripts are read lower-cased, their spelling is not kept.)
-    if ((materials[i].Source & sfShader) != 0 || materials[i].Textures.size() != 1 || i >= stageImages.size() ||
-        stageImages[i].empty())
+    if ((materials[i].Source & sfShader) != 0 || materials[i].Textures.size() != 1 || i >= resolutions.size() ||
+        resolutions[i].Images.empty())
       continue;
-    // Loose files of the game are tagged "game:" with the name they are
-    // stored under, any of the extensions the game tries.
-    const std::string& found = stageImages[i][0];
-    if (found.rfind("game:", 0) != 0) continue;
-    const std::string stored = found.substr(5), asked = SlashForm(shader);
+    // Only a loose file of the game, by the name it is stored under (any of
+    // the extensions the game tries).
+    using EKind = TStageImageSource::EKind;
+    const TStageImageSource& found = resolutions[i].Images[0];
+    if (found.Kind != EKind::GameFolder && !(found.Kind == EKind::GameFiles && found.Archive.empty())) continue;
+    const std::string& stored = found.Stored;
+    const std::string asked = SlashForm(shader);
     const std::string storedStem = stored.substr(0, stored.size() - ExtensionOf(stored).size()),
                       askedStem = asked.substr(0, asked.size() - ExtensionOf(asked).size());
     if (storedStem == askedStem || !EqualIgnoringCase(storedStem, askedStem)) continue;

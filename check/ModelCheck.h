@@ -6,6 +6,7 @@
 // (GameOfBase); where the other game of the family would judge it otherwise,
 // a note says so.
 
+#include "materials/uMaterials.h"
 #include "model/GameLimits.h"
 #include "model/uMD3.h"
 #include "player/uAnimationCfg.h"
@@ -70,16 +71,14 @@ inline constexpr int kMaxGameImageSide = 2048;
 
 // Names the game reads otherwise than this program finds them:
 // - the image a surface without a shader names, found only as a loose file
-//   whose name differs in letter case (stageImages[i][j]: where the image of
-//   stage j of surface i was found, as TMaterialResolver::StageImages gives
-//   it): on a case-sensitive file system the game does not find it
-//   (archives ignore the case);
+//   whose name differs in letter case (resolutions: what the material
+//   resolution found for each surface): on a case-sensitive file system the
+//   game does not find it (archives ignore the case);
 // - a shader name written with backslashes that was found as a script
 //   shader under its slash form: the game compares the names as written and
 //   finds no script by it. skin: the skin the materials were resolved with.
 std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFileObj& materials, const TSkin& skin,
-                                         const std::vector<std::vector<std::string>>& stageImages,
-                                         std::string_view base);
+                                         const std::vector<TSurfaceResolution>& resolutions, std::string_view base);
 
 // The player part's animations against its frames: the legs ("lower")
 // play the legs and both-parts animations of animation.cfg, the torso

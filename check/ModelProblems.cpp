@@ -85,7 +85,7 @@ std::vector<TProblem> CheckModel(const THeader& model, const TShaderFileObj& mat
   std::vector<TProblem> problems = CheckRecords(model, base);
   Append(problems, CheckMaterials(model, materials, input.LookedUp, base));
   Append(problems, CheckImageSizes(model, input.Images, base));
-  Append(problems, CheckNameSpellings(model, materials, input.Skin ? *input.Skin : noSkin, input.StageImages, base));
+  Append(problems, CheckNameSpellings(model, materials, input.Skin ? *input.Skin : noSkin, input.Resolutions, base));
   Append(problems, CheckLodSiblings(model, input.Place, base));
   Append(problems, CheckPlayerPartTags(model, input.Place.Path, base));
   Append(problems, CheckAnimationCfg(model, input.Place, base));

@@ -31,7 +31,7 @@ struct TModelCheckInput {
   TCheckedPlace Place;
   const TSkin* Skin = nullptr;
   std::vector<TStageImageSize> Images;                   // see TMeasuringStore
-  std::vector<std::vector<std::string>> StageImages;     // TMaterialResolver::StageImages
+  std::vector<TSurfaceResolution> Resolutions;           // TMaterialResolver::Resolutions
 };
 
 // The base folder a model is judged by: the game's, or without a game the

@@ -91,7 +91,7 @@ TCliSession::TCliSession(ITextureStore& store) {
   FAppDir = pattern + "/";
   FTmpDir = FAppDir + "tmp/";
   fs::create_directories(FTmpDir + kMapFolder);
-  FSession = std::make_unique<TModelSession>(Model, Materials, Skin, store, static_cast<IMaterialHost*>(this), FTmpDir);
+  FSession = std::make_unique<TModelSession>(Model, Materials, Skin, store, FTmpDir);
   Catalogue().SetReporting(this, &ShaderNameFound, &ShaderFile);
   Resolver().SetReporting(this, &ShaderNameFound, &ShaderFile);
 }

@@ -55,7 +55,7 @@ std::optional<std::string> GameBaseOf(const std::string& folder, const std::stri
 // The material options into out; a plain argument is the model file.
 void AddMaterialOptions(TArgParser& parser, TMaterialArgs& out);
 
-class TCliSession : private IStatusLine, private IMaterialHost {
+class TCliSession : private IStatusLine {
 public:
   // store: where stage images are loaded (a store that loads nothing when
   // only the catalogues are wanted).
@@ -118,9 +118,6 @@ public:
 
 private:
   void SetStatusText(const std::string&) override {}
-  void ShowSelectedSurface() override {}
-  void DrawViewIfActive() override {}
-  void SelectFirstShaderTexture() override {}
   void TakeImagesBesideModel();
 
   std::string FAppDir;

@@ -88,7 +88,7 @@ std::vector<TProblem> ProblemsOfLoaded(TCliSession& session, const TMeasuringSto
                 .TmpDir = session.TmpDir()},
       .Skin = &Skin,
       .Images = images.StageSizes(Materials),
-      .StageImages = session.Resolver().StageImages()};
+      .Resolutions = session.Resolver().Resolutions()};
   return CheckModel(Model.Header, Materials, input);
 }
 

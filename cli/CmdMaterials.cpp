@@ -52,17 +52,17 @@ struct TSurfaceReport {
   std::string ShaderFile;
   uint32_t Source = 0;
   const std::vector<TShaderTexture>* Stages = nullptr;
-  const std::vector<std::string>* Images = nullptr;
+  const std::vector<TStageImageSource>* Images = nullptr;
   const TShaderEffects* Effects = nullptr; // null when the shader script gave none
   const std::vector<std::string>* Notes = nullptr; // the game's warnings about the shader
 };
 
 std::vector<TSurfaceReport> Reports(TCliSession& session) {
   static const std::vector<TShaderTexture> noStages;
-  static const std::vector<std::string> noImages;
+  static const std::vector<TStageImageSource> noImages;
   static const std::vector<std::string> noNotes;
   std::vector<TSurfaceReport> reports;
-  const std::vector<std::vector<std::string>>& images = session.Resolver().StageImages();
+  const std::vector<TSurfaceResolution>& resolved = session.Resolver().Resolutions();
   for (std::size_t i = 0; i < Model.Header.Surfaces.size(); ++i) {
     const TSurface& surface = Model.Header.Surfaces[i];
     TSurfaceReport r;
@@ -73,7 +73,7 @@ std::vector<TSurfaceReport> Reports(TCliSession& session) {
     if (i < session.ShaderFile.Lines.size()) r.ShaderFile = session.Shown(session.ShaderFile.Lines[i]);
     r.Source = i < Materials.size() ? Materials[i].Source : 0;
     r.Stages = i < Materials.size() ? &Materials[i].Textures : &noStages;
-    r.Images = i < images.size() ? &images[i] : &noImages;
+    r.Images = i < resolved.size() ? &resolved[i].Images : &noImages;
     r.Notes = i < Materials.size() ? &Materials[i].Notes : &noNotes;
     r.Effects = ShaderEffectsOf(MaterialEffects, Materials, i);
     reports.push_back(std::move(r));
@@ -82,7 +82,7 @@ std::vector<TSurfaceReport> Reports(TCliSession& session) {
 }
 
 std::string ImageOf(const TSurfaceReport& r, std::size_t stage) {
-  return stage < r.Images->size() ? (*r.Images)[stage] : std::string();
+  return stage < r.Images->size() ? StageImageText((*r.Images)[stage]) : std::string();
 }
 
 std::vector<std::string> Shown(const std::vector<std::string>& names) {

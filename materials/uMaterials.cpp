@@ -35,9 +35,8 @@ struct TDropUnusedArchives {
 } // namespace
 
 TMaterialResolver::TMaterialResolver(const TMD3& model, TShaderFileObj& materials, const TSkin& skin,
-                                     TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host,
-                                     TMaterialEffects& effects)
-    : FModel(model), FMaterials(materials), FEffects(effects), FSkin(skin), FCatalogue(catalogue), FStore(store), FHost(host) {}
+                                     TShaderCatalogue& catalogue, ITextureStore& store, TMaterialEffects& effects)
+    : FModel(model), FMaterials(materials), FEffects(effects), FSkin(skin), FCatalogue(catalogue), FStore(store) {}
 
 void TMaterialResolver::SetReporting(IStatusLine* status, IMD3List* shaderNameFound, IMD3List* shaderFile) {
   FStatus = status;
@@ -45,12 +44,24 @@ void TMaterialResolver::SetReporting(IStatusLine* status, IMD3List* shaderNameFo
   FShaderFile = shaderFile;
 }
 
-const std::vector<std::vector<std::string>>& TMaterialResolver::StageImages() const { return FStageImages; }
+std::string StageImageText(const TStageImageSource& image) {
+  using EKind = TStageImageSource::EKind;
+  switch (image.Kind) {
+  case EKind::None: return "";
+  case EKind::ModelFolder: return "model:" + image.Name;
+  case EKind::GameFolder: return "game:" + image.Name;
+  case EKind::MapArchive: return "map:" + image.Stored;
+  case EKind::GameFiles:
+    return (image.Archive.empty() ? std::string("game") : image.Archive.substr(0, image.Archive.size() - 4)) + ":" +
+           image.Stored;
+  }
+  return "";
+}
 
 // ---------------------------------------------------------------------------
 // UpdateMaterials
 
-void TMaterialResolver::UpdateMaterials() {
+bool TMaterialResolver::UpdateMaterials() {
   const TDropUnusedArchives dropUnused{FArchives};
   // 1.
   ReportStatus(FStatus, "");
@@ -60,9 +71,9 @@ void TMaterialResolver::UpdateMaterials() {
   const std::size_t surfaces = FModel.Header.Surfaces.size();
   FMaterials.assign(surfaces, TShaderObj{});
   FEffects.assign(surfaces, TShaderEffects{});
-  FStageImages.assign(surfaces, {});
+  FResolutions.assign(surfaces, {});
   // 2. Without a game catalogue nothing is resolved.
-  if (surfaces == 0 || FCatalogue.Catalogue(ckGame).empty()) return;
+  if (surfaces == 0 || FCatalogue.Catalogue(ckGame).empty()) return false;
   // 3.
   ReportStatus(FStatus, "Updating shaders & textures...");
   // 4. One line per surface in each report list.
@@ -72,8 +83,7 @@ void TMaterialResolver::UpdateMaterials() {
   if (FShaderFile) FShaderFile->Select(0);
   // 6.
   CreateTextures();
-  // 7.
-  if (FHost) FHost->SelectFirstShaderTexture();
+  return true;
 }
 
 void TMaterialResolver::ResolveSurface(int i) {
@@ -85,6 +95,7 @@ void TMaterialResolver::ResolveSurface(int i) {
   }
   // 1.
   FEffects[static_cast<std::size_t>(i)].LookedUp = true;
+  TSurfaceResolution& record = FResolutions[static_cast<std::size_t>(i)];
   uint32_t source = 0;
   const std::string s = LowerCase(NameFromField(surface.Name));
   std::string name;
@@ -107,14 +118,16 @@ void TMaterialResolver::ResolveSurface(int i) {
   if (const TSkinRec* entry = FindSkinEntry(FSkin, s)) {
     source |= sfSkin;
     name = entry->Shader;
+    record.SkinEntry = entry->Shader;
     ext = ExtensionOf(name);
   }
   // 6. Without an extension the stem is the name itself.
+  record.ChosenName = name;
   const std::string stem = name.substr(0, name.size() - ext.size());
-  const TShaderCatalogue::TFound found = FCatalogue.FindShader(stem, true, source);
-  std::string path;
-  if (found.Found) {
-    path = FCatalogue.ShaderFileOf(found.Catalogue, found.FileIndex);
+  const TShaderCatalogue::TFound shader = FCatalogue.FindShader(stem, true, source);
+  std::string& path = record.ShaderFile;
+  if (shader.Found) {
+    path = FCatalogue.ShaderFileOf(shader.Catalogue, shader.FileIndex);
   } else {
     std::string foundName;
     if (FindTextureFile(i, name, foundName)) {
@@ -200,31 +213,29 @@ void TMaterialResolver::CreateTextures() {
   // 1.
   ReportStatus(FStatus, "Creating textures...");
   FreeMaterialTextures();
-  FStageImages.assign(FMaterials.size(), {});
+  FResolutions.resize(FMaterials.size());
+  for (TSurfaceResolution& resolution : FResolutions) resolution.Images.clear();
   FImageFiles.clear();
   // 2.
   const std::size_t surfaces = std::min(FMaterials.size(), FModel.Header.Surfaces.size());
   for (std::size_t i = 0; i < surfaces; ++i) {
     if (!HasOneShader(FModel.Header.Surfaces[i])) continue;
     std::vector<TShaderTexture>& stages = FMaterials[i].Textures;
-    FStageImages[i].assign(stages.size(), std::string());
+    std::vector<TStageImageSource>& images = FResolutions[i].Images;
+    images.assign(stages.size(), {});
     TShaderEffects* effects = i < FEffects.size() && FEffects[i].Stages.size() == stages.size() ? &FEffects[i] : nullptr;
     const bool mipmaps = effects == nullptr || !effects->NoMipMaps;
     for (std::size_t j = 0; j < stages.size(); ++j) {
-      CreateStageTexture(stages[j], FStageImages[i][j], mipmaps);
+      CreateStageTexture(stages[j], images[j], mipmaps);
       if (effects) CreateAnimMapTextures(stages[j], effects->Stages[j], mipmaps);
     }
   }
-  // 3, 4.
-  if (FHost) {
-    FHost->ShowSelectedSurface();
-    FHost->DrawViewIfActive();
-  }
+  // 3, 4. The caller shows the selected surface and draws the view.
   // 5.
   ReportStatus(FStatus, "");
 }
 
-void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, std::string& image, bool mipmaps) {
+void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, TStageImageSource& image, bool mipmaps) {
   // 1.
   stage.TextureId = 0;
   stage.HasAlpha = false;
@@ -244,7 +255,7 @@ void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, std::string& i
   }
 }
 
-std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& name, std::string& image,
+std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& name, TStageImageSource& image,
                                                           bool mipmaps) {
   const std::string rel = SlashForm(name);
   const std::string base = FileNamePart(rel);
@@ -252,32 +263,32 @@ std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& nam
   // etmain/; base has no folder part, so nothing outside them is looked at.
   std::string folder;
   std::optional<std::string> foundName;
-  const auto inFolder = [&](const std::string& in, const char* tag) {
+  using EKind = TStageImageSource::EKind;
+  const auto inFolder = [&](const std::string& in, EKind kind) {
     // The store is given the file as it is spelled on disk: it must not
     // have to search again ignoring case.
     const std::optional<std::string> file = FindFileIgnoringCase(in + base);
     if (!file) return;
     folder = in;
     foundName = FileNamePart(*file);
-    image = tag + base;
+    image = {kind, "", base, *foundName};
   };
   const std::string& dialogName = Origin.ModelDialogFileName;
-  if (!dialogName.empty()) inFolder(dialogName.substr(0, dialogName.rfind('/') + 1), "model:");
-  if (!foundName && !FCatalogue.Game.Empty()) inFolder(FCatalogue.Game.BaseDir(), "game:");
+  if (!dialogName.empty()) inFolder(dialogName.substr(0, dialogName.rfind('/') + 1), EKind::ModelFolder);
+  if (!foundName && !FCatalogue.Game.Empty()) inFolder(FCatalogue.Game.BaseDir(), EKind::GameFolder);
   // 5, 6. Entries are extracted under the extraction folder with their
   // stored (always safe) names.
-  const auto fromArchive = [&](const std::string& archive, const std::string& extractTo, const char* tag) {
+  const auto fromArchive = [&](const std::string& archive, const std::string& extractTo) {
     const std::optional<TArchiveEntry> entry = FindFirstEntry(archive, ArchiveLookups(rel));
     if (!entry) return;
     FArchives.Get(archive).ExtractFiles(entry->Stored, extractTo);
     folder = extractTo;
     foundName = entry->Stored;
-    image = tag + entry->Stored;
+    image = {EKind::MapArchive, "", entry->Lookup, entry->Stored};
   };
   if (!foundName && !Origin.MapArchive.empty())
-    fromArchive(Origin.MapArchive, FCatalogue.TmpDir + kMapFolder, "map:");
-  // The game's copy, tagged with its archive's name less ".pk3" ("pak0:"),
-  // or "game:" for a loose file, read where it lies.
+    fromArchive(Origin.MapArchive, FCatalogue.TmpDir + kMapFolder);
+  // The game's copy, in an archive or a loose file read where it lies.
   for (const std::string& lookup : ArchiveLookups(rel)) {
     if (foundName) break;
     const TSearchEntry* entry = FCatalogue.Game.FindFirst(lookup);
@@ -285,8 +296,7 @@ std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& nam
     const std::string file = FCatalogue.Game.Extract(*entry, FCatalogue.TmpDir);
     folder = file.substr(0, file.size() - entry->Name.size());
     foundName = entry->Name;
-    image = (entry->Archive.empty() ? std::string("game") : entry->Source.substr(0, entry->Source.size() - 4)) + ":" +
-            entry->Name;
+    image = {EKind::GameFiles, entry->Archive.empty() ? std::string() : entry->Source, lookup, entry->Name};
   }
   // 7.
   if (!foundName) return std::nullopt;
@@ -301,7 +311,7 @@ void TMaterialResolver::CreateAnimMapTextures(const TShaderTexture& stage, TStag
   anim.TextureIds[0] = stage.TextureId;
   for (std::size_t k = 1; k < anim.Frames.size(); ++k) {
     const std::string& frame = anim.Frames[k];
-    std::string image;
+    TStageImageSource image;
     if (frame != "$lightmap" && frame != "$whiteimage") anim.TextureIds[k] = LoadImageNamed(frame, image, mipmaps).value_or(0);
   }
 }

@@ -43,14 +43,41 @@ private:
   TStore& FStore;
 };
 
-// The window's steps inside UpdateMaterials and CreateTextures.
-class IMaterialHost {
-public:
-  virtual ~IMaterialHost() = default;
-  virtual void ShowSelectedSurface() = 0;      // ShowSurface of the surface selected in cbNamesSurfaces
-  virtual void DrawViewIfActive() = 0;         // draw the view when the View page is active
-  virtual void SelectFirstShaderTexture() = 0; // select line 0 of cbShaderTextures
+// Where the image of one stage was found.
+struct TStageImageSource {
+  enum class EKind {
+    None,        // not found, or not looked for ($lightmap, $whiteimage)
+    ModelFolder, // by its bare file name beside the loose model
+    GameFolder,  // by its bare file name in the game's base folder
+    MapArchive,  // in the map archive of the load, extracted
+    GameFiles,   // on the game's search path: in Archive, or a loose file of the base or mod folder
+  };
+  EKind Kind = EKind::None;
+  // GameFiles: the archive as the search path shows it ("pak0.pk3",
+  // "mymod/z.pk3"); empty for a loose file.
+  std::string Archive;
+  std::string Name;   // the name as it was looked up
+  std::string Stored; // the file or entry as it is stored (its own letter case and extension)
+  bool operator==(const TStageImageSource&) const = default;
 };
+
+// What the resolution found for one surface.
+struct TSurfaceResolution {
+  // The shader name the surface resolved to (the skin's entry over the
+  // model's name); empty for a surface that names not exactly one shader.
+  std::string ChosenName;
+  std::string SkinEntry;  // the skin's shader for the surface; empty without one
+  std::string ShaderFile; // the script file that defines the shader; empty when none does
+  // Where each stage's image was found, aligned with the material's stages;
+  // filled when the textures are created.
+  std::vector<TStageImageSource> Images;
+};
+
+// How a stage's image source is shown: "" (not found), "model:" + name,
+// "game:" + name (the game's base folder), "map:" + entry, then the game's
+// copy of the entry: "<archive less .pk3>:" + entry ("pak0:", "mymod/z:"),
+// or "game:" + entry for a loose file of the base or mod folder.
+std::string StageImageText(const TStageImageSource& image);
 
 // Where the shown model came from, recorded by the load command when it
 // loads the model (not read from the picker's later state), so that a
@@ -69,8 +96,7 @@ public:
   // effects is filled beside materials: one entry per surface, the stages
   // of each aligned with the material's stages.
   TMaterialResolver(const TMD3& model, TShaderFileObj& materials, const TSkin& skin,
-                    TShaderCatalogue& catalogue, ITextureStore& store, IMaterialHost* host,
-                    TMaterialEffects& effects = MaterialEffects);
+                    TShaderCatalogue& catalogue, ITextureStore& store, TMaterialEffects& effects = MaterialEffects);
 
   // Any may be null (skipped); the lists are cbShaderNameFound and cbShaderFile.
   // Bind the catalogue to the same three: its look-ups write the lines of the
@@ -83,8 +109,10 @@ public:
   // Rebuilds materials, the two report lists (one line per surface in each)
   // and every stage's texture. Nothing is resolved without a game catalogue.
   // Raises the file-open error of a shader file, archive errors and the
-  // texture store's errors; the update ends there.
-  void UpdateMaterials();
+  // texture store's errors; the update ends there. True when the textures
+  // were created (a game catalogue and a surface), so that the caller shows
+  // the new materials.
+  bool UpdateMaterials();
   // Finds, extracts and loads the image of every stage.
   void CreateTextures();
   // Frees every stage's texture and sets its TextureId to 0, and the
@@ -99,12 +127,8 @@ public:
   // Appends a stage showing foundName, with the filter factors (GL_DST_COLOR, GL_ZERO).
   void AddDirectTexture(int surface, const std::string& foundName);
 
-  // Where CreateTextures found each stage's image, [surface][stage]: ""
-  // (not found, or not searched), "model:" + file name, "game:" + file name
-  // (in the game's base folder), "map:" + entry, then the game's copy of the
-  // entry: "<archive less .pk3>:" + entry ("pak0:", "mymod/z:"), or "game:" +
-  // entry for a loose file of the base or mod folder.
-  const std::vector<std::vector<std::string>>& StageImages() const;
+  // What the last update found, one record per surface.
+  const std::vector<TSurfaceResolution>& Resolutions() const { return FResolutions; }
   // Every image file the last texture creation read (extracted ones included).
   const std::vector<std::string>& ImageFiles() const { return FImageFiles; }
 
@@ -112,11 +136,11 @@ private:
   // UpdateMaterials step 4 for one surface.
   void ResolveSurface(int surface);
   // CreateTextures step 2 for one stage; image says where its image was found.
-  void CreateStageTexture(TShaderTexture& stage, std::string& image, bool mipmaps);
+  void CreateStageTexture(TShaderTexture& stage, TStageImageSource& image, bool mipmaps);
   // CreateTextures steps 3 to 7 for one image name: finds it, extracts it
   // when it is in an archive and loads it. nullopt when it is not found;
   // else the store's answer (0 when the store could not load it).
-  std::optional<uint32_t> LoadImageNamed(const std::string& name, std::string& image, bool mipmaps);
+  std::optional<uint32_t> LoadImageNamed(const std::string& name, TStageImageSource& image, bool mipmaps);
   // The textures of an animMap stage's frames after its first.
   void CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects, bool mipmaps);
   // An archive entry found by one of several relative paths: the path that
@@ -133,11 +157,10 @@ private:
   const TSkin& FSkin;
   TShaderCatalogue& FCatalogue;
   ITextureStore& FStore;
-  IMaterialHost* FHost = nullptr;
   IStatusLine* FStatus = nullptr;
   IMD3List* FShaderNameFound = nullptr;
   IMD3List* FShaderFile = nullptr;
-  std::vector<std::vector<std::string>> FStageImages;
+  std::vector<TSurfaceResolution> FResolutions;
   std::vector<std::string> FImageFiles;
   // The directories of the archives the last update looked in, kept (with
   // the archives open) while their files are unchanged: reading a large

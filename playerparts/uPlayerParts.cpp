@@ -26,7 +26,7 @@ TPlayerPartFiles::~TPlayerPartFiles() {
 
 void TPlayerPartFiles::Resolve(TShaderCatalogue& catalogue, ITextureStore& store, float gamma) {
   if (Resolver) Resolver->FreeMaterialTextures();
-  Resolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, catalogue, store, nullptr, Effects);
+  Resolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, catalogue, store, Effects);
   Resolver->Origin = Origin;
   Resolver->Gamma = gamma;
   Resolver->UpdateMaterials();

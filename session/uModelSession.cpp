@@ -26,10 +26,10 @@ bool StartsWith(const std::string& text, const std::string& head) {
 } // namespace
 
 TModelSession::TModelSession(TMD3& model, TShaderFileObj& materials, TSkin& skin, ITextureStore& store,
-                             IMaterialHost* host, const std::string& tmpDir)
+                             const std::string& tmpDir)
     : FModel(model), FSkin(skin), FTmpDir(tmpDir) {
   FCatalogue.TmpDir = FTmpDir;
-  FResolver = std::make_unique<TMaterialResolver>(model, materials, skin, FCatalogue, store, host);
+  FResolver = std::make_unique<TMaterialResolver>(model, materials, skin, FCatalogue, store);
 }
 
 TModelSession::~TModelSession() {
@@ -167,9 +167,9 @@ void TModelSession::ClearSkin() {
   FSkinFile.clear();
 }
 
-void TModelSession::UpdateMaterials() {
+bool TModelSession::UpdateMaterials() {
   FResolver->Gamma = Gamma;
-  FResolver->UpdateMaterials();
+  return FResolver->UpdateMaterials();
 }
 
 // ---------------------------------------------------------------------------

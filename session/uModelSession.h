@@ -30,8 +30,7 @@ class TModelSession {
 public:
   // tmpDir: the extraction folder ("/"-terminated, its "tmpmap/" made).
   // model, materials, skin: the tables resolved (the program-wide ones).
-  TModelSession(TMD3& model, TShaderFileObj& materials, TSkin& skin, ITextureStore& store, IMaterialHost* host,
-                const std::string& tmpDir);
+  TModelSession(TMD3& model, TShaderFileObj& materials, TSkin& skin, ITextureStore& store, const std::string& tmpDir);
   // Frees the textures and empties the three catalogues.
   ~TModelSession();
   TModelSession(const TModelSession&) = delete;
@@ -81,8 +80,9 @@ public:
   void ClearSkin();
   const std::string& SkinFile() const { return FSkinFile; }
 
-  // Resolves every surface's material with Gamma.
-  void UpdateMaterials();
+  // Resolves every surface's material with Gamma. True when the textures
+  // were created (see TMaterialResolver::UpdateMaterials).
+  bool UpdateMaterials();
 
   // Seeing edits: what the model was read from and resolved with. The files
   // (the model's file or its archive, the skin, the shader list, the loose

@@ -1,7 +1,6 @@
 #pragma once
 // Material resolution over a fixture game: the catalogues, a model whose
-// surfaces are set up in memory, a texture store, and a host that records
-// the window steps it is asked for.
+// surfaces are set up in memory and a texture store.
 
 #include "materials/uMaterials.h"
 #include "tests/materials/MaterialsFixture.h"
@@ -38,14 +37,6 @@ private:
   std::map<uint32_t, bool> FAlpha;
 };
 
-class THostLog : public IMaterialHost {
-public:
-  void ShowSelectedSurface() override { Calls.push_back("ShowSelectedSurface"); }
-  void DrawViewIfActive() override { Calls.push_back("DrawViewIfActive"); }
-  void SelectFirstShaderTexture() override { Calls.push_back("SelectFirstShaderTexture"); }
-  std::vector<std::string> Calls;
-};
-
 class TResolutionScene : public TGameFixture {
 public:
   TResolutionScene() { Resolver.SetReporting(&Status, &NameFound, &ShaderFile); }
@@ -73,11 +64,20 @@ public:
   }
   std::string ModelDir() const { return Root.Dir() + "models/"; }
 
+  // Where each stage's image was found, [surface][stage], as it is shown.
+  std::vector<std::vector<std::string>> ImageTexts() const {
+    std::vector<std::vector<std::string>> texts;
+    for (const TSurfaceResolution& surface : Resolver.Resolutions()) {
+      texts.emplace_back();
+      for (const TStageImageSource& image : surface.Images) texts.back().push_back(StageImageText(image));
+    }
+    return texts;
+  }
+
   TShaderFileObj Materials;
   TSkin Skin;
   TMD3 Model{Materials, Skin};
   TMemoryStore Store;
-  THostLog Host;
   TMaterialEffects Effects;
-  TMaterialResolver Resolver{Model, Materials, Skin, Catalogue, Store, &Host, Effects};
+  TMaterialResolver Resolver{Model, Materials, Skin, Catalogue, Store, Effects};
 };

@@ -1,4 +1,5 @@
 #include "tests/materials/ResolutionScene.h"
+#include "materials/uTextRules.h"
 #include "tests/support/Pk3Builder.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST(Resolution, StageImagesAreTakenFromTheModelFolderTheGameFolderTheMapArchive
     ASSERT_EQ(scene.Materials.size(), 1u);
     ASSERT_EQ(scene.Materials[0].Textures.size(), 1u);
     EXPECT_EQ(scene.Materials[0].Source, kFromGame);
-    EXPECT_EQ(scene.Resolver.StageImages(), std::vector<Lines>{{c.Image}});
+    EXPECT_EQ(scene.ImageTexts(), std::vector<Lines>{{c.Image}});
     const TShaderTexture& stage = scene.Materials[0].Textures[0];
     if (c.Loaded.empty()) {
       EXPECT_TRUE(scene.Store.Loads.empty());
@@ -65,6 +66,79 @@ TEST(Resolution, StageImagesAreTakenFromTheModelFolderTheGameFolderTheMapArchive
       ASSERT_EQ(scene.Store.Loads.size(), 1u);
       EXPECT_EQ(scene.Store.Loads[0].Path, scene.Root.Dir() + c.Loaded);
       EXPECT_NE(stage.TextureId, 0u);
+    }
+  }
+}
+
+TEST(Resolution, EachSurfaceRecordsItsNameSkinScriptAndWhereEachImageWasFound) {
+  using EKind = TStageImageSource::EKind;
+  TResolutionScene scene;
+  // Every stored spelling differs from the name looked up, so that a record
+  // mixing them up shows.
+  const std::string script = scene.WriteFolderScript(
+      "a.shader", Shader("textures/t/scripted", Stage("textures/t/scr.tga") + Stage("textures/m/map.tga") +
+                                                    Stage("$lightmap")) +
+                      Shader("textures/s/skinned", Stage("textures/s/loose.tga") + Stage("x.tga")));
+  scene.Root.WriteFile("game/etmain/textures/s/Loose.tga", "loose");
+  scene.Root.WriteFile("game/etmain/X.tga", "base folder");
+  scene.WritePak0(TPk3Builder().Add("textures/t/Scr.tga", "pak0").Add("Textures/T/PIC.jpg", "pak0"));
+  scene.Catalogue.ScanGameShaders();
+  scene.Root.WriteFile("models/Beside.TGA", "model");
+  TPk3Builder().Add("textures/m/Map.tga", "map").Write(scene.Root.Dir() + "maps/map.pk3");
+  scene.Resolver.Origin.MapArchive = scene.Root.Dir() + "maps/map.pk3";
+  scene.LoadedFromFile();
+  scene.Skin = {{"skinned", "textures/s/skinned"}};
+  scene.AddSurface("scripted", {"textures/t/scripted"});
+  scene.AddSurface("skinned", {"textures/t/scripted"});
+  scene.AddSurface("beside", {scene.ModelDir() + "beside"});
+  scene.AddSurface("direct", {"Textures/T/Pic"});
+  scene.AddSurface("two", {"textures/t/scripted", "textures/t/scripted"});
+  scene.Resolver.UpdateMaterials();
+
+  struct TImage {
+    EKind Kind;
+    std::string Archive, Name, Stored, Text;
+  };
+  struct TExpected {
+    std::string ChosenName, SkinEntry, ShaderFile;
+    std::vector<TImage> Images;
+  };
+  const TExpected expected[] = {
+      {"textures/t/scripted",
+       "",
+       script,
+       {{EKind::GameFiles, "pak0.pk3", "textures/t/scr.tga", "textures/t/Scr.tga", "pak0:textures/t/Scr.tga"},
+        {EKind::MapArchive, "", "textures/m/map.tga", "textures/m/Map.tga", "map:textures/m/Map.tga"},
+        {EKind::None, "", "", "", ""}}},
+      {"textures/s/skinned",
+       "textures/s/skinned",
+       script,
+       {{EKind::GameFiles, "", "textures/s/loose.tga", "textures/s/Loose.tga", "game:textures/s/Loose.tga"},
+        {EKind::GameFolder, "", "x.tga", "X.tga", "game:x.tga"}}},
+      {LowerCase(scene.ModelDir() + "beside"),
+       "",
+       "",
+       {{EKind::ModelFolder, "", "beside.tga", "Beside.TGA", "model:beside.tga"}}},
+      {"textures/t/pic",
+       "",
+       "",
+       {{EKind::GameFiles, "pak0.pk3", "textures/t/pic.jpg", "Textures/T/PIC.jpg", "pak0:Textures/T/PIC.jpg"}}},
+      {"", "", "", {}},
+  };
+  const std::vector<TSurfaceResolution>& records = scene.Resolver.Resolutions();
+  ASSERT_EQ(records.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const TSurfaceResolution& r = records[i];
+    EXPECT_EQ(r.ChosenName, expected[i].ChosenName);
+    EXPECT_EQ(r.SkinEntry, expected[i].SkinEntry);
+    EXPECT_EQ(r.ShaderFile, expected[i].ShaderFile);
+    ASSERT_EQ(r.Images.size(), expected[i].Images.size());
+    for (std::size_t j = 0; j < r.Images.size(); ++j) {
+      SCOPED_TRACE(j);
+      const TImage& e = expected[i].Images[j];
+      EXPECT_EQ(r.Images[j], (TStageImageSource{e.Kind, e.Archive, e.Name, e.Stored}));
+      EXPECT_EQ(StageImageText(r.Images[j]), e.Text);
     }
   }
 }
@@ -82,7 +156,7 @@ TEST(Resolution, AnImageIsFoundWithoutItsOwnCaseAndExtensionInTheArchives) {
   // Shader texts are lower-cased; the game folder is looked in ignoring case,
   // and the store (which opens what it is given, no other spelling) is given
   // the file as it is spelled on disk.
-  EXPECT_EQ(scene.Resolver.StageImages(), (std::vector<Lines>{{"pak0:textures/t/img.jpg", "game:x.tga"}}));
+  EXPECT_EQ(scene.ImageTexts(), (std::vector<Lines>{{"pak0:textures/t/img.jpg", "game:x.tga"}}));
   ASSERT_EQ(scene.Store.Loads.size(), 2u);
   EXPECT_EQ(scene.Store.Loads[0].Path, scene.TmpDir() + "textures/t/img.jpg");
   EXPECT_EQ(scene.Store.Loads[1].Path, scene.GameDir() + "etmain/X.tga");
@@ -113,7 +187,7 @@ TEST(Resolution, TheShaderNameComesFromTheSurfaceTheModelOrTheSkin) {
   scene.AddSurface("missing", {"textures/missing"});
   scene.NameFound.Lines = {"stale"};
   scene.ShaderFile.Lines = {"stale"};
-  scene.Resolver.UpdateMaterials();
+  ASSERT_TRUE(scene.Resolver.UpdateMaterials()); // the window shows what was found
 
   const std::string game = "(pak0.pk3) scripts/game.shader";
   EXPECT_EQ(scene.NameFound.Lines, (Lines{"models/box/body", "textures/skinned", "textures/other", "", "",
@@ -143,15 +217,13 @@ TEST(Resolution, TheShaderNameComesFromTheSurfaceTheModelOrTheSkin) {
     Lines stages;
     for (const TShaderTexture& stage : scene.Materials[i].Textures) stages.push_back(stage.Name);
     EXPECT_EQ(stages, expected[i].Stages);
-    EXPECT_EQ(scene.Resolver.StageImages()[i], expected[i].Images);
+    EXPECT_EQ(scene.ImageTexts()[i], expected[i].Images);
   }
   // An image found without a shader draws with (774, 0), alpha or not.
   const TShaderTexture& direct = scene.Materials[6].Textures[0];
   EXPECT_TRUE(direct.HasAlpha);
   EXPECT_EQ(direct.BlendSrc, 774);
   EXPECT_EQ(direct.BlendDst, 0);
-  EXPECT_EQ(scene.Host.Calls,
-            (Lines{"ShowSelectedSurface", "DrawViewIfActive", "SelectFirstShaderTexture"}));
 }
 
 TEST(Resolution, AnImageBesideALooseModelIsFoundOnlyForNamesCarryingItsFolder) {
@@ -166,7 +238,7 @@ TEST(Resolution, AnImageBesideALooseModelIsFoundOnlyForNamesCarryingItsFolder) {
   EXPECT_EQ(scene.Materials[0].Source, sfTexture);
   ASSERT_EQ(scene.Materials[0].Textures.size(), 1u);
   EXPECT_EQ(scene.Materials[0].Textures[0].Name, "pic.tga");
-  EXPECT_EQ(scene.Resolver.StageImages()[0], Lines{"model:pic.tga"});
+  EXPECT_EQ(scene.ImageTexts()[0], Lines{"model:pic.tga"});
   EXPECT_EQ(scene.Materials[1].Source, 0u);
   EXPECT_TRUE(scene.Materials[1].Textures.empty());
 }
@@ -181,14 +253,13 @@ TEST(Resolution, WithoutAGameCatalogueNothingIsResolved) {
   scene.AddSurface("body", {"textures/other"});
   scene.NameFound.Lines = {"stale"};
   scene.Status.Lines.clear();
-  scene.Resolver.UpdateMaterials();
+  EXPECT_FALSE(scene.Resolver.UpdateMaterials()); // nothing for the window to show: Lighting stays as it is
   ASSERT_EQ(scene.Materials.size(), 1u);
   EXPECT_TRUE(scene.Materials[0].Textures.empty());
   EXPECT_EQ(scene.Materials[0].Source, 0u);
   EXPECT_TRUE(scene.NameFound.Lines.empty());
   EXPECT_TRUE(scene.ShaderFile.Lines.empty());
   EXPECT_TRUE(scene.Store.Loads.empty());
-  EXPECT_TRUE(scene.Host.Calls.empty()); // Lighting stays as it is
   EXPECT_EQ(scene.Status.Lines, Lines{""});
 }
 
@@ -257,7 +328,7 @@ TEST(Resolution, AnImageFoundWithoutAShaderKeepsThePathItWasLookedForBy) {
     scene.Resolver.UpdateMaterials();
     ASSERT_EQ(scene.Materials[0].Textures.size(), 1u);
     EXPECT_EQ(scene.Materials[0].Textures[0].Name, "textures/direct/pic.jpg");
-    EXPECT_EQ(scene.Resolver.StageImages()[0],
+    EXPECT_EQ(scene.ImageTexts()[0],
               Lines{std::string(inMap ? "map:" : "pak0:") + "Textures/Direct/PIC.JPG"});
     ASSERT_EQ(scene.Store.Loads.size(), 1u);
     EXPECT_EQ(scene.Store.Loads[0].Path,
@@ -356,7 +427,7 @@ TEST(Resolution, ImageNamesNeverReachOutsideTheGameTheModelFolderAndTmp) {
   scene.Resolver.UpdateMaterials();
 
   // A mask finds the first entry it matches, and only that one is extracted.
-  EXPECT_EQ(scene.Resolver.StageImages()[0], (Lines{"", "", "", "", "pak0:textures/a.tga", "", ""}));
+  EXPECT_EQ(scene.ImageTexts()[0], (Lines{"", "", "", "", "pak0:textures/a.tga", "", ""}));
   ASSERT_EQ(scene.Store.Loads.size(), 1u);
   EXPECT_EQ(scene.Store.Loads[0].Path, scene.TmpDir() + "textures/a.tga");
   EXPECT_FALSE(fs::exists(scene.TmpDir() + "textures/b.tga"));
@@ -376,7 +447,7 @@ TEST(Resolution, AnArchiveThatCannotBeOpenedEndsTheUpdate) {
   // Once it is an archive again, the next update reads it.
   TPk3Builder().Add("x.tga", "map").Write(scene.Resolver.Origin.MapArchive);
   scene.Resolver.UpdateMaterials();
-  EXPECT_EQ(scene.Resolver.StageImages()[0], Lines{"map:x.tga"});
+  EXPECT_EQ(scene.ImageTexts()[0], Lines{"map:x.tga"});
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST_F(TexturesGL, ImagesFromPak0AreUploadedWithTheGammaAndTheirAlphaChoosesTheB
   scene.AddSurface("body", {"s"});
   TObjTexture textures;
   TTextureStoreOf<TObjTexture> store(textures);
-  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, nullptr);
+  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store);
   resolver.Gamma = 2.0f;
   resolver.UpdateMaterials();
 
@@ -56,7 +56,10 @@ TEST_F(TexturesGL, ImagesFromPak0AreUploadedWithTheGammaAndTheirAlphaChoosesTheB
   EXPECT_TRUE(stages[1].HasAlpha);
   EXPECT_EQ(stages[1].BlendSrc, 770);
   EXPECT_EQ(stages[1].BlendDst, 771);
-  EXPECT_EQ(resolver.StageImages()[0], (std::vector<std::string>{"pak0:textures/rgb.tga", "pak0:textures/rgba.tga"}));
+  const std::vector<TStageImageSource>& images = resolver.Resolutions()[0].Images;
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(StageImageText(images[0]), "pak0:textures/rgb.tga");
+  EXPECT_EQ(StageImageText(images[1]), "pak0:textures/rgba.tga");
 
   // The next update deletes them first, so the new gamma reaches the images.
   resolver.Gamma = 1.0f;
@@ -76,7 +79,7 @@ TEST_F(TexturesGL, AnimMapFramesBecomeTexturesWithTheGammaAndAreFreedWithTheStag
   scene.AddSurface("body", {"s"});
   TObjTexture textures;
   TTextureStoreOf<TObjTexture> store(textures);
-  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, nullptr, scene.Effects);
+  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, scene.Effects);
   resolver.Gamma = 2.0f;
   resolver.UpdateMaterials();
 
@@ -124,7 +127,7 @@ TEST_F(TexturesGL, ShaderNamesMatchIgnoringCaseAndNoMipMapsKeepsOneLevel) {
   scene.AddSurface("plain", {"MODELS/Plain"});
   TObjTexture textures;
   TTextureStoreOf<TObjTexture> store(textures);
-  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, nullptr, scene.Effects);
+  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, scene.Effects);
   resolver.UpdateMaterials();
 
   ASSERT_EQ(scene.Materials.size(), 2u);

@@ -63,7 +63,7 @@ protected:
   TSkin Skin;
   TMD3 Model{Materials, Skin};
   TNoStore Store;
-  TModelSession Sess{Model, Materials, Skin, Store, nullptr, Root.Dir() + "tmp/"};
+  TModelSession Sess{Model, Materials, Skin, Store, Root.Dir() + "tmp/"};
   std::string LooseScript, Image, ModelFile, SkinFile;
 };
 
