@@ -292,13 +292,19 @@ TEST(CliCheck, EachProblemIsReportedWithItsCodeAndPlace) {
 }
 
 TEST(CliCheck, ASoundModelHasNoProblems) {
-  TTempDir dir;
-  std::vector<std::string> args = {"check", "--json", "--strict"};
-  for (const std::string& arg : InGame(dir, "etmain", Sound())) args.push_back(arg);
-  const TRun run = RunCli(args);
-  EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Errors;
-  EXPECT_TRUE(run.Json["problems"].toArray().isEmpty()) << run.Out;
-  EXPECT_EQ(run.Json["errors"].toInt(-1), 0);
+  // As made, and naming a loose image in capitals that its file has too.
+  TMd3Builder capitals = Sound();
+  capitals.Surfaces[0].Shaders[0].Name = "models/box/Loose";
+  for (const TMd3Builder& model : {Sound(), capitals}) {
+    TTempDir dir;
+    dir.WriteFile("game/etmain/models/box/Loose.tga", SolidTga(2, 2, {100, 150, 200, 255}));
+    std::vector<std::string> args = {"check", "--json", "--strict"};
+    for (const std::string& arg : InGame(dir, "etmain", model)) args.push_back(arg);
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Errors;
+    EXPECT_TRUE(run.Json["problems"].toArray().isEmpty()) << run.Out;
+    EXPECT_EQ(run.Json["errors"].toInt(-1), 0);
+  }
 }
 
 // Where the two games of the family judge a surface differently, the other
