@@ -1,10 +1,10 @@
 #include "app/Unit1.h"
 
 #include "app/uErrorGuard.h"
-#include "app/uFolders.h"
 #include "app/uProblemsPage.h"
 #include "app/uSettings.h"
 #include "app/uSurfacesPage.h"
+#include "folders/uFolders.h"
 #include "materials/uMaterialSummary.h"
 #include "materials/uTextRules.h"
 #include "model/GameLimits.h"

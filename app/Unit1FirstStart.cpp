@@ -5,7 +5,7 @@
 
 #include "app/Unit1.h"
 
-#include "app/uFolders.h"
+#include "folders/uFolders.h"
 #include "ui_Unit1.h"
 
 #include <QMessageBox>

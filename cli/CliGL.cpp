@@ -1,6 +1,6 @@
 #include "cli/CliGL.h"
 
-#include "app/uFolders.h"
+#include "folders/uFolders.h"
 
 #include <cstdlib>
 #include <filesystem>

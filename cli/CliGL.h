@@ -2,9 +2,9 @@
 // The OpenGL object as the window creates and first shows it, drawing
 // offscreen for pelorim-cli: search folders, context, texture units, camera.
 
-#include "app/uGLTextureStore.h"
 #include "cli/CliSession.h"
 #include "gfx/uOpenGL.h"
+#include "view/uGLTextureStore.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 // installation or its folder is read-only; the shipped textures beside it or
 // in ../share/pelorim/.
 
-#include "app/uFolders.h"
+#include "folders/uFolders.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,17 @@
 #include "materials/uMaterials.h"
 #include "tests/materials/MaterialsFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <map>
 #include <sstream>
 
-// Loads a texture when the file exists; its image has an alpha channel when
-// the file's bytes start with "alpha".
+// Loads a texture from the file it is given; its image has an alpha channel
+// when the file's bytes start with "alpha". The resolver hands over only
+// files it found, spelled as on disk, so a file this store cannot open fails
+// the test: the window's store would search again ignoring letter case and
+// hide a path the resolver got wrong.
 class TMemoryStore : public ITextureStore {
 public:
   struct TLoad {
@@ -20,7 +25,10 @@ public:
   uint32_t LoadTexture(const std::string& path, float gamma, bool) override {
     Loads.push_back({path, gamma});
     std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
+    if (!in) {
+      ADD_FAILURE() << "the store was given a file it cannot open: " << path;
+      return 0;
+    }
     std::ostringstream bytes;
     bytes << in.rdbuf();
     FAlpha[++FLast] = bytes.str().starts_with("alpha");

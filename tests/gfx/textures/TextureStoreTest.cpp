@@ -146,6 +146,33 @@ TEST_F(TextureStoreTest, TheLookupOrderDecidesWhichFileBecomesTheTexture) {
   EXPECT_EQ(Store.Loaded().at(0).Name, tga);
 }
 
+// The material resolver hands over names as spelled on disk, but shader and
+// skin texts were written for a file system that ignores case: the store finds
+// the file whatever the letter case of its name, given whole or in a search
+// folder, and decodes it.
+TEST_F(TextureStoreTest, AnImageIsFoundInAnotherLetterCase) {
+  struct Case {
+    const char* file;
+    std::string asked;
+  } cases[] = {
+      {"app/tmp/models/x/Body.tga", "models/x/BODY.TGA"},
+      {"app/tmp/models/x/skin.JPG", Dir.Dir() + "app/tmp/models/x/Skin.jpg"},
+      {"app/textures/face.Tga", "FACE"},
+  };
+  int side = 2;
+  for (const Case& c : cases) {
+    const bool jpeg = std::string(c.file).ends_with("JPG");
+    const std::string file = Dir.WriteFile(
+        c.file, jpeg ? JpegFile(side, side, std::vector<uint8_t>(side * side * 3, 9))
+                     : SolidTga(static_cast<uint16_t>(side), static_cast<uint16_t>(side), {9, 9, 9}));
+    const uint32_t id = Store.LoadTexture(c.asked, 1.0f);
+    ASSERT_NE(id, 0u) << c.asked;
+    EXPECT_EQ(Level(id, 0).Width, side) << c.asked;
+    EXPECT_EQ(Store.Loaded().back().Name, file) << c.asked;
+    side *= 2;
+  }
+}
+
 TEST_F(TextureStoreTest, TheCacheIsKeyedByTheResolvedName) {
   const std::string file = Dir.WriteFile("app/textures/pic.tga", SolidTga(4, 4, {1, 2, 3}));
   const uint32_t first = Store.LoadTexture("pic", 1.0f);

@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <array>
+#include <optional>
+#include <utility>
+
 
 namespace {
 
@@ -242,6 +246,102 @@ TEST_F(TRenderer, TheGamesCameraPutsTheModelWhereTheGamesProjectionDoes) {
     const QImage picture = Draw();
     EXPECT_TRUE(PixelIs(picture, c.Inside.x(), c.Inside.y(), kWhite));
     for (const QPoint& at : c.Outside) EXPECT_TRUE(PixelIs(picture, at.x(), at.y(), kBlack));
+  }
+}
+
+} // namespace
+
+namespace {
+
+// One square of a player-like set of models (legs, torso, head, weapon), all
+// covering the picture's middle at their own depth, with a one-stage material.
+struct TLayer {
+  TRgb Colour;
+  uint8_t Alpha = 255;
+  GLenum Src = GL_ONE, Dst = GL_ZERO;
+  float Z = 0;
+  std::optional<float> Sort;  // an explicit "sort" of the shader
+};
+
+TLayer Opaque(TRgb colour, float z, std::optional<float> sort = std::nullopt) {
+  return {colour, 255, GL_ONE, GL_ZERO, z, sort};
+}
+TLayer Additive(TRgb colour, float z, std::optional<float> sort = std::nullopt) {
+  return {colour, 255, GL_ONE, GL_ONE, z, sort};
+}
+TLayer HalfBlended(TRgb colour, float z) { return {colour, 128, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, z, {}}; }
+
+// The surfaces of every model of a frame are drawn in one order: the game's
+// sort of their shaders (an explicit sort, else blended after opaque), then
+// the order of the models, then of their surfaces. Where a blended surface of
+// one model overlaps a surface of another, the picture shows that order.
+TEST_F(TRenderer, PlacedModelsAreDrawnInOneSortOfAllTheirSurfaces) {
+  FUnits = 4;
+  constexpr TRgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 200};
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::size_t, TLayer>> Layers;  // model (0 legs … 3 weapon) and its square
+    TRgb Middle;
+  };
+  const TCase cases[] = {
+      // Drawn in the models' order, the red fin would keep the weapon out
+      // or be covered by it.
+      {"the weapon's opaque square goes before the torso's additive fin in front of it",
+       {{1, Additive(red, 10)}, {3, Opaque(blue, 0)}},
+       {255, 0, 200}},
+      {"the legs' blended square lands on the head's opaque one behind it",
+       {{0, HalfBlended(red, 10)}, {2, Opaque(blue, 0)}},
+       {128, 0, 100}},
+      // Blend0 (9) before an explicit additive sort (10), whichever model
+      // comes first: green halfway over black, then red added.
+      {"a lower sort of a later model is drawn first",
+       {{1, Additive(red, 10, kSortAdditive)}, {3, HalfBlended(green, 5)}},
+       {255, 128, 0}},
+      // Equal sorts keep the models' order: red halfway, then green halfway.
+      {"equal sorts keep the models' order",
+       {{1, HalfBlended(red, 10)}, {3, HalfBlended(green, 5)}},
+       {64, 128, 0}},
+      {"equal sorts keep the models' order, the front one first",
+       {{1, HalfBlended(green, 5)}, {3, HalfBlended(red, 10)}},
+       {128, 64, 0}},
+      // The sort is the shader's, not whether it blends: an opaque weapon
+      // sorted after the fin is drawn over it where it lies behind, as the
+      // fin writes no depth.
+      {"an explicit sort puts an opaque square after a blended one",
+       {{1, Additive(red, 10)}, {3, Opaque(blue, 0, kSortAdditive + 6)}},
+       {0, 0, 200}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Each model is built away from the others and placed back over the
+    // middle by its matrix, as a part is placed on its tags.
+    std::array<THeader, 4> models;
+    std::array<TShaderFileObj, 4> materials;
+    std::array<TMaterialEffects, 4> effects;
+    for (std::size_t k = 0; k < models.size(); ++k) models[k] = MakeModel(1, {});
+    for (const auto& [k, layer] : c.Layers) {
+      const float dx = 100.0f * static_cast<float>(k);
+      models[k] = MakeModel(1, {MakeSurface({SquareCorners(dx - 20, -20, dx + 20, 20, layer.Z)}, ClockwiseSquare())});
+      materials[k] = {TShaderObj{sfShader, {Stage(SolidTexture(FOGL, layer.Colour, layer.Alpha), layer.Src, layer.Dst)}, {}}};
+      TStageEffects stage;
+      stage.BlendFunc = layer.Src != GL_ONE || layer.Dst != GL_ZERO;
+      effects[k].assign(1, TShaderEffects{});
+      effects[k][0].Stages = {stage};
+      effects[k][0].Sort = layer.Sort;
+    }
+    FModel = models[0];
+    FMaterials = materials[0];
+    FEffects = effects[0];
+    FItems.clear();
+    for (std::size_t k = 1; k < models.size(); ++k) {
+      TDrawItem item = Item(models[k], materials[k]);
+      item.Effects = &effects[k];
+      item.Matrix[12] = -100.0f * static_cast<float>(k);
+      FItems.push_back(item);
+    }
+    const QImage picture = Draw();
+    EXPECT_TRUE(PixelIs(picture, 50, 50, c.Middle));
+    EXPECT_TRUE(PixelIs(picture, 5, 5, kBlack));
   }
 }
 

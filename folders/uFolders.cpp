@@ -1,4 +1,4 @@
-#include "app/uFolders.h"
+#include "folders/uFolders.h"
 
 #include <filesystem>
 #include <system_error>
