@@ -1,8 +1,9 @@
 // Takes the README's pictures from the real window on the sample game: the
 // View page with a textured model, the Surfaces page tracing a multi-stage
-// shader, the Animation page on the animated flag, the picker, and a strip
-// of moments of the effects beacon's moving shaders. Run by
-// scripts/screenshots (under xvfb-run when there is no display).
+// shader, the Animation page on the animated flag, the picker, a strip of
+// moments of the effects beacon's moving shaders, the Problems page and a
+// player. Run by scripts/screenshots (under xvfb-run when there is no
+// display).
 //
 //   pelorim_screenshots BUILD_DIR OUT_DIR
 
@@ -177,6 +178,13 @@ int main(int argc, char** argv) {
     LoadFromGame(window, "beacon.md3");
     ShowPage(window, "tabView");
     SaveStrip(window, 4, out + "effects.png");
+
+    // The sample figure's upper body from the game archive has an arm
+    // surface with more vertices than Enemy Territory takes: the Problems
+    // page says so.
+    LoadFromGame(window, "upper.md3");
+    ShowPage(window, "tabProblems");
+    Save(window, out + "problems.png");
 
     // The sample figure from the game archive, standing up, the rifle in
     // its fist raised in the wave, the Player group beside the view.
