@@ -27,6 +27,17 @@ void CheckAllArgs(const TAllArgs& all, const TMaterialArgs& model) {
   if (model.Game.empty()) UsageError("--all needs the game folder (--game DIR)");
 }
 
+TReportArgs ParseReportArgs(const std::vector<std::string>& args) {
+  TReportArgs parsed;
+  TArgParser parser;
+  parser.Flag("--json", [&parsed] { parsed.Json = true; }).Flag("--strict", [&parsed] { parsed.Strict = true; });
+  AddAllOptions(parser, parsed.All);
+  AddMaterialOptions(parser, parsed.Model);
+  parser.Parse(args);
+  CheckAllArgs(parsed.All, parsed.Model);
+  return parsed;
+}
+
 namespace {
 
 // "[#####.....] 3/12 models/x/y.md3" redrawn in place on standard error, only

@@ -23,6 +23,18 @@ void AddAllOptions(TArgParser& parser, TAllArgs& out);
 // --all with no model, no skin and the game folder; without --all, a model.
 void CheckAllArgs(const TAllArgs& all, const TMaterialArgs& model);
 
+// The arguments of a command that reports on a model or, with --all, on
+// every model of a game: [--json] [--strict], --all/--map and the material
+// options (materials, check).
+struct TReportArgs {
+  bool Json = false;
+  bool Strict = false;
+  TMaterialArgs Model;
+  TAllArgs All;
+};
+// Raises a usage error for arguments that are wrong or do not go together.
+TReportArgs ParseReportArgs(const std::vector<std::string>& args);
+
 // Loads every model in turn (the session prepared for the game) and calls
 // visit with its source and why it could not be loaded (empty when it was).
 // A progress bar goes to standard error when that is a terminal. Archive

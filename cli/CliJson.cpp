@@ -43,3 +43,17 @@ void PrintJson(const QJsonObject& object) {
   const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
   std::cout.write(text.constData(), text.size());
 }
+
+QJsonObject StageJson(const TShaderTexture& t) {
+  return {{"name", JsonText(ShownName(t.Name))},
+          {"cull", JsonInteger(t.Cull)},
+          {"blendSrc", JsonInteger(t.BlendSrc)},
+          {"blendDst", JsonInteger(t.BlendDst)},
+          {"alphaFunc", JsonInteger(t.AlphaFunc)},
+          {"environmentMap", t.EnvironmentMap},
+          {"clamp", t.Clamp},
+          {"animMap", t.AnimMap},
+          {"videoMap", t.VideoMap},
+          {"lightMap", t.LightMap},
+          {"whiteImage", t.WhiteImage}};
+}

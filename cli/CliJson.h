@@ -2,6 +2,8 @@
 // pelorim-cli's --json output through Qt's JSON classes: texts, numbers the
 // way they read, and the Latin-1 display of stored names.
 
+#include "model/uMD3.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -27,5 +29,7 @@ QJsonValue JsonNumber(float value);
 QJsonArray JsonNumbers(const float* values, std::size_t count);
 // Stored names are bytes; they are shown Latin-1 decoded.
 std::string ShownName(const std::string& bytes);
+// A shader stage's own fields, without those of its texture.
+QJsonObject StageJson(const TShaderTexture& stage);
 // The object as indented text with a final line break on standard output.
 void PrintJson(const QJsonObject& object);

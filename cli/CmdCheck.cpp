@@ -21,24 +21,6 @@
 
 namespace {
 
-struct TCheckArgs {
-  bool Json = false;
-  bool Strict = false;
-  TMaterialArgs Model;
-  TAllArgs All;
-};
-
-TCheckArgs ParseCheckArgs(const std::vector<std::string>& args) {
-  TCheckArgs parsed;
-  TArgParser parser;
-  parser.Flag("--json", [&parsed] { parsed.Json = true; }).Flag("--strict", [&parsed] { parsed.Strict = true; });
-  AddAllOptions(parser, parsed.All);
-  AddMaterialOptions(parser, parsed.Model);
-  parser.Parse(args);
-  CheckAllArgs(parsed.All, parsed.Model);
-  return parsed;
-}
-
 QJsonObject JsonProblem(const TProblem& p) {
   QJsonObject object{{"severity", JsonText(std::string(SeverityName(p.Severity)))},
                      {"code", JsonText(p.Code)},
@@ -104,7 +86,7 @@ struct TTotals {
 // Every model of the game and the map archives, each as the single-model
 // command checks it: the models with problems, then the whole game's count.
 // A model that cannot be read counts as an error, the game refusing it too.
-int RunAll(const TCheckArgs& args) {
+int RunAll(const TReportArgs& args) {
   TMeasuringStore measuring(ImageFileSize);
   TTexturedSession textured;
   measuring.HandOnTo(textured.Store);
@@ -163,7 +145,7 @@ std::string CheckUsage() {
 }
 
 int RunCheck(const std::vector<std::string>& args) {
-  const TCheckArgs parsed = ParseCheckArgs(args);
+  const TReportArgs parsed = ParseReportArgs(args);
   if (!HasDisplay())
     throw TCliError(kExitError, "needs an X display (on a headless machine: xvfb-run -a pelorim-cli ...)");
   int argc = 1;

@@ -26,24 +26,6 @@
 
 namespace {
 
-struct TMaterialsArgs {
-  bool Json = false;
-  bool Strict = false;
-  TMaterialArgs Model;
-  TAllArgs All;
-};
-
-TMaterialsArgs ParseMaterialsArgs(const std::vector<std::string>& args) {
-  TMaterialsArgs parsed;
-  TArgParser parser;
-  parser.Flag("--json", [&parsed] { parsed.Json = true; }).Flag("--strict", [&parsed] { parsed.Strict = true; });
-  AddAllOptions(parser, parsed.All);
-  AddMaterialOptions(parser, parsed.Model);
-  parser.Parse(args);
-  CheckAllArgs(parsed.All, parsed.Model);
-  return parsed;
-}
-
 struct TSurfaceReport {
   std::string Name;
   std::vector<std::string> ShaderNames;
@@ -216,20 +198,10 @@ QJsonObject JsonShaderEffects(const TShaderEffects& effects) {
 
 QJsonObject JsonStage(const TSurfaceReport& r, std::size_t j) {
   const TShaderTexture& t = (*r.Stages)[j];
-  QJsonObject stage{{"name", JsonText(ShownName(t.Name))},
-                    {"cull", JsonInteger(t.Cull)},
-                    {"blendSrc", JsonInteger(t.BlendSrc)},
-                    {"blendDst", JsonInteger(t.BlendDst)},
-                    {"alphaFunc", JsonInteger(t.AlphaFunc)},
-                    {"environmentMap", t.EnvironmentMap},
-                    {"clamp", t.Clamp},
-                    {"animMap", t.AnimMap},
-                    {"videoMap", t.VideoMap},
-                    {"lightMap", t.LightMap},
-                    {"whiteImage", t.WhiteImage},
-                    {"hasAlpha", t.HasAlpha},
-                    {"textured", t.TextureId != 0},
-                    {"image", JsonText(ShownName(ImageOf(r, j)))}};
+  QJsonObject stage = StageJson(t);
+  stage["hasAlpha"] = t.HasAlpha;
+  stage["textured"] = t.TextureId != 0;
+  stage["image"] = JsonText(ShownName(ImageOf(r, j)));
   if (r.Effects) stage["effects"] = JsonStageEffects(r.Effects->Stages[j]);
   return stage;
 }
@@ -328,7 +300,7 @@ QJsonObject JsonSummary(std::size_t models, const TMaterialCount& total, std::si
 
 // Every model of the game and the map archives, each as the single-model
 // command reports it.
-int RunAll(const TMaterialsArgs& args) {
+int RunAll(const TReportArgs& args) {
   TTexturedSession textured;
   QJsonArray objects;
   std::vector<TModelRow> rows;
@@ -372,7 +344,7 @@ std::string MaterialsUsage() {
 }
 
 int RunMaterials(const std::vector<std::string>& args) {
-  const TMaterialsArgs parsed = ParseMaterialsArgs(args);
+  const TReportArgs parsed = ParseReportArgs(args);
   if (!HasDisplay())
     throw TCliError(kExitError, "needs an X display (on a headless machine: xvfb-run -a pelorim-cli ...)");
   int argc = 1;

@@ -56,21 +56,6 @@ struct TFileEntry {
   std::string Report;
 };
 
-// One stage's fields, without the texture ones.
-QJsonObject StageJson(const TShaderTexture& t) {
-  return {{"name", JsonText(ShownName(t.Name))},
-          {"cull", JsonInteger(t.Cull)},
-          {"blendSrc", JsonInteger(t.BlendSrc)},
-          {"blendDst", JsonInteger(t.BlendDst)},
-          {"alphaFunc", JsonInteger(t.AlphaFunc)},
-          {"environmentMap", t.EnvironmentMap},
-          {"clamp", t.Clamp},
-          {"animMap", t.AnimMap},
-          {"videoMap", t.VideoMap},
-          {"lightMap", t.LightMap},
-          {"whiteImage", t.WhiteImage}};
-}
-
 std::string StageText(const TShaderTexture& t) {
   std::string flags;
   const std::pair<bool, const char*> marks[] = {{t.EnvironmentMap, " environment"}, {t.Clamp, " clamp"},
