@@ -4,6 +4,7 @@
 // in ../share/pelorim/.
 
 #include "folders/uFolders.h"
+#include "tests/support/Environment.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable (or removes it, for no value) while it lives.
-class TEnvironment {
-public:
-  TEnvironment(const char* name, const std::optional<std::string>& value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~TEnvironment() {
-    if (FOld) setenv(FName, FOld->c_str(), 1);
-    else unsetenv(FName);
-  }
-  TEnvironment(const TEnvironment&) = delete;
-  TEnvironment& operator=(const TEnvironment&) = delete;
-
-private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
 
 // The folder as an installation leaves bin/: read-only, also for root.
 void MakeReadOnly(const std::string& folder) {

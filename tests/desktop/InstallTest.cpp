@@ -7,6 +7,7 @@
 
 #include "tests/install/InstalledRun.h"
 #include "tests/support/CliRun.h"
+#include "tests/support/Environment.h"
 #include "tests/support/Md3Builder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TgaWriter.h"
@@ -71,25 +72,6 @@ std::string WriteCrate(const TTempDir& dir, const std::string& relative) {
       .AddTriangle(0, 3, 2);
   return dir.WriteFile(relative, model.Build());
 }
-
-// Sets an environment variable while it lives.
-class TEnvironment {
-public:
-  TEnvironment(const char* name, const std::string& value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~TEnvironment() {
-    if (FOld) setenv(FName, FOld->c_str(), 1);
-    else unsetenv(FName);
-  }
-  TEnvironment(const TEnvironment&) = delete;
-  TEnvironment& operator=(const TEnvironment&) = delete;
-
-private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
 
 class Installed : public ::testing::Test {
 protected:
