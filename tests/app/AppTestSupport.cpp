@@ -27,6 +27,20 @@ std::string TProgramFolder::ReadSettings() const {
   return text.str();
 }
 
+std::string HullModel(const std::string& shader, int frames, const std::string& surface) {
+  TMd3Builder square;
+  square.AddFrames(frames);
+  square.AddSurface(surface)
+      .AddShader(shader)
+      .AddVertex({-10, 10, 0}, 0, 0)
+      .AddVertex({10, 10, 0}, 1, 0)
+      .AddVertex({10, -10, 0}, 1, 1)
+      .AddVertex({-10, -10, 0}, 0, 1)
+      .AddTriangle(0, 1, 2)
+      .AddTriangle(0, 2, 3);
+  return square.Build();
+}
+
 std::string WriteBoxModel(const TProgramFolder& program, const std::string& relative) {
   TMd3Builder model;
   model.Name = "caf\xE9 box";

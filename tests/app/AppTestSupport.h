@@ -39,6 +39,11 @@ private:
 // name has a Latin-1 byte. Returns its path.
 std::string WriteBoxModel(const TProgramFolder& program, const std::string& relative);
 
+// The bytes of a model of one surface (named surface, "hull" unless given:
+// no shader of the tests is named after it) naming shader, a square facing
+// the camera, in frames frames.
+std::string HullModel(const std::string& shader, int frames = 1, const std::string& surface = "hull");
+
 // A folder that holds the game: etmain/pak0.pk3, an archive without scripts.
 // Returned without the final "/".
 std::string MakeGameFolder(const TProgramFolder& program, const std::string& name);

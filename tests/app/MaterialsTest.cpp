@@ -26,22 +26,6 @@ namespace {
 constexpr TRgba kBlue{100, 150, 200, 255};
 constexpr TRgba kRed{200, 40, 40, 255};
 
-// One surface "hull" naming shader, a square facing the camera. (No shader
-// is named after the surface: "models/box/hull" is not defined.)
-std::string BoxModel(const std::string& shader) {
-  TMd3Builder box;
-  box.AddFrames(1);
-  box.AddSurface("hull")
-      .AddShader(shader)
-      .AddVertex({-10, 10, 0}, 0, 0)
-      .AddVertex({10, 10, 0}, 1, 0)
-      .AddVertex({10, -10, 0}, 1, 1)
-      .AddVertex({-10, -10, 0}, 0, 1)
-      .AddTriangle(0, 1, 2)
-      .AddTriangle(0, 2, 3);
-  return box.Build();
-}
-
 const char* const kGameScript = "models/box/body\n"
                                 "{\n"
                                 "  cull none\n"
@@ -71,7 +55,7 @@ protected:
         .Add("scripts/box.shader", kGameScript)
         .Add("models/box/body.tga", SolidTga(2, 2, kBlue))
         .Add("models/box/red.tga", SolidTga(2, 2, kRed))
-        .Add("models/box/box.md3", BoxModel("models/box/body"))
+        .Add("models/box/box.md3", HullModel("models/box/body"))
         .Add("models/box/box_red.skin", "hull,models/box/red\n")
         .Write(Program.Dir() + "game/etmain/pak0.pk3");
     // Seen down the Z axis, where the flat box faces the camera.
@@ -199,14 +183,14 @@ TEST_F(Materials, AMissingImageIsMarkedAndSummedUpAndItsPreviewIsBlank) {
 
   const std::string list = Program.WriteFile("mine/lost.shader", "models/box/lost\n{\n{\nmap models/box/lost.tga\n}\n}\n");
   ChooseFile("actionFileAddtoshaderlist", list);
-  LoadLooseModel(Program.WriteFile("loose/lost.md3", BoxModel("models/box/lost")));
+  LoadLooseModel(Program.WriteFile("loose/lost.md3", HullModel("models/box/lost")));
   ASSERT_EQ(::Materials.size(), 1u);
   EXPECT_TRUE(Shown("lTextureMissing"));
   EXPECT_TRUE(Child<QLabel>(Window.get(), "img3DView")->pixmap().isNull()); // not the box's picture
   EXPECT_TRUE(Status().endsWith(" — 1 surface: 1 image missing")) << Status().toStdString();
 
   // A surface for which nothing at all is found.
-  LoadLooseModel(Program.WriteFile("loose/white.md3", BoxModel("models/box/nothing")));
+  LoadLooseModel(Program.WriteFile("loose/white.md3", HullModel("models/box/nothing")));
   EXPECT_TRUE(Status().endsWith(" — 1 surface: 1 shader not found")) << Status().toStdString();
   EXPECT_FALSE(Shown("lTextureMissing"));
 
@@ -300,7 +284,7 @@ TEST_F(Materials, ALooseModelFindsItsImageBesideItAndASkinNamesItsShader) {
   // No shader name in the model: the skin gives one; the stage's bare image
   // name is found beside the model before the game archive's.
   Program.WriteFile("loose/models/box/red.tga", SolidTga(2, 2, {10, 200, 10, 255}));
-  const std::string model = Program.WriteFile("loose/models/box/box.md3", BoxModel(""));
+  const std::string model = Program.WriteFile("loose/models/box/box.md3", HullModel(""));
   LoadLooseModel(model);
   EXPECT_EQ(::Materials[0].Source, 0u);
   EXPECT_EQ(List("cbShaderNameFound")->itemText(0), "");

@@ -32,22 +32,6 @@ constexpr TRgba kGreen{40, 180, 60, 255};
 // The poll of the files and the reload together.
 constexpr int kWithinASecond = 1000;
 
-// One surface named surface naming shader, a square facing the camera, in
-// frames frames.
-std::string BoxModel(const std::string& shader, int frames = 3, const std::string& surface = "hull") {
-  TMd3Builder box;
-  box.AddFrames(frames);
-  box.AddSurface(surface)
-      .AddShader(shader)
-      .AddVertex({-10, 10, 0}, 0, 0)
-      .AddVertex({10, 10, 0}, 1, 0)
-      .AddVertex({10, -10, 0}, 1, 1)
-      .AddVertex({-10, -10, 0}, 0, 1)
-      .AddTriangle(0, 1, 2)
-      .AddTriangle(0, 2, 3);
-  return box.Build();
-}
-
 // models/box/body maps image; models/box/red and models/box/blue their own.
 std::string Script(const std::string& image) {
   return "models/box/body\n{\n  {\n    map " + image + "\n  }\n}\n"
@@ -77,7 +61,7 @@ protected:
     ImageFile = Program.WriteFile("game/etmain/models/box/body.tga", SolidTga(2, 2, kBlue));
     Program.WriteFile("game/etmain/models/box/red.tga", SolidTga(2, 2, kRed));
     Program.WriteFile("game/etmain/models/box/blue.tga", SolidTga(2, 2, kBlue));
-    ModelFile = Program.WriteFile("work/box.md3", BoxModel("models/box/body"));
+    ModelFile = Program.WriteFile("work/box.md3", HullModel("models/box/body", 3));
     SkinFile = Program.WriteFile("work/box.skin", "hull,models/box/body\n");
     Program.WriteSettings("[Game]\nGameDir=" + Program.Dir() + "game/\n[View]\nUpright=0\n");
     Window = std::make_unique<TForm1>(Program.ProgramFile());
@@ -133,7 +117,7 @@ TEST_F(Reload, EveryFileTheModelWasReadFromIsFollowedWithTheViewAndFrameKept) {
       {"skin", [&](TSave how) { Save(SkinFile, "hull,models/box/blue\n", how); }, kBlue,
        work + "box.skin changed: materials updated"},
       // A surface the skin does not name shows the model's own shader.
-      {"model", [&](TSave how) { Save(ModelFile, BoxModel("models/box/body", 3, "deck"), how); }, kRed,
+      {"model", [&](TSave how) { Save(ModelFile, HullModel("models/box/body", 3, "deck"), how); }, kRed,
        work + "box.md3 changed: model updated"},
   };
   for (const TSave how : {TSave::InPlace, TSave::ByRename}) {
@@ -142,7 +126,7 @@ TEST_F(Reload, EveryFileTheModelWasReadFromIsFollowedWithTheViewAndFrameKept) {
     Save(ScriptFile, Script("models/box/body.tga"), how);
     Save(ImageFile, SolidTga(2, 2, kBlue), how);
     Save(SkinFile, "hull,models/box/body\n", how);
-    Save(ModelFile, BoxModel("models/box/body"), how);
+    Save(ModelFile, HullModel("models/box/body", 3), how);
     Child<QAction>(Window.get(), "actionViewReload")->trigger();
     ASSERT_TRUE(CentreIs(kBlue));
     Child<QCheckBox>(Window.get(), "cbPlay")->setChecked(false);
@@ -162,7 +146,7 @@ TEST_F(Reload, EveryFileTheModelWasReadFromIsFollowedWithTheViewAndFrameKept) {
 }
 
 TEST_F(Reload, AHalfWrittenModelIsKeptOutUntilTheNextGoodWrite) {
-  const std::string whole = BoxModel("models/box/red", 2);
+  const std::string whole = HullModel("models/box/red", 2);
   Save(ModelFile, whole.substr(0, whole.size() / 3), TSave::InPlace);
   ASSERT_TRUE(WaitUntil([&] { return Status().contains("is not a valid MD3 file"); }, kWithinASecond));
   EXPECT_TRUE(Status().contains("the last good model stays")) << Status().toStdString();
@@ -184,7 +168,7 @@ TEST_F(Reload, UnsavedEditsKeepTheChangeOutUntilTheUserChooses) {
   ASSERT_TRUE(Window->IsModified());
   ASSERT_EQ(ShaderOfHull(), "models/box/body2");
 
-  Save(ModelFile, BoxModel("models/box/red"), TSave::ByRename);
+  Save(ModelFile, HullModel("models/box/red", 3), TSave::ByRename);
   ASSERT_TRUE(WaitUntil([&] { return Offer("bReloadKeep")->isVisible(); }, kWithinASecond));
   EXPECT_TRUE(Status().contains("box.md3 changed on disk")) << Status().toStdString();
   EXPECT_EQ(ShaderOfHull(), "models/box/body2");
@@ -194,7 +178,7 @@ TEST_F(Reload, UnsavedEditsKeepTheChangeOutUntilTheUserChooses) {
   EXPECT_EQ(ShaderOfHull(), "models/box/body2");
 
   // The next change asks again; Reload takes the file on disk.
-  Save(ModelFile, BoxModel("models/box/red", 2), TSave::ByRename);
+  Save(ModelFile, HullModel("models/box/red", 2), TSave::ByRename);
   ASSERT_TRUE(WaitUntil([&] { return Offer("bReloadDiscard")->isVisible(); }, kWithinASecond));
   Offer("bReloadDiscard")->click();
   EXPECT_FALSE(Offer("bReloadDiscard")->isVisible());
