@@ -1,17 +1,26 @@
 #include "cli/CliGL.h"
 
+#include "cli/CliError.h"
 #include "folders/uFolders.h"
 
 #include <cstdlib>
 #include <filesystem>
 
-bool HasDisplay() {
+namespace {
+
+// The toolkit's argument count, once a display to open it on is known.
+int& DisplayChecked(int& argc, const char* command) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
+    if (value != nullptr && *value != '\0') return argc;
   }
-  return false;
+  throw TCliError(kExitError, std::string("needs an X display (on a headless machine: xvfb-run -a pelorim-cli ") +
+                                  command + " ...)");
 }
+
+} // namespace
+
+TGuiToolkit::TGuiToolkit(const char* command) : FApplication(DisplayChecked(FArgc, command), FArgv) {}
 
 std::string ProgramFolder() {
   std::error_code error;

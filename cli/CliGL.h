@@ -6,12 +6,29 @@
 #include "gfx/uOpenGL.h"
 #include "view/uGLTextureStore.h"
 
+#include <QGuiApplication>
+
 #include <memory>
 #include <optional>
 #include <string>
 
-// True when the toolkit has a display to make a context on.
-bool HasDisplay();
+// The windowing toolkit a command that draws needs, open while this lives.
+// Without a display the toolkit would abort the process: instead this raises
+// a TCliError naming the command ("shot") and how to run it headless.
+class TGuiToolkit {
+public:
+  explicit TGuiToolkit(const char* command);
+  TGuiToolkit(const TGuiToolkit&) = delete;
+  TGuiToolkit& operator=(const TGuiToolkit&) = delete;
+
+private:
+  // The toolkit keeps a reference to the count and the names: they live as
+  // long as it does (members are made in this order).
+  int FArgc = 1;
+  char FName[12] = "pelorim-cli";
+  char* FArgv[2] = {FName, nullptr};
+  QGuiApplication FApplication;
+};
 // The program folder, with a trailing "/": where the executable really is.
 std::string ProgramFolder();
 // A ready OpenGL object of this size whose texture store searches the

@@ -13,8 +13,6 @@
 #include "gfx/ImageDecoders.h"
 #include "materials/uMaterialSummary.h"
 
-#include <QGuiApplication>
-
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -146,12 +144,7 @@ std::string CheckUsage() {
 
 int RunCheck(const std::vector<std::string>& args) {
   const TReportArgs parsed = ParseReportArgs(args);
-  if (!HasDisplay())
-    throw TCliError(kExitError, "needs an X display (on a headless machine: xvfb-run -a pelorim-cli ...)");
-  int argc = 1;
-  char name[] = "pelorim-cli";
-  char* argv[] = {name, nullptr};
-  QGuiApplication application(argc, argv);
+  const TGuiToolkit toolkit("check");
 
   if (parsed.All.All) return RunAll(parsed);
 

@@ -16,8 +16,6 @@
 #include "materials/uTextRules.h"
 #include "model/uMD3.h"
 
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <exception>
 #include <iomanip>
@@ -345,12 +343,7 @@ std::string MaterialsUsage() {
 
 int RunMaterials(const std::vector<std::string>& args) {
   const TReportArgs parsed = ParseReportArgs(args);
-  if (!HasDisplay())
-    throw TCliError(kExitError, "needs an X display (on a headless machine: xvfb-run -a pelorim-cli ...)");
-  int argc = 1;
-  char name[] = "pelorim-cli";
-  char* argv[] = {name, nullptr};
-  QGuiApplication application(argc, argv);
+  const TGuiToolkit toolkit("materials");
   if (parsed.All.All) return RunAll(parsed);
 
   TTexturedSession textured;

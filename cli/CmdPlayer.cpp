@@ -17,7 +17,6 @@
 #include "view/uNavigation.h"
 #include "view/uRenderer.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -27,7 +26,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
 
 namespace {
 
@@ -267,14 +265,9 @@ std::string PlayerUsage() { return std::string(kUsage) + kDrawOptionsUsage + "\n
 
 int RunPlayer(const std::vector<std::string>& args) {
   const TPlayerArgs parsed = ParsePlayerArgs(args);
-  if (!parsed.Out.empty() && !HasDisplay())
-    throw TCliError(kExitError, "needs an X display to draw (on a headless machine: xvfb-run -a pelorim-cli player ...)");
-
-  int argc = 1;
-  char name[] = "pelorim-cli";
-  char* argv[] = {name, nullptr};
-  std::optional<QGuiApplication> application;
-  if (!parsed.Out.empty()) application.emplace(argc, argv);
+  // Only a picture needs the toolkit.
+  std::optional<TGuiToolkit> toolkit;
+  if (!parsed.Out.empty()) toolkit.emplace("player");
   TPlayerRun run;
   const auto shown = [&run](const std::string& text) {
     return run.PlainSession || run.Textured.Session ? run.Session().Shown(text) : text;

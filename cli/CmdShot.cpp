@@ -14,7 +14,6 @@
 #include "view/uPicture.h"
 #include "view/uRenderer.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -203,13 +202,7 @@ std::string ShotUsage() {
 
 int RunShot(const std::vector<std::string>& args) {
   const TShotArgs parsed = ParseShotArgs(args);
-  // Without a display the toolkit would abort; say what is needed instead.
-  if (!HasDisplay()) throw TCliError(kExitError, "needs an X display (on a headless machine: xvfb-run -a pelorim-cli shot ...)");
-
-  int argc = 1;
-  char name[] = "pelorim-cli";
-  char* argv[] = {name, nullptr};
-  QGuiApplication application(argc, argv);
+  const TGuiToolkit toolkit("shot");
   if (parsed.All.All) return RunAll(parsed);
 
   // The OpenGL object as the window creates and first shows it, then the
