@@ -567,9 +567,9 @@ void TForm1::SetUpGeneralPage() {
 }
 
 std::vector<std::string> TForm1::GameLimitWarnings() const {
-  // Judged by the game of the search path's base folder: etmain, Enemy
-  // Territory, while there is no game folder.
-  return VertexLimitWarnings(Model.Header, FSession->Game().Folders().Base);
+  // Judged by the rules in force: the game folder's engine, or the user's
+  // choice.
+  return VertexLimitWarnings(Model.Header, FSession->Rules());
 }
 
 void TForm1::ShowGameLimits() {

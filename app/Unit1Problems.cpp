@@ -28,7 +28,7 @@ void TForm1::ShowProblems() {
   if (!ui->actionFileSaveAs->isEnabled()) return FProblemsPage->ShowNoModel();
   const TModelOrigin& origin = FSession->Resolver().Origin;
   const TModelCheckInput input{
-      .Base = JudgedBase(FSession->Game()),
+      .Engine = FSession->Engine(),
       .LookedUp = !FSession->Game().Empty() || ui->cbShaderList->count() != 0 || origin.FromMap,
       .Place = {.Kind = origin.FromFile  ? TCheckedPlace::File
                         : origin.FromMap ? TCheckedPlace::MapEntry

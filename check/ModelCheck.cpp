@@ -17,15 +17,15 @@ namespace {
 // from the unrounded positions may miss a stored vertex by up to one step.
 constexpr float kBoundsTolerance = kMD3VertexScale;
 
-// The game a model is judged by, and the other game of the family.
+// The engine a model is judged by, and the other game of the family.
 struct TJudge {
-  const TGameLimits& Own;
-  const TGameLimits& Other;
+  TGameLimits Own;
+  TGameLimits Other;
 };
 
-TJudge JudgeOf(std::string_view base) {
-  const TGame game = GameOfBase(base);
-  return {GameLimits(game), GameLimits(game == TGame::Quake3 ? TGame::EnemyTerritory : TGame::Quake3)};
+TJudge JudgeOf(const TEngineRules& rules) {
+  return {GameLimits(rules),
+          GameLimits(RulesOf(rules.Engine == TEngine::Quake3 ? TEngine::EnemyTerritory : TEngine::Quake3))};
 }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
@@ -40,7 +40,7 @@ std::string TagText(const THeader& model, std::size_t k) {
 
 class TProblems {
 public:
-  explicit TProblems(std::string_view base) : Judge(JudgeOf(base)) {}
+  explicit TProblems(const TEngineRules& rules) : Judge(JudgeOf(rules)) {}
 
   TProblem& Add(ESeverity severity, std::string code, std::string message) {
     FList.push_back({severity, std::move(code), std::move(message)});
@@ -304,8 +304,8 @@ std::string_view SeverityName(ESeverity severity) {
   return "note";
 }
 
-std::vector<TProblem> CheckRecords(const THeader& model, std::string_view base) {
-  TProblems problems(base);
+std::vector<TProblem> CheckRecords(const THeader& model, const TEngineRules& rules) {
+  TProblems problems(rules);
   CheckCounts(model, problems);
   CheckNames(model, problems);
   CheckFiniteNumbers(model, problems);
@@ -316,8 +316,8 @@ std::vector<TProblem> CheckRecords(const THeader& model, std::string_view base) 
 }
 
 std::vector<TProblem> CheckMaterials(const THeader& model, const TShaderFileObj& materials, bool lookedUp,
-                                     std::string_view base) {
-  TProblems problems(base);
+                                     const TEngineRules& rules) {
+  TProblems problems(rules);
   const std::string game(problems.Judge.Own.Name);
   for (std::size_t i = 0; i < model.Surfaces.size() && i < materials.size(); ++i) {
     const TShaderObj& material = materials[i];
@@ -355,7 +355,7 @@ std::string PlayerPartOfPath(const std::string& path) {
   return {};
 }
 
-std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::string& path, std::string_view base) {
+std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::string& path, const TEngineRules& rules) {
   const std::string part = PlayerPartOfPath(path);
   std::vector<std::string> wanted;
   if (part == "lower")
@@ -364,7 +364,7 @@ std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::strin
     wanted = {"tag_head", "tag_weapon"};
   else
     return {};
-  TProblems problems(base);
+  TProblems problems(rules);
   const std::vector<std::string> tags = TagNames(model);
   for (const std::string& tag : wanted)
     if (std::find(tags.begin(), tags.end(), tag) == tags.end())
@@ -376,11 +376,11 @@ std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::strin
 }
 
 std::vector<TProblem> CheckPlayerAnimations(const THeader& model, const std::string& path,
-                                            const TAnimationCfg& animations, std::string_view base) {
+                                            const TAnimationCfg& animations, const TEngineRules& rules) {
   const std::string part = PlayerPartOfPath(path);
   if (part != "lower" && part != "upper") return {};
   const bool legs = part == "lower";
-  TProblems problems(base);
+  TProblems problems(rules);
   const std::size_t frames = model.Frames.size();
   // The optional animations the file did not give copy another's frames:
   // only what the file gives is the modder's to mend.
@@ -401,8 +401,8 @@ std::vector<TProblem> CheckPlayerAnimations(const THeader& model, const std::str
 }
 
 std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFileObj& materials, const TSkin& skin,
-                                         const std::vector<TSurfaceResolution>& resolutions, std::string_view base) {
-  TProblems problems(base);
+                                         const std::vector<TSurfaceResolution>& resolutions, const TEngineRules& rules) {
+  TProblems problems(rules);
   const std::string game(problems.Judge.Own.Name);
   for (std::size_t i = 0; i < model.Surfaces.size() && i < materials.size(); ++i) {
     const TSurface& s = model.Surfaces[i];
@@ -443,8 +443,8 @@ std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFile
 }
 
 std::vector<TProblem> CheckImageSizes(const THeader& model, const std::vector<TStageImageSize>& images,
-                                      std::string_view base) {
-  TProblems problems(base);
+                                      const TEngineRules& rules) {
+  TProblems problems(rules);
   const std::string game(problems.Judge.Own.Name);
   const auto powerOfTwo = [](int side) { return side > 0 && (side & (side - 1)) == 0; };
   // The side the game rescales a side that is no power of two to: the power
@@ -480,8 +480,8 @@ std::vector<TProblem> CheckImageSizes(const THeader& model, const std::vector<TS
 }
 
 std::vector<TProblem> CheckLodSibling(const THeader& model, const THeader& sibling, const std::string& siblingName,
-                                      std::string_view base) {
-  TProblems problems(base);
+                                      const TEngineRules& rules) {
+  TProblems problems(rules);
   const std::string game(problems.Judge.Own.Name);
   const std::vector<std::string> surfaces = SurfaceNames(model), siblingSurfaces = SurfaceNames(sibling);
   if (surfaces != siblingSurfaces)

@@ -2,9 +2,9 @@
 // What the game will do with a model: each thing it refuses (an error), shows
 // otherwise than the modder meant (a warning) or merely remarks on (a note),
 // with a short code, a sentence naming the game, and the surface, frame or
-// tag it is about. A model is judged by the game of its base folder
-// (GameOfBase); where the other game of the family would judge it otherwise,
-// a note says so.
+// tag it is about. A model is judged by the rules of an engine (its rule
+// book); where the other game of the family would judge it otherwise, a note
+// says so.
 
 #include "materials/uMaterials.h"
 #include "model/GameLimits.h"
@@ -33,20 +33,20 @@ struct TProblem {
 // without room for their closing zero, frames that do not hold their
 // vertices, triangles naming vertices the surface lacks, numbers that are
 // not finite, empty surfaces, degenerate triangles, tag names used twice.
-std::vector<TProblem> CheckRecords(const THeader& model, std::string_view base);
+std::vector<TProblem> CheckRecords(const THeader& model, const TEngineRules& rules);
 
 // The materials resolution found for each surface (materials[i] for surface
 // i): a surface for which neither a shader nor an image was found (only when
 // lookedUp: there was a game or a shader list to look in), stage images that
 // are missing, and what the game would say while reading the shader.
 std::vector<TProblem> CheckMaterials(const THeader& model, const TShaderFileObj& materials, bool lookedUp,
-                                     std::string_view base);
+                                     const TEngineRules& rules);
 
 // A player part (a "lower", "upper" or "head" model under models/players/,
 // path in any letter case, with or without a level-of-detail suffix)
 // without the tags the game hangs the next part on: the legs carry the
 // torso on tag_torso, the torso carries the head and the weapon.
-std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::string& path, std::string_view base);
+std::vector<TProblem> CheckPlayerPartTags(const THeader& model, const std::string& path, const TEngineRules& rules);
 
 // The size of the image a stage of a surface was drawn with.
 struct TStageImageSize {
@@ -62,7 +62,7 @@ struct TStageImageSize {
 // a side over kMaxGameImageSide: the game halves them where the graphics card
 // takes no more, and one it must first rescale past that side stops the game.
 std::vector<TProblem> CheckImageSizes(const THeader& model, const std::vector<TStageImageSize>& images,
-                                      std::string_view base);
+                                      const TEngineRules& rules);
 
 // The longest image side both games' renderers rescale (their resampling
 // buffer of 2048 texels a row), and the largest texture the graphics cards
@@ -78,14 +78,14 @@ inline constexpr int kMaxGameImageSide = 2048;
 //   shader under its slash form: the game compares the names as written and
 //   finds no script by it. skin: the skin the materials were resolved with.
 std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFileObj& materials, const TSkin& skin,
-                                         const std::vector<TSurfaceResolution>& resolutions, std::string_view base);
+                                         const std::vector<TSurfaceResolution>& resolutions, const TEngineRules& rules);
 
 // The player part's animations against its frames: the legs ("lower")
 // play the legs and both-parts animations of animation.cfg, the torso
 // ("upper") the torso and both-parts ones; an animation running past the
 // part's last frame makes the game draw its first frame instead.
 std::vector<TProblem> CheckPlayerAnimations(const THeader& model, const std::string& path,
-                                            const TAnimationCfg& animations, std::string_view base);
+                                            const TAnimationCfg& animations, const TEngineRules& rules);
 
 // Which player part a model path is: "lower", "upper", "head" (a file of
 // that name, with or without a level-of-detail suffix, under
@@ -96,7 +96,7 @@ std::string PlayerPartOfPath(const std::string& path);
 // siblingName, against the model: the game swaps them with distance, so their
 // surfaces (names, in order) and tags must match.
 std::vector<TProblem> CheckLodSibling(const THeader& model, const THeader& sibling, const std::string& siblingName,
-                                      std::string_view base);
+                                      const TEngineRules& rules);
 
 // The paths of the level-of-detail siblings the game looks for beside a
 // model path: "x/name_1.md3" and "x/name_2.md3" for "x/name.md3"; none for a

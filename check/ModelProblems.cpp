@@ -35,7 +35,7 @@ std::optional<TBesideFile> FileBeside(const TCheckedPlace& place, const std::str
   return std::nullopt;
 }
 
-std::vector<TProblem> CheckLodSiblings(const THeader& model, const TCheckedPlace& place, std::string_view base) {
+std::vector<TProblem> CheckLodSiblings(const THeader& model, const TCheckedPlace& place, const TEngineRules& rules) {
   std::vector<TProblem> problems;
   for (const std::string& path : LodSiblingPaths(place.Path)) {
     const std::optional<TBesideFile> sibling = FileBeside(place, path);
@@ -46,17 +46,17 @@ std::vector<TProblem> CheckLodSiblings(const THeader& model, const TCheckedPlace
     if (!read.LoadFromFile(sibling->File)) {
       problems.push_back({ESeverity::Warning, "lod-unreadable",
                           "the level of detail \"" + sibling->Shown + "\" is not a valid MD3 file: " +
-                              read.LoadError() + "; " + std::string(GameLimits(GameOfBase(base)).Name) +
+                              read.LoadError() + "; " + std::string(rules.Name) +
                               " refuses the model"});
       continue;
     }
-    Append(problems, CheckLodSibling(model, read.Header, sibling->Shown, base));
+    Append(problems, CheckLodSibling(model, read.Header, sibling->Shown, rules));
   }
   return problems;
 }
 
 // The part's animations against the animation.cfg beside it.
-std::vector<TProblem> CheckAnimationCfg(const THeader& model, const TCheckedPlace& place, std::string_view base) {
+std::vector<TProblem> CheckAnimationCfg(const THeader& model, const TCheckedPlace& place, const TEngineRules& rules) {
   const std::string part = PlayerPartOfPath(place.Path);
   if (part != "lower" && part != "upper") return {};
   const std::optional<TBesideFile> cfg = FileBeside(place, FolderPart(place.Path) + "animation.cfg");
@@ -64,31 +64,27 @@ std::vector<TProblem> CheckAnimationCfg(const THeader& model, const TCheckedPlac
   std::ifstream in(cfg->File, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   try {
-    return CheckPlayerAnimations(model, place.Path, ReadAnimationCfg(text), base);
+    return CheckPlayerAnimations(model, place.Path, ReadAnimationCfg(text), rules);
   } catch (const TAnimationCfgError& e) {
     return {{ESeverity::Warning, "animation-cfg-damaged",
              "\"" + cfg->Shown + "\" cannot be read: " + e.what() + "; " +
-                 std::string(GameLimits(GameOfBase(base)).Name) + " does not animate the player"}};
+                 std::string(rules.Name) + " does not animate the player"}};
   }
 }
 
 } // namespace
 
-std::string JudgedBase(const TGameSearchPath& game) {
-  return game.Empty() ? std::string(kDefaultGameBase) : game.Folders().Base;
-}
-
 std::vector<TProblem> CheckModel(const THeader& model, const TShaderFileObj& materials,
                                  const TModelCheckInput& input) {
-  const std::string& base = input.Base;
+  const TEngineRules& rules = RulesOf(input.Engine);
   const TSkin noSkin;
-  std::vector<TProblem> problems = CheckRecords(model, base);
-  Append(problems, CheckMaterials(model, materials, input.LookedUp, base));
-  Append(problems, CheckImageSizes(model, input.Images, base));
-  Append(problems, CheckNameSpellings(model, materials, input.Skin ? *input.Skin : noSkin, input.Resolutions, base));
-  Append(problems, CheckLodSiblings(model, input.Place, base));
-  Append(problems, CheckPlayerPartTags(model, input.Place.Path, base));
-  Append(problems, CheckAnimationCfg(model, input.Place, base));
+  std::vector<TProblem> problems = CheckRecords(model, rules);
+  Append(problems, CheckMaterials(model, materials, input.LookedUp, rules));
+  Append(problems, CheckImageSizes(model, input.Images, rules));
+  Append(problems, CheckNameSpellings(model, materials, input.Skin ? *input.Skin : noSkin, input.Resolutions, rules));
+  Append(problems, CheckLodSiblings(model, input.Place, rules));
+  Append(problems, CheckPlayerPartTags(model, input.Place.Path, rules));
+  Append(problems, CheckAnimationCfg(model, input.Place, rules));
   return problems;
 }
 

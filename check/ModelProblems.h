@@ -26,17 +26,13 @@ struct TCheckedPlace {
 };
 
 struct TModelCheckInput {
-  std::string Base;      // the base folder the model is judged by
+  TEngine Engine = TEngine::EnemyTerritory; // the engine whose rules the model is judged by
   bool LookedUp = false; // there was a game, a shader list or a map to find materials in
   TCheckedPlace Place;
   const TSkin* Skin = nullptr;
   std::vector<TStageImageSize> Images;                   // see TMeasuringStore
   std::vector<TSurfaceResolution> Resolutions;           // TMaterialResolver::Resolutions
 };
-
-// The base folder a model is judged by: the game's, or without a game the
-// default game's.
-std::string JudgedBase(const TGameSearchPath& game);
 
 std::vector<TProblem> CheckModel(const THeader& model, const TShaderFileObj& materials,
                                  const TModelCheckInput& input);

@@ -75,6 +75,9 @@ public:
   // the mod is no folder of it; raises script and archive errors.
   void SetGame(const std::string& folder, const std::string& base, const std::string& mod);
   TGameSearchPath& Game() { return FSession->Game(); }
+  // The engine whose rules apply, and its rule book.
+  TEngine Engine() const { return FSession->Engine(); }
+  const TEngineRules& Rules() const { return FSession->Rules(); }
   // The shader-list catalogue from these files, in order.
   void SetShaderList(const std::vector<std::string>& files);
   // The map archive's scripts extracted and indexed as the map load does.

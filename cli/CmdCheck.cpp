@@ -58,7 +58,7 @@ void PrintProblems(const std::vector<TProblem>& problems) {
 std::vector<TProblem> ProblemsOfLoaded(TCliSession& session, const TMeasuringStore& images,
                                        const TLoadRequest& source, bool lookedUp) {
   const TModelCheckInput input{
-      .Base = JudgedBase(session.Game()),
+      .Engine = session.Engine(),
       .LookedUp = lookedUp,
       .Place = {.Kind = source.Kind == TLoadRequest::FromFile   ? TCheckedPlace::File
                         : source.Kind == TLoadRequest::FromGame ? TCheckedPlace::GameEntry
@@ -95,7 +95,7 @@ int RunAll(const TReportArgs& args) {
     if (std::string error; !textured.Make(64, 64, error, &measuring)) throw TCliError(kExitError, error);
     textured.Session->Prepare(args.Model, true);
     TCliSession& session = *textured.Session;
-    game = GameLimits(GameOfBase(JudgedBase(session.Game()))).Name;
+    game = session.Rules().Name;
     ForEachModel(session, args.All.Maps, [&](const TLoadRequest& source, const std::string& failure) {
       const std::string shown = session.DisplayPathOf(source);
       ++totals.Models;
@@ -159,7 +159,7 @@ int RunCheck(const std::vector<std::string>& args) {
     const bool lookedUp = !session.Game().Empty() || !parsed.Model.ShaderList.empty() ||
                           parsed.Model.Source.Kind == TLoadRequest::FromMap || parsed.Model.ImagesBesideModel;
     problems = ProblemsOfLoaded(session, measuring, parsed.Model.Source, lookedUp);
-    const std::string_view game = GameLimits(GameOfBase(JudgedBase(session.Game()))).Name;
+    const std::string_view game = session.Rules().Name;
     if (parsed.Json) {
       PrintJson(JsonReport(session.DisplayPath, game, problems));
     } else {

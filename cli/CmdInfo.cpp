@@ -66,7 +66,7 @@ QJsonObject SurfaceJson(const TSurface& s) {
 }
 
 // The ident and version are the file's own, as the General page shows them.
-QJsonObject InfoJson(const TMD3& model, const TMD3LineControls& c, const std::string& base) {
+QJsonObject InfoJson(const TMD3& model, const TMD3LineControls& c, const TEngineRules& rules) {
   const THeader& h = model.Header;
   QJsonArray surfaces;
   for (const TSurface& s : h.Surfaces) surfaces.append(SurfaceJson(s));
@@ -86,7 +86,7 @@ QJsonObject InfoJson(const TMD3& model, const TMD3LineControls& c, const std::st
           {"tagOrigins", JsonTexts(c.cbTagOrigins.Lines)},
           {"tagAxis", JsonTexts(c.cbTagAxis.Lines)},
           {"tagPivots", JsonTexts(c.cbTagPivots.Lines)},
-          {"warnings", JsonTexts(VertexLimitWarnings(h, base))},
+          {"warnings", JsonTexts(VertexLimitWarnings(h, rules))},
           {"surfaces", surfaces}};
 }
 
@@ -104,7 +104,7 @@ const std::string& LineOr(const std::vector<std::string>& lines, std::size_t i, 
 }
 
 void PrintText(std::ostream& out, const std::string& file, const TMD3& model, const TMD3LineControls& c,
-               const std::string& base) {
+               const TEngineRules& rules) {
   const THeader& h = model.Header;
   const std::string none;
   out << "General\n"
@@ -114,7 +114,7 @@ void PrintText(std::ostream& out, const std::string& file, const TMD3& model, co
       << "  Name      " << ShownName(NameFromField(h.Name)) << "\n"
       << "  Flags     " << FormatFlags(h.Flags) << "\n";
   // What the game would refuse, drawn here all the same.
-  for (const std::string& warning : VertexLimitWarnings(h, base)) out << "  Warning   " << warning << "\n";
+  for (const std::string& warning : VertexLimitWarnings(h, rules)) out << "  Warning   " << warning << "\n";
 
   out << "\nAnimation\n  # Frames  " << c.leNumFrames.Text << "\n";
   for (std::size_t i = 0; i < c.cbNamesFrames.Lines.size(); ++i) {
@@ -183,9 +183,10 @@ int RunInfo(const std::vector<std::string>& args) {
   if (!loaded)
     throw TCliError(kExitInvalidModel, "not a valid MD3 file: " + parsed.File + ": " + Model.LoadError(),
                     ECliErrorShown::AsIs);
+  const TEngineRules& rules = RulesOf(EngineInForce({}, parsed.Game, base));
   if (parsed.Json)
-    PrintJson(InfoJson(Model, lists, base));
+    PrintJson(InfoJson(Model, lists, rules));
   else
-    PrintText(std::cout, parsed.File, Model, lists, base);
+    PrintText(std::cout, parsed.File, Model, lists, rules);
   return kExitDone;
 }

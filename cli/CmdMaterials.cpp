@@ -356,7 +356,7 @@ int RunMaterials(const std::vector<std::string>& args) {
   TCliSession& session = *textured.Session;
   // Surfaces the game of the base folder would refuse are reported all the
   // same, and said so.
-  for (const std::string& warning : VertexLimitWarnings(Model.Header, session.Game().Folders().Base))
+  for (const std::string& warning : VertexLimitWarnings(Model.Header, session.Rules()))
     std::cerr << "pelorim-cli materials: " << warning << "\n";
   const std::vector<TSurfaceReport> reports = Reports(session);
   if (parsed.Json)

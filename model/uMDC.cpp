@@ -18,13 +18,13 @@
 
 namespace {
 
-// The game that reads compressed models.
-const TGameLimits& MDCGame() { return GameLimits(TGame::EnemyTerritory); }
+// The engine whose loader compressed models are written for.
+const TEngineRules& MDCGame() { return RulesOf(TEngine::EnemyTerritory); }
 
 // Tags of all frames together, as many as the game's frames of its most
 // tags. Each 12-byte compressed tag becomes a 112-byte one and lines on the
 // pages, so a forged file of many tags is refused before any is read.
-uint64_t MostMDCTags() { return uint64_t{MDCGame().Frames} * MDCGame().Tags; }
+uint64_t MostMDCTags() { return uint64_t{GameLimits(MDCGame()).Frames} * GameLimits(MDCGame()).Tags; }
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
@@ -389,15 +389,15 @@ void CheckCompressible(const THeader& header, const std::string& path) {
   if (uint64_t{header.NumFrames} * header.NumTags > MostMDCTags())
     RefuseToWrite(path, "A compressed model holds at most " + std::to_string(MostMDCTags()) + " tags in all frames, not " +
                             std::to_string(uint64_t{header.NumFrames} * header.NumTags));
-  const TGameLimits& game = MDCGame();
+  const TEngineRules& game = MDCGame();
   for (const TSurface& surface : header.Surfaces) {
     const std::string name = "Surface \"" + NameFromField(surface.Name) + "\"";
-    if (surface.NumVerts > game.VerticesPerSurface)
+    if (surface.NumVerts > game.LoadedVerticesPerSurface)
       RefuseToWrite(path, name + " has " + std::to_string(surface.NumVerts) + " vertices; the game reads at most " +
-                              std::to_string(game.VerticesPerSurface));
-    if (surface.NumTriangles > game.TrianglesPerSurface)
+                              std::to_string(game.LoadedVerticesPerSurface));
+    if (surface.NumTriangles > game.LoadedTrianglesPerSurface)
       RefuseToWrite(path, name + " has " + std::to_string(surface.NumTriangles) +
-                              " triangles; the game reads at most " + std::to_string(game.TrianglesPerSurface));
+                              " triangles; the game reads at most " + std::to_string(game.LoadedTrianglesPerSurface));
   }
 }
 

@@ -42,6 +42,11 @@ TModelSession::~TModelSession() {
 // ---------------------------------------------------------------------------
 // The game, the shader list, the map
 
+TEngine TModelSession::Engine() const {
+  const TGameSearchPath& game = Game();
+  return EngineInForce(FEngineChoice, game.GameDir(), game.Empty() ? kDefaultGameBase : game.Folders().Base);
+}
+
 void TModelSession::SetGame(const TGameFolders& folders) {
   FCatalogue.ClearGameShaders();
   if (folders.GameDir.empty()) {

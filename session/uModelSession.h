@@ -11,6 +11,7 @@
 #include "materials/uMaterials.h"
 #include "materials/uShaderCatalogue.h"
 #include "model/uMD3.h"
+#include "rules/EngineRules.h"
 
 #include <map>
 #include <memory>
@@ -48,6 +49,13 @@ public:
   // folder made absolute) and its shader scripts indexed; no game when
   // folders has no game folder.
   void SetGame(const TGameFolders& folders);
+  // The engine whose rules the model is drawn and judged by: the user's
+  // choice, else the one the game folder belongs to (no game: ET 2.60).
+  // Set before SetGame: the search path is ordered by it.
+  void SetEngineChoice(const TEngineChoice& choice) { FEngineChoice = choice; }
+  const TEngineChoice& EngineChoice() const { return FEngineChoice; }
+  TEngine Engine() const;
+  const TEngineRules& Rules() const { return RulesOf(Engine()); }
   // The shader-list catalogue from these files, in order.
   void SetShaderList(const std::vector<std::string>& files);
   // No map archive's scripts in the catalogue.
@@ -113,6 +121,7 @@ private:
   TShaderCatalogue FCatalogue{ListShaders, MapShaders, GameShaders};
   std::unique_ptr<TMaterialResolver> FResolver;
   std::optional<TLoadRequest> FRequest;
+  TEngineChoice FEngineChoice;
   std::vector<std::string> FShaderList;
   std::string FSkinFile;
   std::map<std::string, std::optional<TPK3Directory::TStamp>> FStamps;

@@ -90,7 +90,8 @@ TEST(CliInfo, JsonHoldsTheHeaderListsAndSurfaces) {
 }
 
 TEST(CliInfo, SaysWhichSurfacesHaveMoreVerticesThanTheGameDraws) {
-  // Without a game folder a model is judged by Enemy Territory's renderer.
+  // Without a game folder a model is judged by Enemy Territory 2.60: it stops
+  // the game at 1,025 vertices (RB_CHECKOVERFLOW).
   TTempDir dir;
   TMd3Builder b;
   b.AddFrames(1);
@@ -99,7 +100,7 @@ TEST(CliInfo, SaysWhichSurfacesHaveMoreVerticesThanTheGameDraws) {
   for (int v = 0; v < 1599; ++v) big.AddVertex({static_cast<float>(v % 40), static_cast<float>(v / 40), 0}, 0, 0);
   big.AddTriangle(0, 1, 2);
   const std::string model = b.WriteTo(dir.Dir() + "big.md3");
-  const char* expected = "surface 1 has 1,599 vertices; Enemy Territory draws at most 1,025";
+  const char* expected = "surface 1 has 1,599 vertices; Enemy Territory draws at most 1,024";
 
   const TCliRun text = RunCli(dir, {model});
   ASSERT_EQ(text.ExitCode, 0) << text.Err;

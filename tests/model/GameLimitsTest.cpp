@@ -20,38 +20,26 @@ THeader WithSurfaces(const std::vector<uint32_t>& vertexCounts) {
   return model;
 }
 
-TEST(GameLimits, EachBaseFolderIsJudgedByItsGame) {
-  EXPECT_EQ(GameOfBase("etmain"), TGame::EnemyTerritory);
-  EXPECT_EQ(GameOfBase(kDefaultGameBase), TGame::EnemyTerritory);
-  for (const char* quake3 : {"baseq3", "BaseQ3", "baseoa", "main"}) EXPECT_EQ(GameOfBase(quake3), TGame::Quake3) << quake3;
-  EXPECT_EQ(GameOfBase("mymod"), TGame::EnemyTerritory);
-  // The renderers' own limits: Quake III refuses a surface from 1000
-  // vertices on, Enemy Territory above 1025.
-  EXPECT_EQ(GameLimits(TGame::Quake3).VerticesPerSurface, 999u);
-  EXPECT_EQ(GameLimits(TGame::EnemyTerritory).VerticesPerSurface, 1025u);
-  EXPECT_EQ(GameLimits(TGame::Quake3).NameBytes, 64u);
-}
-
 struct TLimitCase {
-  const char* Base;
+  TEngine Engine;
   std::vector<uint32_t> Vertices;
   std::vector<std::string> Expected;
 };
 
-TEST(GameLimits, SurfacesWithMoreVerticesThanTheGameDrawsAreNamed) {
+// ioquake3 refuses a surface from SHADER_MAX_VERTEXES 1000 on (tr_model.c
+// R_LoadMD3, ">="); ET 2.60 stops the game at 1025 (RB_CHECKOVERFLOW, ">=");
+// ET: Legacy refuses more than 10,000 (tr_model.c R_LoadMD3, ">").
+TEST(GameLimits, SurfacesWithMoreVerticesThanTheEngineDrawsAreNamed) {
   const std::vector<TLimitCase> cases = {
-      {"baseq3", {1599, 999, 1000}, {"surface 0 has 1,599 vertices; Quake III draws at most 999",
-                                     "surface 2 has 1,000 vertices; Quake III draws at most 999"}},
-      {"etmain", {1599, 999, 1025, 1026}, {"surface 0 has 1,599 vertices; Enemy Territory draws at most 1,025",
-                                           "surface 3 has 1,026 vertices; Enemy Territory draws at most 1,025"}},
-      {"etmain", {1025, 3}, {}},
-      {"baseoa", {}, {}},
+      {TEngine::Quake3, {1599, 999, 1000}, {"surface 0 has 1,599 vertices; Quake III draws at most 999",
+                                            "surface 2 has 1,000 vertices; Quake III draws at most 999"}},
+      {TEngine::EnemyTerritory, {1599, 1024, 1025}, {"surface 0 has 1,599 vertices; Enemy Territory draws at most 1,024",
+                                                     "surface 2 has 1,025 vertices; Enemy Territory draws at most 1,024"}},
+      {TEngine::ETLegacy, {10000, 10001}, {"surface 1 has 10,001 vertices; ET: Legacy draws at most 10,000"}},
+      {TEngine::EnemyTerritory, {1024, 3}, {}},
   };
   for (const TLimitCase& c : cases)
-    EXPECT_EQ(VertexLimitWarnings(WithSurfaces(c.Vertices), c.Base), c.Expected) << c.Base;
-  EXPECT_EQ(VertexLimitWarnings(WithSurfaces({1100})),
-            std::vector<std::string>{"surface 0 has 1,100 vertices; Enemy Territory draws at most 1,025"})
-      << "without a game folder the model is judged by Enemy Territory";
+    EXPECT_EQ(VertexLimitWarnings(WithSurfaces(c.Vertices), RulesOf(c.Engine)), c.Expected) << RulesOf(c.Engine).Id;
 }
 
 } // namespace
