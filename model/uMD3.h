@@ -190,6 +190,11 @@ struct TShaderObj {
   // What the game would warn about while reading the shader (an unknown
   // blend factor, a cull word it does not know), in the order met.
   std::vector<std::string> Notes;
+  // Why the engine refused the surface's shader ("unknown keyword
+  // 'diffusemap'", an image it cannot load); empty when it did not. A
+  // refused shader is drawn as the engine draws it: one stage of its
+  // default image ("*default").
+  std::string Failure;
 };
 using TShaderFileObj = std::vector<TShaderObj>;
 
