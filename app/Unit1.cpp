@@ -67,6 +67,7 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   ui->MemoHelp->viewport()->installEventFilter(this);
   SetUpHabits();
   SetUpGeneralPage();
+  SetUpGameRules();
   SetUpProblemsPage();
   SetUpPlayer();
   ConnectHandlers();
@@ -298,6 +299,7 @@ void TForm1::ReadSettings() {
   if (!IsFolder(FGameDir)) FGameDir.clear();
   FGameBase = stored.GameBase;
   FGameMod = stored.GameMod;
+  FStoredGameRules = EngineWithId(stored.GameRules);
   // 3.
   TComboList shaderList(ui->cbShaderList);
   shaderList.Clear();
@@ -329,6 +331,8 @@ void TForm1::WriteSettings() {
   ini.SetValue("Game", "GameDir", FGameDir.c_str());
   ini.SetValue("Game", "Base", FGameBase.c_str());
   ini.SetValue("Game", "Mod", FGameMod.c_str());
+  const TEngineChoice& rules = FSession->EngineChoice();
+  ini.SetValue("Game", "Rules", rules ? std::string(RulesOf(*rules).Id).c_str() : "");
   // 3.
   ini.Delete(kShaderListSection, nullptr);
   for (int i = 0; i < ui->cbShaderList->count(); ++i) {
@@ -679,6 +683,7 @@ void TForm1::SetGameDir(std::string path) {
   FSession->SetGame({FGameDir, FGameBase, FGameMod});
   UpdateMaterials();
   // The model shown is now judged by this folder's game.
+  ShowGameRules();
   ShowGameLimits();
   // Damaged archives were skipped; the user learns which.
   for (const std::string& damaged : FSession->Game().Damaged()) SetStatusText(QString::fromStdString(damaged));

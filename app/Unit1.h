@@ -360,6 +360,11 @@ private:
   // View page, each with models and materials of their own.
   void SetUpPlayer();
   void SetUpGeneralPage();
+  // Settings > "Game Rules": the engine whose rules the model is drawn and
+  // judged by; the General page and the status bar say which.
+  void SetUpGameRules();
+  void ChooseGameRules(const TEngineChoice& choice);
+  void ShowGameRules();
   // The model's surfaces with more vertices than the game draws, in words.
   std::vector<std::string> GameLimitWarnings() const;
   // The General page's line on them.
@@ -523,6 +528,11 @@ private:
   QAction* actionFileLoadPlayer = nullptr;
   QGroupBox* gbPlayer = nullptr;
   QLabel* lGameLimits = nullptr; // the General page's line on the game's limits
+  QLabel* lGameRules = nullptr;  // the General page's line on the rules in force
+  QLabel* lGameRulesStatus = nullptr; // the same in the status bar
+  // Settings > "Game Rules": "From the game folder", then one per engine.
+  std::vector<std::pair<QAction*, TEngineChoice>> FGameRulesEntries;
+  TEngineChoice FStoredGameRules; // [Game] Rules as read, until the session takes it
   QComboBox* cbPlayerPart = nullptr;
   QComboBox* cbPlayerSkin = nullptr;
   QComboBox* cbPlayerTorso = nullptr;

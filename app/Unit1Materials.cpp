@@ -33,6 +33,8 @@ void TForm1::CreateMaterials() {
   FShaderFileList = std::make_unique<TComboList>(ui->cbShaderFile);
   FMeasuredTextures.HandOnTo(FMaterialTextures);
   FSession = std::make_unique<TModelSession>(Model, Materials, Skin, FMeasuredTextures, FTmpDir);
+  FSession->SetEngineChoice(FStoredGameRules);
+  ShowGameRules();
   FSession->Catalogue().SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
   FSession->Resolver().SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
 

@@ -45,6 +45,7 @@ TStoredSettings ReadStoredSettings(const CSimpleIniA& ini) {
   if (!IsFolderName(settings.GameBase)) settings.GameBase = kDefaultBaseFolder;
   settings.GameMod = ini.GetValue("Game", "Mod", "");
   if (!IsFolderName(settings.GameMod)) settings.GameMod.clear();
+  settings.GameRules = ini.GetValue("Game", "Rules", "");
   CSimpleIniA::TNamesDepend keys;
   if (ini.GetAllKeys(kShaderListSection, keys)) {
     keys.sort(CSimpleIniA::Entry::LoadOrder());

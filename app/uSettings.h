@@ -29,6 +29,7 @@ struct TStoredSettings {
   std::string GameDir;                 // [Game] GameDir, empty when missing
   std::string GameBase;                // [Game] Base, the game's base folder; "etmain" when missing
   std::string GameMod;                 // [Game] Mod, the mod folder; empty when none
+  std::string GameRules;               // [Game] Rules: "et", "etl" or "q3"; anything else: from the game folder
   std::vector<std::string> ShaderList; // every non-empty value of [ShaderList], in file order
   float Gamma = 1.0f;                  // [Texturing] Gamma, see ParseGamma
   std::vector<std::string> RecentFiles; // [Recent] File0, File1, ...: non-empty, at most kMaxRecentFiles

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-const char* const kAllOptionsUsage = "--all --game DIR [--base NAME] [--mod NAME] [--map ARCHIVE.pk3]... [--shader-list FILE]... [--gamma G]";
+const char* const kAllOptionsUsage = "--all --game DIR [--base NAME] [--mod NAME] [--engine et|etl|q3] [--map ARCHIVE.pk3]... [--shader-list FILE]... [--gamma G]";
 
 void AddAllOptions(TArgParser& parser, TAllArgs& out) {
   parser.Flag("--all", [&out] { out.All = true; }).Value("--map", [&out](const std::string& map) {

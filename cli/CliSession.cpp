@@ -18,7 +18,7 @@
 namespace fs = std::filesystem;
 
 const char* const kMaterialOptionsUsage =
-    "[--game DIR [--base NAME] [--mod NAME]] [--shader-list FILE]... [--skin FILE] [--gamma G] [--images-beside-model]\n"
+    "[--game DIR [--base NAME] [--mod NAME]] [--engine et|etl|q3] [--shader-list FILE]... [--skin FILE] [--gamma G] [--images-beside-model]\n"
     "       (FILE.md3|FILE.mdc | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)";
 
 namespace {
@@ -38,8 +38,14 @@ void ExtractMasks(const std::string& archive, const std::string& baseDir, const 
 
 } // namespace
 
-void AddGameOptions(TArgParser& parser, std::string& game, std::string& base, std::string& mod) {
+void AddGameOptions(TArgParser& parser, std::string& game, std::string& base, std::string& mod,
+                    TEngineChoice& engine) {
   parser
+      .Value("--engine",
+             [&engine](const std::string& value) {
+               engine = EngineWithId(value);
+               return engine.has_value();
+             })
       .Value("--game",
              [&game](const std::string& value) {
                game = value;
@@ -60,7 +66,7 @@ std::optional<std::string> GameBaseOf(const std::string& folder, const std::stri
 }
 
 void AddMaterialOptions(TArgParser& parser, TMaterialArgs& out) {
-  AddGameOptions(parser, out.Game, out.Base, out.Mod);
+  AddGameOptions(parser, out.Game, out.Base, out.Mod, out.Engine);
   // The model: a file, an entry of the game or one of a map archive.
   const auto source = [&out](TLoadRequest::TKind kind, std::span<const std::string> names) {
     if (out.HasSource) UsageError("more than one model given");
@@ -109,8 +115,10 @@ std::string TCliSession::Shown(const std::string& text) const {
   return shown;
 }
 
-void TCliSession::SetGame(const std::string& folder, const std::string& base, const std::string& mod) {
+void TCliSession::SetGame(const std::string& folder, const std::string& base, const std::string& mod,
+                          const TEngineChoice& engine) {
   FSession->SetGame({});
+  FSession->SetEngineChoice(engine);
   const std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   std::string error;
   const std::optional<std::string> found = GameBaseOf(folder, base, error);
@@ -207,8 +215,9 @@ void TCliSession::TakeImagesBesideModel() {
 }
 
 void TCliSession::Prepare(const TMaterialArgs& args, bool needsGame) {
+  SetEngineChoice(args.Engine);
   if (!args.Game.empty()) {
-    SetGame(args.Game, args.Base, args.Mod);
+    SetGame(args.Game, args.Base, args.Mod, args.Engine);
   } else if (!args.Base.empty() || !args.Mod.empty()) {
     throw TCliError(kExitError, "--base and --mod go with --game DIR");
   }

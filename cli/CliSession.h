@@ -27,6 +27,7 @@ struct TMaterialArgs {
   std::string Game;
   std::string Base; // empty: etmain, or the first of the engine family's base folders the game has
   std::string Mod;
+  TEngineChoice Engine; // --engine; none: the game folder's
   std::vector<std::string> ShaderList;
   std::string Skin;
   float Gamma = 1.0f;
@@ -43,9 +44,10 @@ extern const char* const kMaterialOptionsUsage;
 // in its sorted order), as sources of this kind. Raises archive errors.
 std::vector<TLoadRequest> ModelsOf(const std::string& archive, TLoadRequest::TKind kind);
 
-// --game DIR, --base NAME and --mod NAME into game, base and mod (the base
-// and the mod names of a folder).
-void AddGameOptions(TArgParser& parser, std::string& game, std::string& base, std::string& mod);
+// --game DIR, --base NAME, --mod NAME and --engine et|etl|q3 into game,
+// base, mod (the base and the mod names of a folder) and engine.
+void AddGameOptions(TArgParser& parser, std::string& game, std::string& base, std::string& mod,
+                    TEngineChoice& engine);
 
 // The base folder that --game folder with --base base names (base empty:
 // etmain or the first of the engine family's base folders the game has);
@@ -73,7 +75,11 @@ public:
   // error (leaving no game) when the folder has no base folder with archives
   // (base given: that one; empty: etmain or another of the engine family) or
   // the mod is no folder of it; raises script and archive errors.
-  void SetGame(const std::string& folder, const std::string& base, const std::string& mod);
+  // engine: the rules chosen; none, the game folder's.
+  void SetGame(const std::string& folder, const std::string& base, const std::string& mod,
+               const TEngineChoice& engine);
+  // The rules chosen without a game folder.
+  void SetEngineChoice(const TEngineChoice& engine) { FSession->SetEngineChoice(engine); }
   TGameSearchPath& Game() { return FSession->Game(); }
   // The engine whose rules apply, and its rule book.
   TEngine Engine() const { return FSession->Engine(); }

@@ -26,6 +26,7 @@ struct TInfoArgs {
   // a game folder, Enemy Territory.
   std::string Game;
   std::string Base;
+  TEngineChoice Engine; // --engine: the rules chosen over the game folder's
 };
 
 TInfoArgs ParseInfoArgs(const std::vector<std::string>& args) {
@@ -38,6 +39,11 @@ TInfoArgs ParseInfoArgs(const std::vector<std::string>& args) {
                return true;
              })
       .Value("--base", [&parsed](const std::string& base) { return IsFolderName(parsed.Base = base); })
+      .Value("--engine",
+             [&parsed](const std::string& id) {
+               parsed.Engine = EngineWithId(id);
+               return parsed.Engine.has_value();
+             })
       .Plain([&parsed](const std::string& file) {
         if (!parsed.File.empty()) return false;
         parsed.File = file;
@@ -74,6 +80,8 @@ QJsonObject InfoJson(const TMD3& model, const TMD3LineControls& c, const TEngine
           {"version", JsonInteger(model.FileVersion)},
           {"name", JsonText(ShownName(NameFromField(h.Name)))},
           {"flags", JsonText(FormatFlags(h.Flags))},
+          {"engine", JsonText(std::string(rules.Id))},
+          {"rules", JsonText(std::string(rules.Title))},
           {"numFrames", JsonInteger(h.NumFrames)},
           {"numTags", JsonInteger(h.NumTags)},
           {"numSurfaces", JsonInteger(h.NumSurfaces)},
@@ -112,7 +120,8 @@ void PrintText(std::ostream& out, const std::string& file, const TMD3& model, co
       << "  Ident     " << IdentText(model.FileIdent) << "\n"
       << "  Version   " << model.FileVersion << "\n"
       << "  Name      " << ShownName(NameFromField(h.Name)) << "\n"
-      << "  Flags     " << FormatFlags(h.Flags) << "\n";
+      << "  Flags     " << FormatFlags(h.Flags) << "\n"
+      << "  Rules     " << rules.Title << "\n";
   // What the game would refuse, drawn here all the same.
   for (const std::string& warning : VertexLimitWarnings(h, rules)) out << "  Warning   " << warning << "\n";
 
@@ -160,7 +169,7 @@ public:
 
 } // namespace
 
-std::string InfoUsage() { return "usage: pelorim-cli info [--json] [--game DIR [--base NAME]] FILE.md3|FILE.mdc\n"; }
+std::string InfoUsage() { return "usage: pelorim-cli info [--json] [--game DIR [--base NAME]] [--engine et|etl|q3] FILE.md3|FILE.mdc\n"; }
 
 int RunInfo(const std::vector<std::string>& args) {
   const TInfoArgs parsed = ParseInfoArgs(args);
@@ -183,7 +192,7 @@ int RunInfo(const std::vector<std::string>& args) {
   if (!loaded)
     throw TCliError(kExitInvalidModel, "not a valid MD3 file: " + parsed.File + ": " + Model.LoadError(),
                     ECliErrorShown::AsIs);
-  const TEngineRules& rules = RulesOf(EngineInForce({}, parsed.Game, base));
+  const TEngineRules& rules = RulesOf(EngineInForce(parsed.Engine, parsed.Game, base));
   if (parsed.Json)
     PrintJson(InfoJson(Model, lists, rules));
   else

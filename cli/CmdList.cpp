@@ -17,10 +17,10 @@
 namespace {
 
 const char* const kUsage = "usage: pelorim-cli list ARCHIVE [MASK]\n"
-                           "       pelorim-cli list --game DIR [--base NAME] [--mod NAME] [MASK]\n";
+                           "       pelorim-cli list --game DIR [--base NAME] [--mod NAME] [--engine et|etl|q3] [MASK]\n";
 
 void ListGame(const std::string& game, const std::string& base, const std::string& mod,
-             const std::vector<std::string>& masks) {
+             [[maybe_unused]] const TEngineChoice& engine, const std::vector<std::string>& masks) {
   const std::string dir = game.back() == '/' ? game : game + "/";
   const std::optional<std::string> found = base.empty() ? FindBaseFolder(dir) : FindBaseFolder(dir, base);
   if (!found || (!base.empty() && *found != base))
@@ -41,9 +41,10 @@ std::string ListUsage() { return kUsage; }
 
 int RunList(const std::vector<std::string>& args) {
   std::string game, base, mod;
+  TEngineChoice engine;
   std::vector<std::string> plain;
   TArgParser parser;
-  AddGameOptions(parser, game, base, mod);
+  AddGameOptions(parser, game, base, mod, engine);
   parser
       .Plain([&plain](const std::string& arg) {
         plain.push_back(arg);
@@ -52,7 +53,7 @@ int RunList(const std::vector<std::string>& args) {
       .Parse(args);
   const std::size_t maskAt = game.empty() ? 1 : 0;
   if (game.empty() && plain.empty()) UsageError("no archive given");
-  if (game.empty() && (!base.empty() || !mod.empty())) UsageError("--base and --mod go with --game DIR");
+  if (game.empty() && (!base.empty() || !mod.empty() || engine)) UsageError("--base, --mod and --engine go with --game DIR");
   if (plain.size() > maskAt + 1) UsageError("unexpected argument \"" + plain[maskAt + 1] + "\"");
   // Without a mask, what the model pickers list.
   const std::vector<std::string> masks =
@@ -60,7 +61,7 @@ int RunList(const std::vector<std::string>& args) {
   // The archive's and the search path's messages name what failed.
   try {
     if (!game.empty()) {
-      ListGame(game, base, mod, masks);
+      ListGame(game, base, mod, engine, masks);
       return kExitDone;
     }
     for (const TPK3FolderNode& folder : ListArchiveTree(plain[0], masks)) {

@@ -205,7 +205,7 @@ QJsonObject JsonStage(const TSurfaceReport& r, std::size_t j) {
 }
 
 // The model's JSON object.
-QJsonObject JsonReport(const std::string& model, const std::vector<TSurfaceReport>& reports) {
+QJsonObject JsonReport(const std::string& model, const TEngineRules& rules, const std::vector<TSurfaceReport>& reports) {
   QJsonArray surfaces;
   for (const TSurfaceReport& r : reports) {
     QJsonArray stages;
@@ -221,7 +221,10 @@ QJsonObject JsonReport(const std::string& model, const std::vector<TSurfaceRepor
     if (r.Effects) surface["effects"] = JsonShaderEffects(*r.Effects);
     surfaces.append(surface);
   }
-  return {{"model", JsonText(model)}, {"surfaces", surfaces}};
+  return {{"model", JsonText(model)},
+          {"engine", JsonText(std::string(rules.Id))},
+          {"rules", JsonText(std::string(rules.Title))},
+          {"surfaces", surfaces}};
 }
 
 std::string SourceText(uint32_t source) {
@@ -234,8 +237,9 @@ std::string SourceText(uint32_t source) {
   return text.empty() ? "nothing found (drawn with the default image)" : text;
 }
 
-void PrintText(const std::string& model, const std::vector<TSurfaceReport>& reports) {
-  std::cout << "Model " << model << "\n";
+void PrintText(const std::string& model, const TEngineRules& rules, const std::vector<TSurfaceReport>& reports) {
+  std::cout << "Model " << model << "\n"
+            << "Rules " << rules.Title << "\n";
   for (std::size_t i = 0; i < reports.size(); ++i) {
     const TSurfaceReport& r = reports[i];
     std::cout << "\nSurface " << i << ": " << ShownName(r.Name) << "\n";
@@ -322,7 +326,7 @@ int RunAll(const TReportArgs& args) {
       total.NothingFound += count.NothingFound;
       total.ImagesMissing += count.ImagesMissing;
       if (!count.AllFound()) rows.push_back({shown, {}, count});
-      if (args.Json) objects.append(JsonReport(shown, Reports(session)));
+      if (args.Json) objects.append(JsonReport(shown, session.Rules(), Reports(session)));
     });
   } catch (const std::exception& e) {
     throw ShownError(e, [&textured](const std::string& text) { return textured.Shown(text); });
@@ -360,9 +364,9 @@ int RunMaterials(const std::vector<std::string>& args) {
     std::cerr << "pelorim-cli materials: " << warning << "\n";
   const std::vector<TSurfaceReport> reports = Reports(session);
   if (parsed.Json)
-    PrintJson(JsonReport(session.DisplayPath, reports));
+    PrintJson(JsonReport(session.DisplayPath, session.Rules(), reports));
   else
-    PrintText(session.DisplayPath, reports);
+    PrintText(session.DisplayPath, session.Rules(), reports);
   const TMaterialCount count = CountMaterials(Materials, Model.Header.Surfaces.size());
   if (!parsed.Json && count.Surfaces != 0) std::cout << "\n" << MaterialSummary(count) << "\n";
   // Strict: a surface drawn with the default image fails as much as a stage without its image.

@@ -32,6 +32,7 @@ namespace {
 struct TPlayerArgs {
   bool Json = false;
   std::string Game, Base, Mod;
+  TEngineChoice Engine;
   std::string Skin = "default";
   bool SkinGiven = false;
   std::string Torso = "TORSO_STAND";
@@ -50,7 +51,7 @@ struct TPlayerArgs {
 };
 
 const char* const kUsage =
-    "usage: pelorim-cli player [--json] [--game DIR [--base NAME] [--mod NAME]] [--skin NAME] [--torso ANIM]\n"
+    "usage: pelorim-cli player [--json] [--game DIR [--base NAME] [--mod NAME]] [--engine et|etl|q3] [--skin NAME] [--torso ANIM]\n"
     "                          [--legs ANIM] [--time SECONDS] [--weapon NAME] [-o OUT.png [--size WxH] [--rotation X,Y,Z]\n"
     "                          [--sky on|off] [light and camera options]] (FOLDER | --from-game models/players/NAME)\n"
     "light and camera options: ";
@@ -91,7 +92,7 @@ TPlayerArgs ParsePlayerArgs(const std::vector<std::string>& args) {
         return true;
       });
   AddDrawOptions(parser, parsed.Draw);
-  AddGameOptions(parser, parsed.Game, parsed.Base, parsed.Mod);
+  AddGameOptions(parser, parsed.Game, parsed.Base, parsed.Mod, parsed.Engine);
   parser.Parse(args);
   if (parsed.Folder.empty() && parsed.FromGame.empty()) UsageError("no player given (FOLDER or --from-game models/players/NAME)");
   if (!parsed.FromGame.empty() && parsed.Game.empty()) UsageError("--from-game needs the game folder (--game DIR)");
@@ -217,7 +218,8 @@ int Run(const TPlayerArgs& args, TPlayerRun& run) {
     throw TCliError(kExitError, error);
   }
   TCliSession& session = run.Session();
-  if (!args.Game.empty()) session.SetGame(args.Game, args.Base, args.Mod);
+  session.SetEngineChoice(args.Engine);
+  if (!args.Game.empty()) session.SetGame(args.Game, args.Base, args.Mod, args.Engine);
   const TPlayerAnim torso = AnimationNamed(args.Torso), legs = AnimationNamed(args.Legs);
 
   const TPlayerFolder folder = args.FromGame.empty()

@@ -16,12 +16,13 @@
 namespace {
 
 const char* const kUsage =
-    "usage: pelorim-cli shaders [--json] [--game DIR [--base NAME] [--mod NAME]] [--map ARCHIVE.pk3] [--shader-list FILE]...\n"
+    "usage: pelorim-cli shaders [--json] [--game DIR [--base NAME] [--mod NAME]] [--engine et|etl|q3] [--map ARCHIVE.pk3] [--shader-list FILE]...\n"
     "                           [NAME...]\n";
 
 struct TShadersArgs {
   bool Json = false;
   std::string Game, Base, Mod;
+  TEngineChoice Engine;
   std::string Map;
   std::vector<std::string> ShaderList;
   std::vector<std::string> Names;
@@ -30,7 +31,7 @@ struct TShadersArgs {
 TShadersArgs ParseShadersArgs(const std::vector<std::string>& args) {
   TShadersArgs parsed;
   TArgParser parser;
-  AddGameOptions(parser, parsed.Game, parsed.Base, parsed.Mod);
+  AddGameOptions(parser, parsed.Game, parsed.Base, parsed.Mod, parsed.Engine);
   parser.Flag("--json", [&parsed] { parsed.Json = true; })
       .Value("--map",
              [&parsed](const std::string& map) {
@@ -181,7 +182,8 @@ int RunShaders(const std::vector<std::string>& args) {
   std::optional<TCliSession> session;
   try {
     session.emplace(noTextures);
-    if (!parsed.Game.empty()) session->SetGame(parsed.Game, parsed.Base, parsed.Mod);
+    session->SetEngineChoice(parsed.Engine);
+    if (!parsed.Game.empty()) session->SetGame(parsed.Game, parsed.Base, parsed.Mod, parsed.Engine);
     session->SetShaderList(parsed.ShaderList);
     if (!parsed.Map.empty()) session->IndexMapScripts(parsed.Map);
     const std::vector<TFileEntry> entries = Entries(*session);

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -251,4 +252,52 @@ TEST(Settings, SettingsThatCannotBeWrittenAreReportedAndTheWindowStillCloses) {
   EXPECT_EQ(text.toStdString(), "Unable to write to " + program.SettingsFile());
   EXPECT_FALSE(window.isVisible());
   EXPECT_FALSE(fs::exists(program.SettingsFile() + ".tmp"));
+}
+
+// Settings > "Game Rules": the engine follows the game folder (a "legacy"
+// folder beside etmain makes it ET: Legacy's, a Quake III base Quake III's)
+// unless the user chooses one; the General page and the status bar say
+// which, and the choice is kept as [Game] Rules.
+TEST(Settings, GameRulesFollowTheGameFolderUnlessChosenAndAreKept) {
+  TProgramFolder program;
+  const std::string et = MakeGameFolder(program, "et") + "/";
+  const std::string legacy = MakeGameFolder(program, "legacy") + "/";
+  fs::create_directories(legacy + "legacy");
+  const std::string q3 = program.Dir() + "q3/";
+  TPk3Builder().Add("readme.txt", "q3\n").Write(q3 + "baseoa/pak0.pk3");
+  struct TCase {
+    std::string GameDir, Stored;
+    const char* Checked; // the menu entry checked
+    const char* Title;   // the rules in force
+  };
+  const TCase cases[] = {
+      {et, "", "actionSettingsRulesFromGame", "Enemy Territory 2.60"},
+      {legacy, "", "actionSettingsRulesFromGame", "ET: Legacy"},
+      {q3, "", "actionSettingsRulesFromGame", "Quake III (ioquake3)"},
+      {et, "Rules=q3\n", "actionSettingsRules_q3", "Quake III (ioquake3)"},
+      {q3, "Rules=etl\n", "actionSettingsRules_etl", "ET: Legacy"},
+      {et, "Rules=quake\n", "actionSettingsRulesFromGame", "Enemy Territory 2.60"}, // no such engine
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.GameDir + " " + c.Stored);
+    program.WriteSettings(FolderSettings(c.GameDir, c.Stored));
+    auto window = ReopenWindow(program);
+    EXPECT_TRUE(Child<QAction>(window.get(), c.Checked)->isChecked());
+    EXPECT_TRUE(Child<QLabel>(window.get(), "lGameRules")->text().contains(c.Title))
+        << Child<QLabel>(window.get(), "lGameRules")->text().toStdString();
+    EXPECT_EQ(Child<QLabel>(window.get(), "lGameRulesStatus")->text().toStdString(), c.Title);
+  }
+  // Chosen in the menu, the rules apply at once and are kept.
+  program.WriteSettings(FolderSettings(et, ""));
+  auto window = ReopenWindow(program);
+  Child<QAction>(window.get(), "actionSettingsRules_etl")->trigger();
+  EXPECT_EQ(Child<QLabel>(window.get(), "lGameRulesStatus")->text().toStdString(), "ET: Legacy");
+  EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), "Game rules: ET: Legacy");
+  window->close();
+  EXPECT_TRUE(Holds(program.ReadSettings(), "Game", "Rules=etl")) << program.ReadSettings();
+  window = ReopenWindow(program);
+  Child<QAction>(window.get(), "actionSettingsRulesFromGame")->trigger();
+  EXPECT_EQ(Child<QLabel>(window.get(), "lGameRulesStatus")->text().toStdString(), "Enemy Territory 2.60");
+  window->close();
+  EXPECT_TRUE(Holds(program.ReadSettings(), "Game", "Rules=")) << program.ReadSettings();
 }

@@ -52,7 +52,7 @@ TEST(CliInfo, JsonHoldsTheHeaderListsAndSurfaces) {
   ASSERT_EQ(error.error, QJsonParseError::NoError) << run.Out;
   const QJsonObject o = doc.object();
 
-  const QStringList keys{"ident",    "version", "name",   "flags",   "numFrames",  "numTags",
+  const QStringList keys{"ident",    "version", "name",   "flags",   "engine", "rules", "numFrames",  "numTags",
                          "numSurfaces", "frames", "bbMin",  "bbMax",   "origins",    "radius",
                          "tagNames", "tagOrigins", "tagAxis", "tagPivots", "warnings", "surfaces"};
   QStringList sortedKeys = keys;
@@ -63,6 +63,9 @@ TEST(CliInfo, JsonHoldsTheHeaderListsAndSurfaces) {
   EXPECT_EQ(o["version"].toInt(), 15);
   EXPECT_EQ(o["name"].toString(), QString::fromUtf8("models/\"odd\\name\x01\xC3\xA9"));
   EXPECT_EQ(o["flags"].toString(), "0000002Ah");
+  // Without a game folder the model is drawn and judged by Enemy Territory 2.60.
+  EXPECT_EQ(o["engine"].toString(), "et");
+  EXPECT_EQ(o["rules"].toString(), "Enemy Territory 2.60");
   EXPECT_EQ(o["numFrames"].toInt(), 2);
   EXPECT_EQ(o["numTags"].toInt(), 1);
   EXPECT_EQ(o["numSurfaces"].toInt(), 1);
@@ -136,6 +139,8 @@ TEST(CliInfo, AModelIsJudgedByTheGameOfItsGameFolder) {
       {{"--game", dir.Dir() + "q3"}, quake3},           // the game folder's only base
       {{"--game", dir.Dir() + "both"}, {}},             // etmain first
       {{"--game", dir.Dir() + "both", "--base", "baseq3"}, quake3},
+      {{"--engine", "q3"}, quake3},                     // the rules chosen over the game's
+      {{"--game", dir.Dir() + "q3", "--engine", "etl"}, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Game));
@@ -146,6 +151,8 @@ TEST(CliInfo, AModelIsJudgedByTheGameOfItsGameFolder) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(Strings(QJsonDocument::fromJson(QByteArray::fromStdString(run.Out)).object()["warnings"]), c.Warnings);
   }
+  // An engine that is none of the three is a usage error.
+  EXPECT_EQ(RunCli(dir, {"--engine", "quake", model}).ExitCode, 2);
   // A folder without that base is refused, as everywhere --game is taken.
   const TCliRun refused = RunCli(dir, {"--json", "--game", dir.Dir() + "q3", "--base", "etmain", model});
   EXPECT_EQ(refused.ExitCode, 2);
