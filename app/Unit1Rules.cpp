@@ -49,7 +49,7 @@ void TForm1::ChooseGameRules(const TEngineChoice& choice) {
   ShowGameRules();
   ShowGameLimits();
   if (ui->actionFileSaveAs->isEnabled()) ShowProblems();
-  SetStatusText(QStringLiteral("Game rules: ") + lGameRulesStatus->text());
+  SetStatusText(QStringLiteral("Game rules: ") + QString::fromLatin1(FSession->Rules().Title.data(), FSession->Rules().Title.size()));
 }
 
 void TForm1::ShowGameRules() {
@@ -60,5 +60,5 @@ void TForm1::ShowGameRules() {
   lGameRules->setText(QStringLiteral("Drawn and judged by the rules of ") + title +
                       (FSession->EngineChoice() ? QStringLiteral(" (chosen in Settings > Game Rules)")
                                                 : QStringLiteral(" (from the game folder)")));
-  lGameRulesStatus->setText(title);
+  lGameRulesStatus->setText(QStringLiteral("Rules: ") + title);
 }

@@ -285,19 +285,19 @@ TEST(Settings, GameRulesFollowTheGameFolderUnlessChosenAndAreKept) {
     EXPECT_TRUE(Child<QAction>(window.get(), c.Checked)->isChecked());
     EXPECT_TRUE(Child<QLabel>(window.get(), "lGameRules")->text().contains(c.Title))
         << Child<QLabel>(window.get(), "lGameRules")->text().toStdString();
-    EXPECT_EQ(Child<QLabel>(window.get(), "lGameRulesStatus")->text().toStdString(), c.Title);
+    EXPECT_EQ(Child<QLabel>(window.get(), "lGameRulesStatus")->text().toStdString(), std::string("Rules: ") + c.Title);
   }
   // Chosen in the menu, the rules apply at once and are kept.
   program.WriteSettings(FolderSettings(et, ""));
   auto window = ReopenWindow(program);
   Child<QAction>(window.get(), "actionSettingsRules_etl")->trigger();
-  EXPECT_EQ(Child<QLabel>(window.get(), "lGameRulesStatus")->text().toStdString(), "ET: Legacy");
+  EXPECT_EQ(Child<QLabel>(window.get(), "lGameRulesStatus")->text().toStdString(), "Rules: ET: Legacy");
   EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), "Game rules: ET: Legacy");
   window->close();
   EXPECT_TRUE(Holds(program.ReadSettings(), "Game", "Rules=etl")) << program.ReadSettings();
   window = ReopenWindow(program);
   Child<QAction>(window.get(), "actionSettingsRulesFromGame")->trigger();
-  EXPECT_EQ(Child<QLabel>(window.get(), "lGameRulesStatus")->text().toStdString(), "Enemy Territory 2.60");
+  EXPECT_EQ(Child<QLabel>(window.get(), "lGameRulesStatus")->text().toStdString(), "Rules: Enemy Territory 2.60");
   window->close();
   EXPECT_TRUE(Holds(program.ReadSettings(), "Game", "Rules=")) << program.ReadSettings();
 }
