@@ -7,17 +7,11 @@
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A stored name as the game compares names inside its archives.
-std::string NameKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = c == '\\' ? '/' : AsciiLower(c);
-  return key;
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
@@ -25,22 +19,33 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 bool IsWildcardMask(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
 
-// The order the game reads a folder's archives in: names compared with a-z
-// upper-cased and "\" and ":" read as "/", so that "_" sorts after the
-// letters; a later archive's files replace an earlier one's.
+// The game's comparison of archive names (files.c FS_PathCmp, paksort): a-z
+// upper-cased, "\\" and ":" read as "/", the bytes taken as signed chars as
+// the engines are built, so that "_" sorts after the letters and a byte above
+// 127 before every ASCII character (and before the end of a shorter name).
+// Names equal by that rule keep the order of their bytes, so that the order
+// is the same on every machine.
 bool ReadBefore(std::string_view a, std::string_view b) {
-  const auto key = [](char c) -> unsigned char {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  const auto key = [](std::string_view name, std::size_t at) -> int {
+    if (at >= name.size()) return 0;
+    const auto c = static_cast<int>(static_cast<signed char>(name[at]));
+    if (c >= 'a' && c <= 'z') return c - ('a' - 'A');
     if (c == '\\' || c == ':') return '/';
-    return static_cast<unsigned char>(c);
+    return c;
   };
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [&](char x, char y) { return key(x) < key(y); });
+  for (std::size_t at = 0;; ++at) {
+    const int x = key(a, at), y = key(b, at);
+    if (x != y) return x < y;
+    if (x == 0) return a < b;
+  }
 }
 
-bool IsArchiveName(const std::string& name) {
-  return name.size() > 4 && NameKey(name.substr(name.size() - 4)) == ".pk3";
+bool HasExtension(std::string_view name, std::string_view extension) {
+  return name.size() > extension.size() && FoldedName(name.substr(name.size() - extension.size())) == extension;
 }
+
+bool IsArchiveName(const std::string& name) { return HasExtension(name, ".pk3"); }
+bool IsArchiveFolderName(const std::string& name) { return HasExtension(name, ".pk3dir"); }
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -76,7 +81,7 @@ std::vector<std::string> ModFolders(const TGameFolders& folders) {
   std::error_code error;
   for (const fs::directory_entry& item : fs::directory_iterator(folders.GameDir, error)) {
     const std::string name = item.path().filename().string();
-    if (!item.is_directory(error) || NameKey(name) == NameKey(folders.Base)) continue;
+    if (!item.is_directory(error) || FoldedName(name) == FoldedName(folders.Base)) continue;
     const std::string folder = item.path().string() + "/";
     if (HoldsArchives(folder) || fs::is_directory(folder + "models", error)) mods.push_back(name);
   }
@@ -90,25 +95,35 @@ std::string NotGameFolderText(const std::string& folder, const std::string& base
 
 // ---------------------------------------------------------------------------
 
-void TGameSearchPath::SetFolders(const TGameFolders& folders) {
+void TGameSearchPath::SetFolders(const TGameFolders& folders, const TEngineRules& rules) {
   if (!folders.GameDir.empty() && (!IsFolderName(folders.Base) || (!folders.Mod.empty() && !IsFolderName(folders.Mod))))
     throw std::invalid_argument("\"" + (IsFolderName(folders.Base) ? folders.Mod : folders.Base) +
                                 "\" is not a folder name");
   FFolders = folders;
   FFolders.GameDir = WithSlash(FFolders.GameDir);
+  FRules = &rules;
   Build();
+}
+
+void TGameSearchPath::SetFolders(const TGameFolders& folders) {
+  SetFolders(folders, RulesOf(EngineOfGame(folders.GameDir, folders.Base)));
 }
 
 void TGameSearchPath::Clear() { SetFolders({}); }
 
 std::string TGameSearchPath::BaseDir() const { return Empty() ? std::string() : FFolders.GameDir + FFolders.Base + "/"; }
 
-std::vector<TGameSearchPath::TLayerStamp> TGameSearchPath::ArchivesOf(const std::string& folder) {
+std::vector<TGameSearchPath::TLayerStamp> TGameSearchPath::ArchivesOf(const std::string& folder) const {
+  // Sys_ListFiles(".pk3") and, where the engine reads them, the folders
+  // ending in ".pk3dir" (FS_AddGameDirectory), merged in one name order.
   std::vector<std::string> names;
   std::error_code error;
   for (const fs::directory_entry& item : fs::directory_iterator(folder, error)) {
     const std::string name = item.path().filename().string();
-    if (IsArchiveName(name) && item.is_regular_file(error)) names.push_back(name);
+    if (name.find('\\') != std::string::npos) continue;
+    if ((IsArchiveName(name) && item.is_regular_file(error)) ||
+        (FRules->ReadsPk3Dir && IsArchiveFolderName(name) && item.is_directory(error)))
+      names.push_back(name);
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return ReadBefore(a, b); });
   std::vector<TLayerStamp> archives;
@@ -140,21 +155,43 @@ void TGameSearchPath::Refresh() {
 void TGameSearchPath::Build() {
   FEntries.clear();
   FByName.clear();
+  FLayerStarts.clear();
   FListed.clear();
   FDamaged.clear();
   FSources.clear();
   FArchives.Clear();
-  FLayer = 0;
   FStamps = ArchivesNow();
   if (Empty()) return;
-  // Base, then mod: each folder's archives, then its loose files.
-  const auto addFolder = [this](const std::string& folder, const std::string& prefix, const std::string& loose) {
-    for (const TLayerStamp& archive : ArchivesOf(folder))
-      AddArchive(archive.Archive, prefix + fs::path(archive.Archive).filename().string());
-    AddLooseFolder(folder, loose);
+  // The places are added from the bottom of the search path up: what is
+  // added later hides what was added before.
+  const std::string base = BaseDir(), mod = FFolders.Mod.empty() ? std::string() : FFolders.GameDir + FFolders.Mod + "/";
+  const auto archives = [&](const std::string& folder, const std::string& prefix) {
+    if (!folder.empty()) AddArchives(folder, prefix);
   };
-  addFolder(BaseDir(), "", FFolders.Base);
-  if (!FFolders.Mod.empty()) addFolder(FFolders.GameDir + FFolders.Mod + "/", FFolders.Mod + "/", FFolders.Mod);
+  const auto loose = [&](const std::string& folder, const std::string& source) {
+    if (!folder.empty()) AddLooseFolder(folder, source, true);
+  };
+  const std::string modPrefix = FFolders.Mod.empty() ? std::string() : FFolders.Mod + "/";
+  switch (FRules->SearchOrder) {
+  case TSearchOrder::ArchivesOverLoose:
+    loose(base, FFolders.Base);
+    archives(base, "");
+    loose(mod, FFolders.Mod);
+    archives(mod, modPrefix);
+    break;
+  case TSearchOrder::LooseOverArchives:
+    archives(base, "");
+    loose(base, FFolders.Base);
+    archives(mod, modPrefix);
+    loose(mod, FFolders.Mod);
+    break;
+  case TSearchOrder::AllLooseOverAllArchives:
+    archives(base, "");
+    archives(mod, modPrefix);
+    loose(base, FFolders.Base);
+    loose(mod, FFolders.Mod);
+    break;
+  }
   // What the game reads, in listing order: folder by folder, each as folder
   // listings are sorted (ListedBefore). The key orders as that rule does with
   // plain byte comparisons: the folded folder, the folded file name, then the
@@ -173,6 +210,18 @@ void TGameSearchPath::Build() {
   for (const auto& item : keyed) FListed.push_back(item.second);
 }
 
+void TGameSearchPath::AddArchives(const std::string& folder, const std::string& prefix) {
+  for (const TLayerStamp& archive : ArchivesOf(folder)) {
+    const std::string source = prefix + fs::path(archive.Archive).filename().string();
+    // A .pk3dir is read as a folder of loose files standing in an archive's place.
+    if (IsArchiveFolderName(source)) {
+      AddLooseFolder(archive.Archive + "/", source, false);
+      continue;
+    }
+    AddArchive(archive.Archive, source);
+  }
+}
+
 void TGameSearchPath::AddArchive(const std::string& path, const std::string& source) {
   const TPK3Directory* directory = nullptr;
   try {
@@ -183,46 +232,55 @@ void TGameSearchPath::AddArchive(const std::string& path, const std::string& sou
     return;
   }
   FSources.push_back(source);
+  FLayerStarts.push_back(FEntries.size());
   for (std::size_t i = 0; i < directory->EntryCount(); ++i)
     Add(directory->EntryName(i), source, path, {}, static_cast<std::uint32_t>(i));
-  ++FLayer;
 }
 
-void TGameSearchPath::AddLooseFolder(const std::string& folder, const std::string& source) {
+void TGameSearchPath::AddLooseFolder(const std::string& folder, const std::string& source, bool gameFolder) {
   // Listed as folder listings are, so that the order is the same on every
-  // machine; archives at the top are not loose files, and links to folders
-  // are not followed.
+  // machine; links to folders are not followed. The game folder's archives
+  // (and the .pk3dir folders read as archives) are not loose files; a name
+  // holding "\" names another file to the game (FS_BuildOSPath).
   std::vector<std::string> names;
   std::error_code error;
   fs::recursive_directory_iterator it(folder, error), end;
   for (; !error && it != end; it.increment(error)) {
+    const std::string own = it->path().filename().string();
+    if (gameFolder && it.depth() == 0 && FRules->ReadsPk3Dir && IsArchiveFolderName(own) && it->is_directory(error)) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (!it->is_regular_file(error)) continue;
     // The iterator's paths are folder + the file's own path under it.
     std::string name = it->path().generic_string().substr(folder.size());
-    if (!IsSafeEntryName(name) || (it.depth() == 0 && IsArchiveName(name))) continue;
+    if (!IsSafeEntryName(name) || name.find('\\') != std::string::npos) continue;
+    if (gameFolder && it.depth() == 0 && IsArchiveName(name)) continue;
     names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return ListedBefore(a, b); });
   if (!names.empty()) FSources.push_back(source);
+  FLayerStarts.push_back(FEntries.size());
   for (std::size_t i = 0; i < names.size(); ++i)
     Add(names[i], source, {}, folder + names[i], static_cast<std::uint32_t>(i));
-  ++FLayer;
 }
 
 void TGameSearchPath::Add(std::string name, const std::string& source, const std::string& archive, std::string file,
                           std::uint32_t position) {
+  const auto layer = static_cast<std::uint32_t>(FLayerStarts.size() - 1);
   TSearchEntry& entry = FEntries.emplace_back();
   entry.Name = std::move(name);
   entry.Source = source;
   entry.Archive = archive;
   entry.File = std::move(file);
-  entry.Layer = FLayer;
+  entry.Layer = layer;
   entry.Position = position;
-  const auto [slot, added] = FByName.try_emplace(NameKey(entry.Name), FEntries.size() - 1);
+  const auto [slot, added] = FByName.try_emplace(FoldedName(entry.Name), FEntries.size() - 1);
   if (!added) {
     const TSearchEntry& hidden = FEntries[slot->second];
-    // A name twice in one archive: the later copy is read, and replaces nothing of another.
-    entry.Replaced = hidden.Source == source ? hidden.Replaced : hidden.Source;
+    // A name twice in one archive: the later entry is read (FS_LoadZipFile
+    // puts it first in its hash chain), and replaces nothing of another.
+    entry.Replaced = hidden.Layer == layer ? hidden.Replaced : hidden.Source;
     slot->second = FEntries.size() - 1;
   }
 }
@@ -230,7 +288,7 @@ void TGameSearchPath::Add(std::string name, const std::string& source, const std
 // ---------------------------------------------------------------------------
 
 const TSearchEntry* TGameSearchPath::Find(std::string_view name) const {
-  const auto found = FByName.find(NameKey(name));
+  const auto found = FByName.find(FoldedName(name));
   return found == FByName.end() ? nullptr : &FEntries[found->second];
 }
 
@@ -259,12 +317,27 @@ std::vector<TSearchFolderNode> TGameSearchPath::ListTree(const std::vector<std::
   return tree;
 }
 
-std::vector<const TSearchEntry*> TGameSearchPath::AsTheGameLists(const std::vector<std::string>& masks) const {
-  std::vector<const TSearchEntry*> entries = List(masks);
-  std::sort(entries.begin(), entries.end(), [](const TSearchEntry* a, const TSearchEntry* b) {
-    return a->Layer != b->Layer ? a->Layer > b->Layer : a->Position < b->Position;
-  });
-  return entries;
+std::vector<const TSearchEntry*> TGameSearchPath::ListAsTheGame(std::string_view folder,
+                                                                std::string_view extension) const {
+  const std::string prefix = FoldedName(folder) + "/", ending = FoldedName(extension);
+  std::unordered_set<std::string> listed;
+  std::vector<const TSearchEntry*> found;
+  for (std::size_t layer = FLayerStarts.size(); layer-- > 0;) {
+    const std::size_t end = layer + 1 < FLayerStarts.size() ? FLayerStarts[layer + 1] : FEntries.size();
+    for (std::size_t i = FLayerStarts[layer]; i < end; ++i) {
+      const TSearchEntry& entry = FEntries[i];
+      std::string key = FoldedName(entry.Name);
+      if (key.size() < prefix.size() + ending.size() || !key.starts_with(prefix) || !key.ends_with(ending)) continue;
+      // An archive lists the folder's files and those one folder further
+      // down ("scripts/x.shader", "scripts/sub/x.shader": the depth test of
+      // FS_ListFilteredFiles); a loose folder only its own (Sys_ListFiles).
+      const auto deeper = std::count(key.begin() + static_cast<std::ptrdiff_t>(prefix.size()), key.end(), '/');
+      if (deeper > (entry.Archive.empty() ? 0 : 1)) continue;
+      const auto read = FByName.find(key);
+      if (listed.insert(std::move(key)).second) found.push_back(&FEntries[read->second]);
+    }
+  }
+  return found;
 }
 
 std::string TGameSearchPath::Extract(const TSearchEntry& entry, const std::string& tmpDir) {
@@ -283,9 +356,9 @@ std::string TGameSearchPath::Extract(const TSearchEntry& entry, const std::strin
 
 std::size_t TGameSearchPath::ExtractFolder(const std::string& folder, const std::string& tmpDir) {
   std::size_t written = 0;
-  const std::string key = NameKey(WithSlash(folder));
+  const std::string key = FoldedName(WithSlash(folder));
   for (const TSearchEntry* entry : FListed) {
-    if (NameKey(entry->Name).rfind(key, 0) != 0) continue;
+    if (FoldedName(entry->Name).rfind(key, 0) != 0) continue;
     const std::string file = Extract(*entry, tmpDir);
     if (!entry->Archive.empty()) {
       ++written;

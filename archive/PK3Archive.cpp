@@ -1,6 +1,7 @@
 #include "archive/PK3Archive.h"
 
 #include "archive/PK3Entries.h"
+#include "common/AsciiCase.h"
 
 #include <zip.h>
 
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,12 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
     if (NextChar(mask, m) != U'*') return false;
   }
   return true;
+}
+
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = c == '\\' ? '/' : AsciiLower(c);
+  return folded;
 }
 
 bool IsSafeEntryName(std::string_view name) {
@@ -169,12 +177,23 @@ std::string TPK3Archive::UsableName(std::uint64_t index) const { return UsableEn
 
 void TPK3Archive::ExtractFiles(const std::string& mask) {
   if (!FZip) return;
-  std::uint64_t budget = ExtractLimit;
+  // A name stored twice (letter case and "\\" or "/" aside) is written once,
+  // from its later entry: the one the engines read (files.c FS_LoadZipFile
+  // links it first in its hash chain).
+  std::vector<std::pair<std::uint64_t, std::string>> matching;
+  std::unordered_map<std::string, std::size_t> byName;
   const auto count = static_cast<std::uint64_t>(zip_get_num_entries(FZip.get(), 0));
   for (std::uint64_t index = 0; index < count; ++index) {
-    const std::string name = UsableName(index);
-    if (!name.empty() && MatchesMask(name, mask)) budget -= ExtractEntry(index, name, budget);
+    std::string name = UsableName(index);
+    if (name.empty() || !MatchesMask(name, mask)) continue;
+    const auto [slot, added] = byName.try_emplace(FoldedName(name), matching.size());
+    if (added)
+      matching.emplace_back(index, std::move(name));
+    else
+      matching[slot->second] = {index, std::move(name)};
   }
+  std::uint64_t budget = ExtractLimit;
+  for (const auto& [index, name] : matching) budget -= ExtractEntry(index, name, budget);
 }
 
 std::uint64_t TPK3Archive::ExtractEntry(std::uint64_t index, const std::string& name, std::uint64_t budget) {

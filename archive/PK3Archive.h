@@ -36,6 +36,11 @@ inline constexpr std::uint64_t kMaxExtractBytes = std::uint64_t{1} << 30;
 // same separator; the whole name must match. Runs in O(name × mask) at worst.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
+// A stored name as the game compares names (files.c FS_FilenameCompare):
+// ASCII letters lower-cased, "\\" read as "/". Names with equal folded forms
+// name the same file.
+std::string FoldedName(std::string_view name);
+
 // False for names that must be treated as absent (see above).
 bool IsSafeEntryName(std::string_view name);
 

@@ -2,7 +2,6 @@
 
 #include "archive/PK3Archive.h"
 #include "archive/PK3Entries.h"
-#include "common/AsciiCase.h"
 
 #include <zip.h>
 
@@ -14,17 +13,9 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
-
-// A stored name or a mask without wildcards as the mask rule compares it:
-// ASCII letters folded, "\" read as "/". Two names match exactly when their
-// keys are equal.
-std::string NameKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = c == '\\' ? '/' : AsciiLower(c);
-  return key;
-}
 
 bool IsWildcardMask(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
 
@@ -72,17 +63,25 @@ const std::unordered_map<std::string, std::vector<std::uint32_t>>& TPK3Directory
   // (the game's search path) does not pay for it.
   if (FByName.empty())
     for (std::size_t i = 0; i < FEntries.size(); ++i)
-      FByName[NameKey(FEntries[i].second)].push_back(static_cast<std::uint32_t>(i));
+      FByName[FoldedName(FEntries[i].second)].push_back(static_cast<std::uint32_t>(i));
   return FByName;
 }
 
 std::vector<std::uint64_t> TPK3Directory::Matching(std::string_view mask, bool firstOnly) const {
+  // A name stored twice is read from its later entry, as the engines read it
+  // (FS_LoadZipFile links the later entry first in its hash chain): each
+  // matching name stands for its last entry, taken once.
+  const auto& byName = ByName();
   std::vector<std::uint64_t> positions;
   if (IsWildcardMask(mask)) {
-    for (std::uint64_t i = 0; i < FEntries.size() && !(firstOnly && !positions.empty()); ++i)
-      if (MatchesMask(FEntries[i].second, mask)) positions.push_back(i);
-  } else if (const auto found = ByName().find(NameKey(mask)); found != FByName.end()) {
-    positions.assign(found->second.begin(), firstOnly ? found->second.begin() + 1 : found->second.end());
+    std::unordered_set<std::uint32_t> taken;
+    for (std::uint64_t i = 0; i < FEntries.size() && !(firstOnly && !positions.empty()); ++i) {
+      if (!MatchesMask(FEntries[i].second, mask)) continue;
+      const std::uint32_t read = byName.at(FoldedName(FEntries[i].second)).back();
+      if (taken.insert(read).second) positions.push_back(read);
+    }
+  } else if (const auto found = byName.find(FoldedName(mask)); found != byName.end()) {
+    positions.push_back(found->second.back());
   }
   return positions;
 }

@@ -2,9 +2,11 @@
 // An archive's directory kept between look-ups. Material resolution looks an
 // archive up once for every stage image; reading a large archive's central
 // directory each time costs more than the images. TPK3Directory reads it once
-// and answers find-first and extract with the same results as TPK3Archive
-// (same first match in directory order, same entries extracted, same safe-name
-// rule); TPK3DirectoryCache keeps one per archive while the file is unchanged.
+// and answers find-first and extract as the game reads the archive: the first
+// matching name in directory order, and of a name stored twice (letter case
+// and "\" or "/" aside) its later entry, the one every engine reads
+// (files.c FS_LoadZipFile); the same safe-name rule as TPK3Archive.
+// TPK3DirectoryCache keeps one per archive while the file is unchanged.
 
 #include "archive/PK3Archive.h"
 
@@ -34,12 +36,13 @@ public:
   std::size_t EntryCount() const { return FEntries.size(); }
   const std::string& EntryName(std::size_t position) const { return FEntries[position].second; }
 
-  // The full stored name ("/" separators) of the first entry, in directory
-  // order, whose name matches mask (MatchesMask); none when no entry does.
-  // A mask without "*" or "?" is answered from a name index.
+  // The full stored name ("/" separators) of the first name, in directory
+  // order, that matches mask (MatchesMask), as its later entry spells it when
+  // it is stored twice; none when no entry matches. A mask without "*" or
+  // "?" is answered from a name index.
   std::optional<std::string> FindFirst(std::string_view mask) const;
-  // Writes every entry matching mask to baseDir + its stored name, as
-  // TPK3Archive::ExtractFiles does (folders created, files replaced through a
+  // Writes every name matching mask, from its later entry when it is stored
+  // twice, to baseDir + its stored name, as TPK3Archive::ExtractFiles does (folders created, files replaced through a
   // temporary name, read-only entries extracted read-only); raises its errors.
   // A file this directory wrote before and that is still the same file, of
   // the same size and modification time, already holds the entry's bytes and

@@ -66,10 +66,10 @@ void TShaderCatalogue::ScanGameShaders() {
   // 1.
   ReportStatus(FStatus, "Checking for shader-files in game-directory...");
   Game.Refresh();
-  // 2. Only the scripts right in scripts/, as the game lists that folder.
-  std::vector<const TSearchEntry*> scripts;
-  for (const TSearchEntry* entry : Game.AsTheGameLists({"scripts/*" + kShaderExtension}))
-    if (entry->Name.find('/', 8) == std::string::npos) scripts.push_back(entry);
+  // 2. The scripts as the game lists scripts/ (tr_shader.c ScanAndLoadShaderFiles):
+  // an archive's scripts/*.shader and scripts/*/*.shader, a loose folder's
+  // scripts/*.shader, from the top of the search path down.
+  const std::vector<const TSearchEntry*> scripts = Game.ListAsTheGame("scripts", kShaderExtension);
   // 3. The game joins them in the reverse of its listing.
   ReportStatus(FStatus, "Checking for shader-files in the game's archives...");
   for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) {

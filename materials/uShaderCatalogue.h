@@ -59,8 +59,10 @@ public:
 
   // Empties the game catalogue and zeroes both counters.
   void ClearGameShaders();
-  // Every scripts/*.shader of the game's search path, each name once (the
-  // copy the game reads; archive entries extracted into TmpDir + "scripts/"),
+  // Every script the game lists in scripts/ (TGameSearchPath::ListAsTheGame:
+  // scripts/*.shader, and in an archive scripts/*/*.shader too), each name
+  // once (the copy the game reads; archive entries extracted into TmpDir +
+  // their stored name),
   // in the order the game joins them: it reads the scripts in the reverse of
   // its listing and takes a shader's first definition, so a script of an
   // earlier archive is searched before one of a later archive, and within one

@@ -61,7 +61,8 @@ constexpr TEngineRules kEnemyTerritory{
 
 // ET: Legacy keeps 2.60's rules but where its source differs: images of any
 // size are resampled, 10,000 vertices per surface (qfiles.h), every loose
-// folder over every archive, NAME.md3 before NAME.mdc, a light table of 64
+// folder over every archive, .pk3dir folders read as archives, NAME.md3
+// before NAME.mdc, a light table of 64
 // steps (ENTITY_LIGHT_STEPS).
 constexpr TEngineRules kETLegacy{
     .Engine = TEngine::ETLegacy,
@@ -78,7 +79,9 @@ constexpr TEngineRules kETLegacy{
     .LodLevels = 3,
     .PathBytes = 64,
     .SearchOrder = TSearchOrder::AllLooseOverAllArchives,
-    .ReadsPk3Dir = false,
+    // FS_AddGameDirectory reads NAME.pk3dir folders as ioquake3 does, and
+    // FS_ReorderLocalFoldersToTop leaves them among the archives.
+    .ReadsPk3Dir = true,
     .ImplicitShaders = true,
     .AnimMapImages = 16,
     .WaveTableSize = 4096,

@@ -57,8 +57,19 @@ void TModelSession::SetGame(const TGameFolders& folders) {
   // recorded with full paths.
   std::string root = Absolute(folders.GameDir);
   if (root.back() != '/') root += '/';
-  FCatalogue.Game.SetFolders({root, folders.Base, folders.Mod});
+  // Ordered as the engine in force for these folders reads them.
+  FCatalogue.Game.SetFolders({root, folders.Base, folders.Mod},
+                             RulesOf(EngineInForce(FEngineChoice, root, folders.Base)));
   FCatalogue.ScanGameShaders();
+}
+
+void TModelSession::SetEngineChoice(const TEngineChoice& choice) {
+  const TEngine before = Engine();
+  FEngineChoice = choice;
+  // Another engine stacks the game's files in another order.
+  if (FCatalogue.Game.Empty() || Engine() == before) return;
+  const TGameFolders folders = FCatalogue.Game.Folders();
+  SetGame(folders);
 }
 
 void TModelSession::SetShaderList(const std::vector<std::string>& files) {
@@ -249,7 +260,7 @@ bool TModelSession::Reload(bool reloadModel, bool relistGame, std::string& error
   if (!FCatalogue.Game.Empty()) {
     if (relistGame) {
       const TGameFolders folders = FCatalogue.Game.Folders();
-      FCatalogue.Game.SetFolders(folders);
+      FCatalogue.Game.SetFolders(folders, Rules());
     }
     FCatalogue.ClearGameShaders();
     FCatalogue.ScanGameShaders();

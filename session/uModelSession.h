@@ -51,8 +51,10 @@ public:
   void SetGame(const TGameFolders& folders);
   // The engine whose rules the model is drawn and judged by: the user's
   // choice, else the one the game folder belongs to (no game: ET 2.60).
-  // Set before SetGame: the search path is ordered by it.
-  void SetEngineChoice(const TEngineChoice& choice) { FEngineChoice = choice; }
+  // The search path is ordered by it: with a game set, a choice that changes
+  // the engine builds the game's index again and indexes its scripts (the
+  // caller then updates the materials).
+  void SetEngineChoice(const TEngineChoice& choice);
   const TEngineChoice& EngineChoice() const { return FEngineChoice; }
   TEngine Engine() const;
   const TEngineRules& Rules() const { return RulesOf(Engine()); }

@@ -7,7 +7,7 @@
 //   pelorim_make_sample SOURCE OUTPUT      (the build runs it: build/sample)
 //
 // OUTPUT/game/etmain/pak0.pk3               the game archive
-// OUTPUT/game/etmain/scripts/               a loose script hiding pak0's
+// OUTPUT/game/etmain/scripts/               a loose script (no archive has its name)
 // OUTPUT/game/etmain/crate_stencil.tga      an image found by its bare name
 // OUTPUT/game/etmain/sample_garden.pk3      a map archive with its own script
 // OUTPUT/models/urn/                        a loose model, its images, a skin

@@ -122,8 +122,7 @@ const std::string kList = "(Shaderlist) sample_list.shader";
 } // namespace
 
 // Every way a material is found, over the sample: a shader in the game
-// archive's scripts, one in a loose script that hides the archive's script of
-// the same name, one named after the model's folder and a surface, one in the
+// archive's scripts, one in a loose script of the game folder, one named after the model's folder and a surface, one in the
 // map archive's script, one in the shader list (also winning over the game's
 // shader of that name), one a skin names, and an image found without a
 // shader in the game archive, in the map archive or through a skin. Each

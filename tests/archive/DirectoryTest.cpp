@@ -88,8 +88,10 @@ TEST_F(DirectoryTest, FindsAndExtractsWhatTheArchiveItselfDoes) {
     const bool found = zip.FindFirst(mask, entry);
     const std::optional<std::string> first = directory.FindFirst(mask);
     ASSERT_EQ(first.has_value(), found);
+    // The same name; of a name stored twice the directory gives the later
+    // entry's spelling, the copy both extract.
     if (found) {
-      EXPECT_EQ(*first, entry.FullName());
+      EXPECT_EQ(FoldedName(*first), FoldedName(entry.FullName()));
     }
 
     const std::string archiveBase = Dir.Dir() + "a" + std::to_string(index) + "/";

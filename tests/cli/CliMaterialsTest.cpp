@@ -56,7 +56,8 @@ std::string CompressedBox(const std::string& surface, const std::string& shader)
   return TMdcBuilder(BoxModel(surface, shader)).Build();
 }
 
-// A game whose folder script hides the archive's script of the same name, an
+// A game whose archive's script hides the folder's script of the same name (as
+// Enemy Territory reads etmain: files.c FS_AddGameDirectory), an
 // archive script with a multi-stage shader, a map archive with its own shader
 // and model, and a shader-list file overriding one of the game's shaders.
 class CliMaterials : public ::testing::Test {
@@ -117,7 +118,7 @@ TEST_F(CliMaterials, ShadersListsEveryCatalogueEntryInSearchOrder) {
       // The map archive lies in etmain/: the game reads it too, before pak0.pk3.
       {"game", "map.shader", true, "(mymap.pk3) scripts/map.shader", {"models/lamp/glass"}},
       {"game", "box.shader", true, "(pak0.pk3) scripts/box.shader", {"models/box/body", "textures/Upper/Case"}},
-      {"game", "common.shader", false, Path("game/etmain/scripts/common.shader"), {"textures/common/folder"}},
+      {"game", "common.shader", true, "(pak0.pk3) scripts/common.shader", {"textures/common/hidden"}},
   };
   for (int i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(i);
@@ -130,7 +131,7 @@ TEST_F(CliMaterials, ShadersListsEveryCatalogueEntryInSearchOrder) {
     EXPECT_EQ(file["report"].toString(), expected[i].Report);
     EXPECT_EQ(Strings(file["shaders"]), expected[i].Shaders);
   }
-  // The folder's common.shader hides the archive's: three game files, four names.
+  // pak0's common.shader hides the folder's: three game files, four names.
   EXPECT_EQ(run.Json["shaderFileCount"].toInt(), 3);
   EXPECT_EQ(run.Json["shaderCount"].toInt(), 4);
   EXPECT_EQ(run.Out.find("pelorim-cli-"), std::string::npos) << "the private folder shows";

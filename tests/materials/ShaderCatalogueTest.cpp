@@ -132,15 +132,19 @@ TEST_F(ShaderCatalogueTest, ScanGameShadersTakesEveryScriptOfTheSearchPathInTheO
     Names ShaderNames;
     std::string Source;
   };
-  // The game lists the last layer first (loose files, then pak1, then pak0,
-  // each in its own order) and joins the scripts in the reverse of that.
+  // Enemy Territory lists the top of its search path first (pak1, pak0,
+  // then the loose files under them: files.c FS_AddGameDirectory), each in
+  // its own order, an archive's scripts/*/*.shader too (FS_ListFilteredFiles),
+  // and joins the scripts in the reverse of that; pak0's common.shader hides
+  // the loose one.
   const TEntry expected[] = {
-      {"pak.SHADER", true, {"p1", "p2", "p3"}, "pak0.pk3"},
-      {"twice.shader", true, {"twice"}, "pak1.pk3"},
-      {"patched.shader", true, {"old_patch"}, "pak1.pk3"},
-      {"common.shader", false, {"from_folder"}, "etmain"},
       {"b.shader", false, {"b1", "b2"}, "etmain"},
       {"A.SHADER", false, {"a1"}, "etmain"},
+      {"deep.shader", true, {"deep"}, "pak0.pk3"},
+      {"pak.SHADER", true, {"p1", "p2", "p3"}, "pak0.pk3"},
+      {"common.shader", true, {"from_pak"}, "pak0.pk3"},
+      {"twice.shader", true, {"twice"}, "pak1.pk3"},
+      {"patched.shader", true, {"old_patch"}, "pak1.pk3"},
   };
   ASSERT_EQ(Game.size(), std::size(expected));
   for (std::size_t i = 0; i < Game.size(); ++i) {
@@ -149,17 +153,18 @@ TEST_F(ShaderCatalogueTest, ScanGameShadersTakesEveryScriptOfTheSearchPathInTheO
     EXPECT_EQ(Game[i].ShaderNames, expected[i].ShaderNames) << Game[i].FileName;
     EXPECT_EQ(Game[i].Source, expected[i].Source) << Game[i].FileName;
   }
-  EXPECT_EQ(Catalogue.ShaderFileCount, 6);
-  EXPECT_EQ(Catalogue.ShaderCount, 9);
+  EXPECT_EQ(Catalogue.ShaderFileCount, 7);
+  EXPECT_EQ(Catalogue.ShaderCount, 10);
   EXPECT_EQ(Status.Lines, (Names{"Checking for shader-files in game-directory...",
                                  "Checking for shader-files in the game's archives...",
-                                 "Total shaderfiles/shaders found: 6 / 9"}));
+                                 "Total shaderfiles/shaders found: 7 / 10"}));
   // Only what is read is extracted; a loose script is read where it lies.
-  EXPECT_FALSE(std::filesystem::exists(TmpDir() + "scripts/sub/deep.shader"));
-  EXPECT_FALSE(std::filesystem::exists(TmpDir() + "scripts/common.shader"));
-  EXPECT_EQ(Catalogue.PathOf(ckGame, 3), GameDir() + "etmain/scripts/common.shader");
+  EXPECT_TRUE(std::filesystem::exists(TmpDir() + "scripts/sub/deep.shader"));
+  EXPECT_FALSE(std::filesystem::exists(TmpDir() + "scripts/PATCHED.shader"));
+  EXPECT_FALSE(std::filesystem::exists(TmpDir() + "other/scripts/x.shader"));
+  EXPECT_EQ(Catalogue.PathOf(ckGame, 0), GameDir() + "etmain/scripts/b.shader");
   ShaderFile.Lines.clear();
-  Catalogue.ShaderFileOf(ckGame, 1);
+  Catalogue.ShaderFileOf(ckGame, 5);
   EXPECT_EQ(ShaderFile.Lines, Names{"(pak1.pk3) scripts/twice.shader"});
 
   Catalogue.ClearGameShaders();
@@ -195,9 +200,10 @@ TEST_F(ShaderCatalogueTest, ADamagedArchiveIsSkippedAndNamedTheOthersStillRead) 
   Root.WriteFile("game/etmain/pak0.pk3", "not a zip archive");
   UseGame();
   Catalogue.ScanGameShaders();
+  // Joined in the reverse of Enemy Territory's listing: pak1 over the loose folder.
   ASSERT_EQ(Game.size(), 2u);
-  EXPECT_EQ(Game[0].FileName, "good.shader");
-  EXPECT_EQ(Game[1].FileName, "a.shader");
+  EXPECT_EQ(Game[0].FileName, "a.shader");
+  EXPECT_EQ(Game[1].FileName, "good.shader");
   ASSERT_EQ(Catalogue.Game.Damaged().size(), 1u);
   EXPECT_NE(Catalogue.Game.Damaged()[0].find("pak0.pk3"), std::string::npos);
 }

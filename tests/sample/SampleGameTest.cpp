@@ -3,6 +3,7 @@
 // decode with the program's decoders, and every image or shader its scripts
 // and skins name is there.
 
+#include "archive/GameSearchPath.h"
 #include "archive/PK3Archive.h"
 #include "gfx/ImageDecoders.h"
 #include "materials/uShaderEffects.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -329,7 +331,6 @@ TEST_F(SampleGame, EveryImageAndShaderTheScriptsAndSkinsNameExists) {
   }
 }
 
-// The loose script hides the archive's script of the same file name.
 // The beacon shows each kind of effect the viewer draws.
 TEST_F(SampleGame, TheBeaconsShadersShowTheEffects) {
   const std::string script = Pak0() + "scripts/sample_effects.shader";
@@ -358,11 +359,25 @@ TEST_F(SampleGame, TheBeaconsShadersShowTheEffects) {
   EXPECT_TRUE(glassImage->HasAlpha);
 }
 
-TEST_F(SampleGame, LooseScriptSharesItsFileNameWithOneInTheArchive) {
-  const std::string loose = ReadWholeFile(kEtmain + "scripts/sample_props.shader");
-  const std::string archived = ReadWholeFile(Pak0() + "scripts/sample_props.shader");
-  EXPECT_NE(loose, archived);
-  EXPECT_NE(loose.find("models/mapobjects/sample/crate/crate_wood.tga"), std::string::npos);
+// The loose script in etmain/scripts/ holds the crate's shaders and shares
+// its name with no archive's script, so every engine reads it, whichever way
+// it stacks archives and loose files (files.c FS_AddGameDirectory, and
+// ET: Legacy's FS_ReorderLocalFoldersToTop).
+TEST_F(SampleGame, EveryEngineReadsTheLooseScript) {
+  for (const TEngine engine : Engines()) {
+    SCOPED_TRACE(RulesOf(engine).Id);
+    TGameSearchPath game;
+    game.SetFolders({kSample + "game/"}, RulesOf(engine));
+    const std::vector<const TSearchEntry*> scripts = game.ListAsTheGame("scripts", ".shader");
+    const auto props = std::find_if(scripts.begin(), scripts.end(), [](const TSearchEntry* script) {
+      return script->Name == "scripts/sample_props.shader";
+    });
+    ASSERT_NE(props, scripts.end());
+    EXPECT_EQ((*props)->File, kEtmain + "scripts/sample_props.shader");
+    EXPECT_EQ((*props)->Replaced, "");
+  }
+  EXPECT_NE(ReadWholeFile(kEtmain + "scripts/sample_props.shader").find("models/mapobjects/sample/crate/crate_wood.tga"),
+            std::string::npos);
 }
 
 // ---------------------------------------------------------------------------

@@ -167,3 +167,37 @@ TEST_F(Session, AReloadReadsAChangedScriptAndListsNewOnesOnlyWhenAsked) {
   ASSERT_TRUE(Sess.Reload(false, true, error));
   EXPECT_TRUE(defined("models/box/added"));
 }
+
+// The game is read in the order of the engine in force: etmain is Enemy
+// Territory 2.60's, where an archive's copy hides the loose one (files.c
+// FS_AddGameDirectory adds the folder before its archives); choosing
+// ioquake3 (the folder after its archives) or ET: Legacy
+// (FS_ReorderLocalFoldersToTop) builds the index and the game's scripts
+// again with the loose copy on top, and choosing back restores the first.
+TEST_F(Session, ChoosingAnotherEngineReadsTheGameInItsOrder) {
+  TPk3Builder().Add("scripts/twin.shader", "models/box/packed_twin\n{\n}\n").Write(Root.Dir() + "game/etmain/pak1.pk3");
+  Root.WriteFile("game/etmain/scripts/twin.shader", "models/box/loose_twin\n{\n}\n");
+  Sess.SetGame({Root.Dir() + "game/"});
+  const auto defined = [this](const std::string& name) {
+    uint32_t source = 0;
+    return Sess.Catalogue().FindShader(name, false, source).Found;
+  };
+  struct TCase {
+    TEngineChoice Choice;
+    std::string Source, Read, Hidden;
+  };
+  const TCase cases[] = {
+      {std::nullopt, "pak1.pk3", "models/box/packed_twin", "models/box/loose_twin"},
+      {TEngine::Quake3, "etmain", "models/box/loose_twin", "models/box/packed_twin"},
+      {TEngine::ETLegacy, "etmain", "models/box/loose_twin", "models/box/packed_twin"},
+      {TEngine::EnemyTerritory, "pak1.pk3", "models/box/packed_twin", "models/box/loose_twin"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Choice ? RulesOf(*c.Choice).Id : "the game's");
+    Sess.SetEngineChoice(c.Choice);
+    EXPECT_EQ(&Sess.Game().Rules(), &Sess.Rules());
+    EXPECT_EQ(Sess.Game().Find("scripts/twin.shader")->Source, c.Source);
+    EXPECT_TRUE(defined(c.Read));
+    EXPECT_FALSE(defined(c.Hidden));
+  }
+}

@@ -7,6 +7,11 @@
 //       .Add("models/mapobjects/box.md3", boxBytes)
 //       .Add("scripts/test.shader", text, TPk3Method::Stored)
 //       .Write(dir.Dir() + "etmain/pak0.pk3");
+//
+// A name added twice is stored twice, as some archives in the wild hold it
+// (libzip itself refuses a second entry of a name, so the builder writes it
+// under a stand-in name of the same length and puts the name back in the
+// written bytes).
 
 #include <string>
 #include <vector>

@@ -1,7 +1,9 @@
 // Pelorim sample game: the props.
 //
-// This file lies loose in etmain/scripts/ and hides pak0.pk3's
-// scripts/sample_props.shader, which has the same file name.
+// This file lies loose in etmain/scripts/. No archive holds a script of its
+// name: Enemy Territory reads an archive's copy of a file over the loose one,
+// ioquake3 and ET: Legacy the loose one, so a loose script that shared its
+// name with pak0.pk3's would be read by some engines and not by others.
 
 models/mapobjects/sample/crate/crate
 {
