@@ -29,6 +29,7 @@ void TForm1::ShowProblems() {
   const TModelOrigin& origin = FSession->Resolver().Origin;
   const TModelCheckInput input{
       .Engine = FSession->Engine(),
+      .File = ModelFileOf(Model),
       .LookedUp = !FSession->Game().Empty() || ui->cbShaderList->count() != 0 || origin.FromMap,
       .Place = {.Kind = origin.FromFile  ? TCheckedPlace::File
                         : origin.FromMap ? TCheckedPlace::MapEntry
