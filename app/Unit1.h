@@ -415,6 +415,7 @@ private:
   // while a model is loaded.
   bool LoadModelRecords(const std::string& path);
   void actionFileSaveAsExecute();
+  bool ConfirmSaveWarnings(const std::string& path, TModelFormat format);
   void bTagFilenameClick();
   void bTagAddManuallyClick();
   void MarkModelEdited();
