@@ -67,6 +67,7 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   ui->MemoHelp->viewport()->installEventFilter(this);
   SetUpHabits();
   SetUpGeneralPage();
+  SetUpLevelsOfDetail();
   SetUpProblemsPage();
   SetUpPlayer();
   ConnectHandlers();
@@ -423,6 +424,7 @@ void TForm1::ClearModelWindow() {
     box->clear();
   ui->gbMD3->setTitle(QString());
   lGameLimits->clear();
+  ShowLevelsOfDetail();
   ui->gbAddingTags->hide();
   FModelEntry.clear();
   FSurfacesPage->ShowEmpty();
@@ -576,6 +578,7 @@ void TForm1::ShowGameLimits() {
   QStringList warnings;
   for (const std::string& warning : GameLimitWarnings()) warnings << QString::fromStdString(warning);
   lGameLimits->setText(warnings.join(QLatin1Char('\n')));
+  ShowLevelsOfDetail();
 }
 
 void TForm1::ShowHeader() {

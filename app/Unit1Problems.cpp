@@ -31,12 +31,7 @@ void TForm1::ShowProblems() {
       .Engine = FSession->Engine(),
       .File = ModelFileOf(Model),
       .LookedUp = !FSession->Game().Empty() || ui->cbShaderList->count() != 0 || origin.FromMap,
-      .Place = {.Kind = origin.FromFile  ? TCheckedPlace::File
-                        : origin.FromMap ? TCheckedPlace::MapEntry
-                                         : TCheckedPlace::GameEntry,
-                .Path = origin.FromFile ? FModelFile : FModelEntry,
-                .Game = &FSession->Game(),
-                .TmpDir = FTmpDir},
+      .Place = CheckedPlace(),
       .Skin = &Skin,
       .Images = FMeasuredTextures.StageSizes(Materials),
       .Resolutions = FSession->Resolver().Resolutions()};
