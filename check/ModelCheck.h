@@ -87,9 +87,11 @@ inline constexpr int kMaxGameImageSide = 2048;
 //   whose name differs in letter case (resolutions: what the material
 //   resolution found for each surface): on a case-sensitive file system the
 //   game does not find it (archives ignore the case);
-// - a shader name written with backslashes that was found as a script
-//   shader under its slash form: the game compares the names as written and
-//   finds no script by it. skin: the skin the materials were resolved with.
+// - under an engine that does not read "\" in a shader name as "/"
+//   (ioquake3), a shader name written with backslashes that was found as a
+//   script shader under its slash form: the engine compares the names as
+//   written and finds no script by it. skin: the skin the materials were
+//   resolved with.
 std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFileObj& materials, const TSkin& skin,
                                          const std::vector<TSurfaceResolution>& resolutions, const TEngineRules& rules);
 
