@@ -256,10 +256,12 @@ void CheckReplacedCulling(const THeader& model, const TModelFile& file, TProblem
   const std::string replaced = " culls it as if it lay within 256 units of the frame's origin (radius 256, bounds "
                                "128 to -128) and leaves it out, or draws it, by that";
   for (std::string_view name : problems.Rules.CullingReplacedNames)
-    if (file.GamePath.find(name) != std::string::npos)
-      return void(problems.Add(ESeverity::Warning, "culling-replaced",
-                               "the model's path " + Quoted(file.GamePath) + " holds " + Quoted(std::string(name)) +
-                                   "; on every frame " + problems.Game + replaced));
+    if (file.GamePath.find(name) != std::string::npos) {
+      problems.Add(ESeverity::Warning, "culling-replaced",
+                   "the model's path " + Quoted(file.GamePath) + " holds " + Quoted(std::string(name)) +
+                       "; on every frame " + problems.Game + replaced);
+      return;
+    }
   for (std::size_t f = 0; f < model.Frames.size(); ++f)
     if (RadiusOneReplaced(model.Frames[f], file, problems.Rules))
       problems.Add(ESeverity::Warning, "culling-replaced",
