@@ -68,6 +68,7 @@ TForm1::TForm1(const std::string& programFile, QWidget* parent)
   SetUpHabits();
   SetUpGeneralPage();
   SetUpGameRules();
+  SetUpLevelsOfDetail();
   SetUpProblemsPage();
   SetUpPlayer();
   ConnectHandlers();
@@ -427,6 +428,7 @@ void TForm1::ClearModelWindow() {
     box->clear();
   ui->gbMD3->setTitle(QString());
   lGameLimits->clear();
+  ShowLevelsOfDetail();
   ui->gbAddingTags->hide();
   FModelEntry.clear();
   FSurfacesPage->ShowEmpty();
@@ -580,6 +582,7 @@ void TForm1::ShowGameLimits() {
   QStringList warnings;
   for (const std::string& warning : GameLimitWarnings()) warnings << QString::fromStdString(warning);
   lGameLimits->setText(warnings.join(QLatin1Char('\n')));
+  ShowLevelsOfDetail();
 }
 
 void TForm1::ShowHeader() {

@@ -17,6 +17,7 @@
 #include "gfx/ImageDecoders.h"
 #include "gfx/uOpenGL.h"
 #include "materials/uMaterials.h"
+#include "model/LevelsOfDetail.h"
 #include "materials/uShaderCatalogue.h"
 #include "player/uAnimationCfg.h"
 #include "player/uPlayerPose.h"
@@ -43,6 +44,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
@@ -365,6 +367,14 @@ private:
   void SetUpGameRules();
   void ChooseGameRules(const TEngineChoice& choice);
   void ShowGameRules();
+  // The levels of detail (Unit1Lod.cpp): where the check and the walk read
+  // the model's neighbours, the General page's line and the View menu.
+  void SetUpLevelsOfDetail();
+  TCheckedPlace CheckedPlace() const;
+  void ShowLevelsOfDetail();
+  void ChooseLevelOfDetail(std::size_t level);
+  // The model the view draws: the chosen level's file, else the model.
+  const THeader& ShownLevel() const;
   // The model's surfaces with more vertices than the game draws, in words.
   std::vector<std::string> GameLimitWarnings() const;
   // The General page's line on them.
@@ -420,6 +430,7 @@ private:
   // while a model is loaded.
   bool LoadModelRecords(const std::string& path);
   void actionFileSaveAsExecute();
+  bool ConfirmSaveWarnings(const std::string& path, TModelFormat format);
   void bTagFilenameClick();
   void bTagAddManuallyClick();
   void MarkModelEdited();
@@ -533,6 +544,14 @@ private:
   // Settings > "Game Rules": "From the game folder", then one per engine.
   std::vector<std::pair<QAction*, TEngineChoice>> FGameRulesEntries;
   TEngineChoice FStoredGameRules; // [Game] Rules as read, until the session takes it
+  QLabel* lLevelsOfDetail = nullptr; // the General page's line on the levels of detail
+  QMenu* menuViewLevelOfDetail = nullptr;
+  QActionGroup* FLodChoices = nullptr;
+  TLevelsOfDetail FLevels;
+  std::size_t FLodLevel = 0;
+  TShaderFileObj FLodMaterials;
+  TSkin FLodSkin;
+  std::unique_ptr<TMD3> FLodModel; // the chosen level's file, while one other than the model is chosen
   QComboBox* cbPlayerPart = nullptr;
   QComboBox* cbPlayerSkin = nullptr;
   QComboBox* cbPlayerTorso = nullptr;

@@ -10,6 +10,7 @@
 #include "app/Unit1.h"
 
 #include "app/uControls.h"
+#include "check/SaveWarnings.h"
 #include "model/NumberFormat.h"
 #include "model/uMD3.h"
 #include "model/uMDC.h"
@@ -111,8 +112,25 @@ void TForm1::actionFileSaveAsExecute() {
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const std::string path = dialog.selectedFiles().first().toStdString();
+  if (!ConfirmSaveWarnings(path, dialog.Format())) return;
   Model.SaveToFile(path, dialog.Format());
   ModelSaved(path);
+}
+
+// What the engine of the game the file lands in (else the session's) will
+// refuse, and what the format loses, asked about before writing: true to
+// write.
+bool TForm1::ConfirmSaveWarnings(const std::string& path, TModelFormat format) {
+  const TEngineRules& rules = RulesOf(EngineOfSavedPath(path).value_or(FSession->Engine()));
+  const std::vector<std::string> warnings = SaveWarnings(Model.Header, format, rules);
+  if (warnings.empty()) return true;
+  QString text = QStringLiteral("Checked for %1:").arg(QString::fromUtf8(rules.Title.data(), rules.Title.size()));
+  for (const std::string& warning : warnings) text += QStringLiteral("\n- ") + QString::fromStdString(Latin1ToUtf8(warning));
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Save As"), text + QStringLiteral("\n\nSave anyway?"),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName(QStringLiteral("SaveWarningsBox"));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 // ---------------------------------------------------------------------------

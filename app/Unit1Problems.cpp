@@ -29,13 +29,9 @@ void TForm1::ShowProblems() {
   const TModelOrigin& origin = FSession->Resolver().Origin;
   const TModelCheckInput input{
       .Engine = FSession->Engine(),
+      .File = ModelFileOf(Model),
       .LookedUp = !FSession->Game().Empty() || ui->cbShaderList->count() != 0 || origin.FromMap,
-      .Place = {.Kind = origin.FromFile  ? TCheckedPlace::File
-                        : origin.FromMap ? TCheckedPlace::MapEntry
-                                         : TCheckedPlace::GameEntry,
-                .Path = origin.FromFile ? FModelFile : FModelEntry,
-                .Game = &FSession->Game(),
-                .TmpDir = FTmpDir},
+      .Place = CheckedPlace(),
       .Skin = &Skin,
       .Images = FMeasuredTextures.StageSizes(Materials),
       .Resolutions = FSession->Resolver().Resolutions()};

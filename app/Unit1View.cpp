@@ -246,7 +246,7 @@ TFrameInputs TForm1::FrameInputs() {
           : TFramePose{CurrentFrame, CurrentFrame, 0};
   // The model on the pages first (its tags are shown), then a player's
   // other parts and weapon.
-  FDrawItems.assign(1, TDrawItem{&Model.Header, &Materials, &MaterialEffects, pose,
+  FDrawItems.assign(1, TDrawItem{&ShownLevel(), &Materials, &MaterialEffects, pose,
                                  PlacementMatrix(FPlayer ? FPlayer->ShownPose.Placement : TPlacement{})});
   const std::span<const TDrawItem> placed = PlacedParts();
   FDrawItems.insert(FDrawItems.end(), placed.begin(), placed.end());

@@ -2,12 +2,14 @@
 // What the game will do with a model: each thing it refuses (an error), shows
 // otherwise than the modder meant (a warning) or merely remarks on (a note),
 // with a short code, a sentence naming the game, and the surface, frame or
-// tag it is about. A model is judged by the rules of an engine (its rule
-// book); where the other game of the family would judge it otherwise, a note
-// says so.
+// tag it is about. A model is judged by the rules of one engine (its rule
+// book), and each severity says what that engine does: an error, it refuses
+// the model or stops the game; a warning, it loads the model and draws
+// something other than the modder meant; a note, worth knowing.
 
 #include "materials/uMaterials.h"
 #include "model/GameLimits.h"
+#include "model/LevelsOfDetail.h"
 #include "model/uMD3.h"
 #include "player/uAnimationCfg.h"
 
@@ -29,11 +31,22 @@ struct TProblem {
   int Tag = -1;
 };
 
-// The model's own records: the loader's and the renderer's limits, names
-// without room for their closing zero, frames that do not hold their
-// vertices, triangles naming vertices the surface lacks, numbers that are
-// not finite, empty surfaces, degenerate triangles, tag names used twice.
-std::vector<TProblem> CheckRecords(const THeader& model, const TEngineRules& rules);
+// The file a model was read from, as the engine would be asked for it.
+struct TModelFile {
+  TModelFormat Format = TModelFormat::MD3;
+  uint32_t FileVersion = kMD3Version;
+  // The path the game asks for ("models/box/box.md3"); empty when it is not
+  // known (a loose file outside a models/ folder).
+  std::string GamePath;
+};
+
+// The model's own records: the file's path, format and version as
+// RE_RegisterModel takes them, the loader's and the tesselator's limits,
+// names without room for their closing zero, frames whose culling does not
+// hold their vertices or that the engine replaces, triangles naming vertices
+// the surface lacks, numbers that are not finite, empty surfaces,
+// degenerate triangles, tag names used twice.
+std::vector<TProblem> CheckRecords(const THeader& model, const TModelFile& file, const TEngineRules& rules);
 
 // The materials resolution found for each surface (materials[i] for surface
 // i): a surface for which neither a shader nor an image was found (only when
@@ -42,7 +55,8 @@ std::vector<TProblem> CheckRecords(const THeader& model, const TEngineRules& rul
 std::vector<TProblem> CheckMaterials(const THeader& model, const TShaderFileObj& materials, bool lookedUp,
                                      const TEngineRules& rules);
 
-// A player part (a "lower", "upper" or "head" model under models/players/,
+// Under an engine with Quake III's players: a player part (a "lower",
+// "upper" or "head" model under models/players/,
 // path in any letter case, with or without a level-of-detail suffix)
 // without the tags the game hangs the next part on: the legs carry the
 // torso on tag_torso, the torso carries the head and the weapon.
@@ -57,16 +71,15 @@ struct TStageImageSize {
   int Height = 0;
 };
 
-// Images whose sides are not powers of two: the game rescales them, blurring
-// them and moving their texels against the texture coordinates. Images with
-// a side over kMaxGameImageSide: the game halves them where the graphics card
-// takes no more, and one it must first rescale past that side stops the game.
+// Images whose sides are not powers of two (refused by an engine that
+// refuses them, resampled by the others), and images wider or higher than
+// the engines' resampling buffer of 2,048 texels a row: a resample past it
+// stops the game; a power of two past it is halved to fit the graphics card.
 std::vector<TProblem> CheckImageSizes(const THeader& model, const std::vector<TStageImageSize>& images,
                                       const TEngineRules& rules);
 
-// The longest image side both games' renderers rescale (their resampling
-// buffer of 2048 texels a row), and the largest texture the graphics cards
-// they were made for take.
+// The widest row the engines' ResampleTexture takes (its buffers of 2048
+// texels), and the largest texture the graphics cards of their time took.
 inline constexpr int kMaxGameImageSide = 2048;
 
 // Names the game reads otherwise than this program finds them:
@@ -74,9 +87,11 @@ inline constexpr int kMaxGameImageSide = 2048;
 //   whose name differs in letter case (resolutions: what the material
 //   resolution found for each surface): on a case-sensitive file system the
 //   game does not find it (archives ignore the case);
-// - a shader name written with backslashes that was found as a script
-//   shader under its slash form: the game compares the names as written and
-//   finds no script by it. skin: the skin the materials were resolved with.
+// - under an engine that does not read "\" in a shader name as "/"
+//   (ioquake3), a shader name written with backslashes that was found as a
+//   script shader under its slash form: the engine compares the names as
+//   written and finds no script by it. skin: the skin the materials were
+//   resolved with.
 std::vector<TProblem> CheckNameSpellings(const THeader& model, const TShaderFileObj& materials, const TSkin& skin,
                                          const std::vector<TSurfaceResolution>& resolutions, const TEngineRules& rules);
 
@@ -92,16 +107,14 @@ std::vector<TProblem> CheckPlayerAnimations(const THeader& model, const std::str
 // models/players/, any letter case), or empty.
 std::string PlayerPartOfPath(const std::string& path);
 
-// A level-of-detail sibling ("name_1.md3" beside "name.md3"), shown as
-// siblingName, against the model: the game swaps them with distance, so their
-// surfaces (names, in order) and tags must match.
-std::vector<TProblem> CheckLodSibling(const THeader& model, const THeader& sibling, const std::string& siblingName,
-                                      const TEngineRules& rules);
-
-// The paths of the level-of-detail siblings the game looks for beside a
-// model path: "x/name_1.md3" and "x/name_2.md3" for "x/name.md3"; none for a
-// path without an extension.
-std::vector<std::string> LodSiblingPaths(const std::string& path);
+// The levels of detail the engine found for the model checked as
+// checkedName (the name the walk was asked for): a level that fails, which
+// refuses the model or leaves the nearer levels without a model; a gap
+// between the levels; another file loaded under the model's own name (an
+// .mdc before the .md3); levels whose surfaces, as the loader names them,
+// differ from the nearest level's.
+std::vector<TProblem> CheckLevelsOfDetail(const THeader& model, const TLevelsOfDetail& walk,
+                                          const std::string& checkedName, const TEngineRules& rules);
 
 // How many problems have this severity.
 std::size_t CountProblems(const std::vector<TProblem>& problems, ESeverity severity);

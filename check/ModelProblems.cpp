@@ -1,28 +1,19 @@
 #include "check/ModelProblems.h"
 
 #include "archive/GameSearchPath.h"
+#include "common/AsciiCase.h"
 #include "common/FileLookup.h"
 #include "materials/uTextRules.h"
+#include "model/uMDC.h"
 #include "player/uAnimationCfg.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void Append(std::vector<TProblem>& to, std::vector<TProblem> more) {
-  for (TProblem& p : more) to.push_back(std::move(p));
-}
-
-// A file beside the model (path as the model's own is given), readable
-// here, and how it is shown; none when there is no such file.
-struct TBesideFile {
-  std::string File, Shown;
-};
 
 std::optional<TBesideFile> FileBeside(const TCheckedPlace& place, const std::string& path) {
   if (place.Kind == TCheckedPlace::File) {
@@ -35,28 +26,36 @@ std::optional<TBesideFile> FileBeside(const TCheckedPlace& place, const std::str
   return std::nullopt;
 }
 
-std::vector<TProblem> CheckLodSiblings(const THeader& model, const TCheckedPlace& place, const TEngineRules& rules) {
-  std::vector<TProblem> problems;
-  for (const std::string& path : LodSiblingPaths(place.Path)) {
-    const std::optional<TBesideFile> sibling = FileBeside(place, path);
-    if (!sibling) continue;
-    TShaderFileObj materials;
-    TSkin skin;
-    TMD3 read(materials, skin);
-    if (!read.LoadFromFile(sibling->File)) {
-      problems.push_back({ESeverity::Warning, "lod-unreadable",
-                          "the level of detail \"" + sibling->Shown + "\" is not a valid MD3 file: " +
-                              read.LoadError() + "; " + std::string(rules.Name) +
-                              " refuses the model"});
-      continue;
-    }
-    Append(problems, CheckLodSibling(model, read.Header, sibling->Shown, rules));
-  }
-  return problems;
+std::string GamePathOf(const TCheckedPlace& place) {
+  if (place.Kind != TCheckedPlace::File) return place.Path;
+  // A loose file: from its folder named "models" on, as a game asks for it.
+  const std::string lowered = AsciiLowered(place.Path);
+  const std::size_t at = lowered.rfind("/models/");
+  if (at != std::string::npos) return place.Path.substr(at + 1);
+  return lowered.rfind("models/", 0) == 0 ? place.Path : std::string();
+}
+
+namespace {
+
+void Append(std::vector<TProblem>& to, std::vector<TProblem> more) {
+  for (TProblem& p : more) to.push_back(std::move(p));
+}
+
+// The levels of detail the engine finds under the model's name, from where
+// it was loaded (none looked for in a map archive).
+std::vector<TProblem> CheckLevels(const THeader& model, const TCheckedPlace& place, const TEngineRules& rules) {
+  if (place.Kind == TCheckedPlace::MapEntry) return {};
+  const TLevelsOfDetail walk = WalkLevelsOfDetail(
+      place.Path, rules, [&place](const std::string& name) -> std::optional<TFoundFile> {
+        if (const std::optional<TBesideFile> found = FileBeside(place, name)) return TFoundFile{found->File, found->Shown};
+        return std::nullopt;
+      });
+  return CheckLevelsOfDetail(model, walk, place.Path, rules);
 }
 
 // The part's animations against the animation.cfg beside it.
 std::vector<TProblem> CheckAnimationCfg(const THeader& model, const TCheckedPlace& place, const TEngineRules& rules) {
+  if (!rules.Quake3Players) return {};
   const std::string part = PlayerPartOfPath(place.Path);
   if (part != "lower" && part != "upper") return {};
   const std::optional<TBesideFile> cfg = FileBeside(place, FolderPart(place.Path) + "animation.cfg");
@@ -74,15 +73,22 @@ std::vector<TProblem> CheckAnimationCfg(const THeader& model, const TCheckedPlac
 
 } // namespace
 
+TModelFile ModelFileOf(const TMD3& read) {
+  const bool compressed = std::equal(std::begin(read.FileIdent), std::end(read.FileIdent), std::begin(kMDCIdent));
+  return {compressed ? TModelFormat::MDC : TModelFormat::MD3, read.FileVersion, {}};
+}
+
 std::vector<TProblem> CheckModel(const THeader& model, const TShaderFileObj& materials,
                                  const TModelCheckInput& input) {
   const TEngineRules& rules = RulesOf(input.Engine);
   const TSkin noSkin;
-  std::vector<TProblem> problems = CheckRecords(model, rules);
+  TModelFile file = input.File;
+  file.GamePath = GamePathOf(input.Place);
+  std::vector<TProblem> problems = CheckRecords(model, file, rules);
   Append(problems, CheckMaterials(model, materials, input.LookedUp, rules));
   Append(problems, CheckImageSizes(model, input.Images, rules));
   Append(problems, CheckNameSpellings(model, materials, input.Skin ? *input.Skin : noSkin, input.Resolutions, rules));
-  Append(problems, CheckLodSiblings(model, input.Place, rules));
+  Append(problems, CheckLevels(model, input.Place, rules));
   Append(problems, CheckPlayerPartTags(model, input.Place.Path, rules));
   Append(problems, CheckAnimationCfg(model, input.Place, rules));
   return problems;

@@ -1,8 +1,8 @@
 #pragma once
 // Every problem of one loaded model, gathered in one order for pelorim-cli
-// check and the window's Problems page: its records, its materials and
-// their images, the spellings the game reads otherwise, a player part's tags
-// and animations, and its level-of-detail siblings.
+// check and the window's Problems page: its file and records, its materials
+// and their images, the spellings the game reads otherwise, its levels of
+// detail as the engine walks them, and a player part's tags and animations.
 
 #include "check/ModelCheck.h"
 #include "materials/uMaterials.h"
@@ -25,14 +25,31 @@ struct TCheckedPlace {
   std::string TmpDir;              // GameEntry: where entries are extracted
 };
 
+// A file beside the model (path as the model's own is given), readable
+// here, and how it is shown.
+struct TBesideFile {
+  std::string File, Shown;
+};
+// None when there is no such file (or the model came from a map archive).
+std::optional<TBesideFile> FileBeside(const TCheckedPlace& place, const std::string& path);
+
+// The path the game asks for the model by: the entry of an archive's model;
+// for a loose file, its path from its folder named "models" on (empty when
+// it has none).
+std::string GamePathOf(const TCheckedPlace& place);
+
 struct TModelCheckInput {
   TEngine Engine = TEngine::EnemyTerritory; // the engine whose rules the model is judged by
+  TModelFile File;      // the format and version read (its game path comes from Place)
   bool LookedUp = false; // there was a game, a shader list or a map to find materials in
   TCheckedPlace Place;
   const TSkin* Skin = nullptr;
   std::vector<TStageImageSize> Images;                   // see TMeasuringStore
   std::vector<TSurfaceResolution> Resolutions;           // TMaterialResolver::Resolutions
 };
+
+// The format and version of the file a model was read from.
+TModelFile ModelFileOf(const TMD3& read);
 
 std::vector<TProblem> CheckModel(const THeader& model, const TShaderFileObj& materials,
                                  const TModelCheckInput& input);

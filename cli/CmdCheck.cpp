@@ -12,6 +12,7 @@
 #include "cli/Commands.h"
 #include "gfx/ImageDecoders.h"
 #include "materials/uMaterialSummary.h"
+#include "materials/uTextRules.h"
 
 #include <exception>
 #include <iostream>
@@ -35,12 +36,15 @@ std::string CountText(const std::vector<TProblem>& problems) {
          Counted(CountProblems(problems, ESeverity::Note), "note", "notes");
 }
 
-// The model's JSON object.
-QJsonObject JsonReport(const std::string& model, std::string_view game, const std::vector<TProblem>& problems) {
+// The model's JSON object: the model, the rules that judged it, the counts
+// and the problems.
+QJsonObject JsonReport(const std::string& model, const TEngineRules& rules, const std::vector<TProblem>& problems) {
   QJsonArray list;
   for (const TProblem& p : problems) list.append(JsonProblem(p));
   return {{"model", JsonText(model)},
-          {"game", JsonText(std::string(game))},
+          {"game", JsonText(std::string(rules.Name))},
+          {"rules", JsonText(std::string(rules.Title))},
+          {"engine", JsonText(std::string(rules.Id))},
           {"errors", JsonInteger(CountProblems(problems, ESeverity::Error))},
           {"warnings", JsonInteger(CountProblems(problems, ESeverity::Warning))},
           {"notes", JsonInteger(CountProblems(problems, ESeverity::Note))},
@@ -52,23 +56,43 @@ void PrintProblems(const std::vector<TProblem>& problems) {
     std::cout << SeverityName(p.Severity) << " " << p.Code << ": " << ShownName(p.Message) << "\n";
 }
 
+// Where the model was loaded from, for the files the check reads beside it.
+TCheckedPlace PlaceOf(TCliSession& session, const TLoadRequest& source) {
+  return {.Kind = source.Kind == TLoadRequest::FromFile   ? TCheckedPlace::File
+                  : source.Kind == TLoadRequest::FromGame ? TCheckedPlace::GameEntry
+                                                          : TCheckedPlace::MapEntry,
+          .Path = source.File,
+          .Game = &session.Game(),
+          .TmpDir = session.TmpDir()};
+}
+
+// A player part of a game with Quake III's players is drawn with the skin
+// the game gives it by default, "<part>_default.skin" beside it
+// (cg_players.c CG_RegisterClientSkin with the skin "default"): checked as
+// the game draws it, unless a skin was given. True when one was applied.
+bool ApplyDefaultSkin(TCliSession& session, const TLoadRequest& source) {
+  if (!session.Rules().Quake3Players) return false;
+  const std::string part = PlayerPartOfPath(source.File);
+  if (part.empty()) return false;
+  const std::optional<TBesideFile> skin =
+      FileBeside(PlaceOf(session, source), FolderPart(source.File) + part + "_default.skin");
+  if (!skin) return false;
+  session.LoadSkin(skin->File);
+  return true;
+}
+
 // Every problem of the loaded model. lookedUp: there was a game, a shader
 // list or a map to find materials in; without, a surface without a material
 // says nothing about the game.
 std::vector<TProblem> ProblemsOfLoaded(TCliSession& session, const TMeasuringStore& images,
                                        const TLoadRequest& source, bool lookedUp) {
-  const TModelCheckInput input{
-      .Engine = session.Engine(),
-      .LookedUp = lookedUp,
-      .Place = {.Kind = source.Kind == TLoadRequest::FromFile   ? TCheckedPlace::File
-                        : source.Kind == TLoadRequest::FromGame ? TCheckedPlace::GameEntry
-                                                                : TCheckedPlace::MapEntry,
-                .Path = source.File,
-                .Game = &session.Game(),
-                .TmpDir = session.TmpDir()},
-      .Skin = &Skin,
-      .Images = images.StageSizes(Materials),
-      .Resolutions = session.Resolver().Resolutions()};
+  const TModelCheckInput input{.Engine = session.Engine(),
+                               .File = ModelFileOf(Model),
+                               .LookedUp = lookedUp,
+                               .Place = PlaceOf(session, source),
+                               .Skin = &Skin,
+                               .Images = images.StageSizes(Materials),
+                               .Resolutions = session.Resolver().Resolutions()};
   return CheckModel(Model.Header, Materials, input);
 }
 
@@ -90,12 +114,12 @@ int RunAll(const TReportArgs& args) {
   measuring.HandOnTo(textured.Store);
   QJsonArray objects;
   TTotals totals;
-  std::string game;
+  const TEngineRules* rules = nullptr;
   try {
     if (std::string error; !textured.Make(64, 64, error, &measuring)) throw TCliError(kExitError, error);
     textured.Session->Prepare(args.Model, true);
     TCliSession& session = *textured.Session;
-    game = session.Rules().Name;
+    rules = &session.Rules();
     ForEachModel(session, args.All.Maps, [&](const TLoadRequest& source, const std::string& failure) {
       const std::string shown = session.DisplayPathOf(source);
       ++totals.Models;
@@ -107,10 +131,12 @@ int RunAll(const TReportArgs& args) {
           std::cout << "Model " << shown << ": not loaded: " << failure << "\n";
         return;
       }
+      const bool skinned = ApplyDefaultSkin(session, source);
       const std::vector<TProblem> problems = ProblemsOfLoaded(session, measuring, source, true);
+      if (skinned) session.Session().ClearSkin();
       totals.Add(problems);
       if (args.Json) {
-        objects.append(JsonReport(shown, game, problems));
+        objects.append(JsonReport(shown, *rules, problems));
       } else if (!problems.empty()) {
         std::cout << "Model " << shown << "\n";
         PrintProblems(problems);
@@ -120,12 +146,15 @@ int RunAll(const TReportArgs& args) {
     throw ShownError(e, [&textured](const std::string& text) { return textured.Shown(text); });
   }
   if (args.Json) {
-    const QJsonObject summary{{"models", JsonInteger(totals.Models)},     {"game", JsonText(game)},
+    const QJsonObject summary{{"models", JsonInteger(totals.Models)},
+                              {"game", JsonText(std::string(rules->Name))},
+                              {"rules", JsonText(std::string(rules->Title))},
+                              {"engine", JsonText(std::string(rules->Id))},
                               {"errors", JsonInteger(totals.Errors)},     {"warnings", JsonInteger(totals.Warnings)},
                               {"notes", JsonInteger(totals.Notes)},       {"invalidModels", JsonInteger(totals.Invalid)}};
     PrintJson({{"models", objects}, {"summary", summary}});
   } else {
-    std::cout << Counted(totals.Models, "model", "models") << " checked for " << game << ": "
+    std::cout << Counted(totals.Models, "model", "models") << " checked for " << rules->Title << ": "
               << Counted(totals.Errors, "error", "errors") << ", " << Counted(totals.Warnings, "warning", "warnings")
               << ", " << Counted(totals.Notes, "note", "notes");
     if (totals.Invalid != 0) std::cout << "; " << Counted(totals.Invalid, "model", "models") << " not loaded";
@@ -158,12 +187,12 @@ int RunCheck(const std::vector<std::string>& args) {
     TCliSession& session = *textured.Session;
     const bool lookedUp = !session.Game().Empty() || !parsed.Model.ShaderList.empty() ||
                           parsed.Model.Source.Kind == TLoadRequest::FromMap || parsed.Model.ImagesBesideModel;
+    if (parsed.Model.Skin.empty()) ApplyDefaultSkin(session, parsed.Model.Source);
     problems = ProblemsOfLoaded(session, measuring, parsed.Model.Source, lookedUp);
-    const std::string_view game = session.Rules().Name;
     if (parsed.Json) {
-      PrintJson(JsonReport(session.DisplayPath, game, problems));
+      PrintJson(JsonReport(session.DisplayPath, session.Rules(), problems));
     } else {
-      std::cout << "Model " << session.DisplayPath << " (checked for " << game << ")\n";
+      std::cout << "Model " << session.DisplayPath << " (checked for " << session.Rules().Title << ")\n";
       PrintProblems(problems);
       std::cout << CountText(problems) << "\n";
     }

@@ -5,6 +5,7 @@
 // compressed form when OUT ends in ".mdc", else as an MD3 (so either form
 // converts to the other). Nothing is written unless every operation succeeds.
 
+#include "check/SaveWarnings.h"
 #include "cli/ArgParser.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
@@ -159,7 +160,12 @@ int RunEdit(const std::vector<std::string>& args) {
     if (loaded) {
       for (const TEditOperation& operation : parsed.Operations)
         std::visit([&model](const auto& op) { Apply(model, op); }, operation);
-      model.SaveToFile(parsed.Out);
+      // What the game the file lands in will refuse, said before writing.
+      const TModelFormat format = TMD3::FormatOfName(parsed.Out);
+      const TEngineRules& rules = RulesOf(EngineOfSavedPath(parsed.Out).value_or(TEngine::EnemyTerritory));
+      for (const std::string& warning : SaveWarnings(model.Header, format, rules))
+        std::cerr << "warning: " << warning << " (" << rules.Title << ")\n";
+      model.SaveToFile(parsed.Out, format);
     }
   } catch (const TCliError&) {
     throw;

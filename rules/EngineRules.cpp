@@ -16,6 +16,10 @@ constexpr uint32_t kLinearMipmapLinear = 0x2703;
 // (R_CreateBuiltinImages; "$whiteimage" and "$lightmap" in ParseStage).
 constexpr std::string_view kQuake3Images[] = {"*default", "*white", "*identityLight", "*dlight",
                                               "*fog",     "*scratch", "$whiteimage", "$lightmap"};
+// R_LoadMD3 and R_LoadMDC of both Enemy Territory engines replace the culling
+// of every frame of a model whose path holds one of these.
+constexpr std::string_view kEnemyTerritoryCullingNames[] = {"sherman", "mg42"};
+
 constexpr std::string_view kEnemyTerritoryImages[] = {"*default", "*white", "*identityLight", "*dlight",
                                                       "*fog",     "*scratch", "$whiteimage", "$lightmap"};
 
@@ -41,6 +45,15 @@ constexpr TEngineRules kEnemyTerritory{
     .MDCBeforeMD3 = true,
     .LodLevels = 3,
     .PathBytes = 64,
+    // tr_model.c R_LoadMD3/R_LoadMDC: more than 1,025 vertices or 2,050
+    // triangles is ri.Error(ERR_DROP); RE_RegisterModel refuses the model
+    // when its own file fails, and names levels from the path's last dot.
+    .LoaderLimitStopsGame = true,
+    .VertexBuffer = 1025,
+    .MainLevelFailureRefuses = true,
+    .LodNameAtFirstDot = false,
+    .RadiusOneReplaced = true,
+    .CullingReplacedNames = kEnemyTerritoryCullingNames,
     .SearchOrder = TSearchOrder::ArchivesOverLoose,
     .ReadsPk3Dir = false,
     .ImplicitShaders = true,
@@ -69,15 +82,24 @@ constexpr TEngineRules kETLegacy{
     .Id = "etl",
     .Title = "ET: Legacy",
     .Name = "ET: Legacy",
-    .VerticesPerSurface = 10000,
-    .TrianglesPerSurface = 20000,
+    // SHADER_MAX_VERTEXES 10000: R_LoadMD3 takes up to 10,000 vertices and
+    // 20,000 triangles (Ren_Drop past them), RB_CHECKOVERFLOW stops the game
+    // at 10,000 and 20,000 (">=").
+    .VerticesPerSurface = 9999,
+    .TrianglesPerSurface = 19999,
     .LoadedVerticesPerSurface = 10000,
     .LoadedTrianglesPerSurface = 20000,
-    .LimitStopsGame = false,
+    .LimitStopsGame = true,
     .ReadsMDC = true,
     .MDCBeforeMD3 = false,
     .LodLevels = 3,
     .PathBytes = 64,
+    .LoaderLimitStopsGame = true,
+    .VertexBuffer = 10000,
+    .MainLevelFailureRefuses = true,
+    .LodNameAtFirstDot = false,
+    .RadiusOneReplaced = true,
+    .CullingReplacedNames = kEnemyTerritoryCullingNames,
     .SearchOrder = TSearchOrder::AllLooseOverAllArchives,
     // FS_AddGameDirectory reads NAME.pk3dir folders as ioquake3 does, and
     // FS_ReorderLocalFoldersToTop leaves them among the archives.
@@ -116,6 +138,15 @@ constexpr TEngineRules kQuake3{
     .MDCBeforeMD3 = false,
     .LodLevels = 2,
     .PathBytes = 64,
+    // R_RegisterMD3: a failing level ends the walk without refusing the
+    // levels already loaded, and the levels' names are cut at the first dot
+    // (strchr).
+    .LoaderLimitStopsGame = false,
+    .VertexBuffer = 1000,
+    .MainLevelFailureRefuses = false,
+    .LodNameAtFirstDot = true,
+    .RadiusOneReplaced = false,
+    .CullingReplacedNames = {},
     .SearchOrder = TSearchOrder::LooseOverArchives,
     .ReadsPk3Dir = true,
     .ImplicitShaders = false,

@@ -93,6 +93,12 @@ struct TEngineRules {
   bool MDCBeforeMD3;            // NAME.mdc is tried before NAME.md3 at every level of detail
   int LodLevels;                // levels below the model's own file (_1 … _N)
   uint32_t PathBytes;           // MAX_QPATH: a model's path is shorter
+  bool LoaderLimitStopsGame;    // over the loader's limit the game stops (ERR_DROP) instead of refusing the model
+  uint32_t VertexBuffer;        // SHADER_MAX_VERTEXES: the vertices the tesselator holds
+  bool MainLevelFailureRefuses; // the model's own file failing refuses the model, whatever levels loaded
+  bool LodNameAtFirstDot;       // a level's name is cut at the path's first dot, not its last
+  bool RadiusOneReplaced;       // an MD3 frame radius of exactly 1 is taken for 256 with bounds 128 … -128
+  std::span<const std::string_view> CullingReplacedNames; // model paths containing one get that culling on every frame
 
   // The search path.
   TSearchOrder SearchOrder;

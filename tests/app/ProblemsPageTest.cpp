@@ -91,10 +91,10 @@ TEST_F(ProblemsPage, ShowsEachProblemWithItsPlaceAndTheCountOnTheTab) {
     const char* Severity;
     const char* Where;
   };
-  const TExpected expected[] = {{"degenerate-triangles", "warning", "surface 0"},
+  const TExpected expected[] = {{"degenerate-triangles", "note", "surface 0"},
                                 {"shader-not-found", "warning", "surface 1"},
                                 {"duplicate-tag", "warning", "tag 1"},
-                                {"frame-radius", "error", "surface 0, frame 0"}};
+                                {"frame-radius", "warning", "surface 0, frame 0"}};
   ASSERT_EQ(List()->topLevelItemCount(), 4) << TabText().toStdString();
   EXPECT_EQ(TabText(), "Problems (4)");
   for (const TExpected& e : expected) {

@@ -382,3 +382,39 @@ TEST(CliEdit, TagsTooManyForMemoryEndTheCommandWithNothingWritten) {
 }
 
 } // namespace
+
+namespace {
+
+// A save the engine of the game it lands in will refuse is named before the
+// file is written: an MDC in a Quake III base (ioquake3 has no MDC loader);
+// the same file in etmain is Enemy Territory's to read. An MDC keeps a tag's
+// angles only (R_LoadMDC reads them as pitch, yaw, roll): a scaled axis is
+// lost, and said so.
+TEST(CliEdit, WarnsOfWhatTheGameWillRefuseBeforeWriting) {
+  TTempDir dir;
+  TMd3Builder b;
+  b.AddFrames(1).AddTag("tag_big", {{0, 0, 0}}, {{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}}});
+  b.AddSurface("body").AddShader("textures/body").AddVertex({0, 0, 0}, 0, 0).AddVertex({1, 0, 0}, 1, 0)
+      .AddVertex({0, 1, 0}, 0, 1).AddTriangle(0, 1, 2);
+  const std::string in = b.WriteTo(dir.Dir() + "in.md3");
+  fs::create_directories(dir.Dir() + "game/baseq3/models");
+  fs::create_directories(dir.Dir() + "game/etmain/models");
+
+  const TCliRun q3 = Edit(dir, {in, "-o", dir.Dir() + "game/baseq3/models/box.mdc"});
+  EXPECT_EQ(q3.ExitCode, 0) << q3.Err;
+  EXPECT_NE(q3.Err.find("warning: the model is an MDC; Quake III has no MDC loader and refuses it (Quake III (ioquake3))"),
+            std::string::npos)
+      << q3.Err;
+  EXPECT_NE(q3.Err.find("warning: tag 0 \"tag_big\" has scaled axes; an MDC stores a tag's angles only, so the scale "
+                        "is lost"),
+            std::string::npos)
+      << q3.Err;
+  EXPECT_TRUE(fs::exists(dir.Dir() + "game/baseq3/models/box.mdc"));
+
+  const TCliRun et = Edit(dir, {in, "-o", dir.Dir() + "game/etmain/models/box.mdc"});
+  EXPECT_EQ(et.Err.find("no MDC loader"), std::string::npos) << et.Err;
+  const TCliRun md3 = Edit(dir, {in, "-o", dir.Dir() + "game/baseq3/models/box.md3"});
+  EXPECT_EQ(md3.Out + md3.Err, "");
+}
+
+} // namespace

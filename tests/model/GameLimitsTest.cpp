@@ -28,14 +28,14 @@ struct TLimitCase {
 
 // ioquake3 refuses a surface from SHADER_MAX_VERTEXES 1000 on (tr_model.c
 // R_LoadMD3, ">="); ET 2.60 stops the game at 1025 (RB_CHECKOVERFLOW, ">=");
-// ET: Legacy refuses more than 10,000 (tr_model.c R_LoadMD3, ">").
+// ET: Legacy stops the game at SHADER_MAX_VERTEXES 10000 (RB_CHECKOVERFLOW, ">=").
 TEST(GameLimits, SurfacesWithMoreVerticesThanTheEngineDrawsAreNamed) {
   const std::vector<TLimitCase> cases = {
       {TEngine::Quake3, {1599, 999, 1000}, {"surface 0 has 1,599 vertices; Quake III draws at most 999",
                                             "surface 2 has 1,000 vertices; Quake III draws at most 999"}},
       {TEngine::EnemyTerritory, {1599, 1024, 1025}, {"surface 0 has 1,599 vertices; Enemy Territory draws at most 1,024",
                                                      "surface 2 has 1,025 vertices; Enemy Territory draws at most 1,024"}},
-      {TEngine::ETLegacy, {10000, 10001}, {"surface 1 has 10,001 vertices; ET: Legacy draws at most 10,000"}},
+      {TEngine::ETLegacy, {9999, 10000}, {"surface 1 has 10,000 vertices; ET: Legacy draws at most 9,999"}},
       {TEngine::EnemyTerritory, {1024, 3}, {}},
   };
   for (const TLimitCase& c : cases)
