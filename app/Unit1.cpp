@@ -795,7 +795,6 @@ void TForm1::ShowHelpTab() {
     SelectPage(ui->tabHelp);
     for (QWidget* page : ModelPages()) ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(page), false);
   }
-  FollowShownPage();
 }
 
 void TForm1::HideHelpTab() {
@@ -809,7 +808,6 @@ void TForm1::HideHelpTab() {
     SelectPage(back);
     ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(ui->tabHelp), false);
   }
-  FollowShownPage();
 }
 
 void TForm1::actionHelpExecute() {
@@ -817,10 +815,13 @@ void TForm1::actionHelpExecute() {
     HideHelpTab();
   else
     ShowHelpTab();
+  // As a change of page by the user.
+  FollowShownPage();
 }
 
 void TForm1::MemoHelpClick() {
   HideHelpTab();
+  FollowShownPage();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

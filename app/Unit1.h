@@ -71,7 +71,7 @@ public:
   // them the surfaces the game would refuse.
   void ShowHeader();
   // Help alone, or the model pages without Help and the page the user was
-  // on before Help.
+  // on before Help; the page's playback and drawing are the caller's.
   void ShowHelpTab();
   void HideHelpTab();
   // The single text of the status bar.
