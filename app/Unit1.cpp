@@ -15,6 +15,7 @@
 #include <QActionGroup>
 #include <QElapsedTimer>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -254,7 +255,12 @@ void TForm1::FormShow() {
     SetGameDir(FGameDir);
   } else if (!OfferSampleGame()) {
     actionSettingsGamedirExecute();
-    ShowHelpTab();
+    // With a game the empty View says how to load a model; without one Help
+    // says how to go on.
+    if (FGameDir.empty())
+      ShowHelpTab();
+    else
+      ShowEmptyView();
   }
   // 7.
   EnableGameCommands();
@@ -394,10 +400,10 @@ void TForm1::LoadModelFile(const std::string& path) {
 
 void TForm1::LoadRequest(const TLoadRequest& request, const std::string& fileName) {
   // The loader empties the model before anything else, even when it fails.
-  ui->actionFileSaveAs->setEnabled(false);
+  EnableModelCommands(false);
   const bool loaded = FSession->Load(request);
   FModelFile = loaded ? FSession->FileOf(*FSession->Request()) : std::string();
-  ui->actionFileSaveAs->setEnabled(loaded);
+  EnableModelCommands(loaded);
   const std::string shown = FSession->DisplayPathOf(loaded ? *FSession->Request() : request);
   if (!loaded) FailLoad(shown);
   // The picker selects the entry next time; a file is named by its own name.
@@ -417,7 +423,7 @@ void TForm1::ClearModelWindow() {
   Model.Clear();
   FSession->Forget();
   OfferReload(false);
-  ui->actionFileSaveAs->setEnabled(false);
+  EnableModelCommands(false);
   actionFileClearSkinExecute();
   ResetAnimationControls();
   ShowPivotList();
@@ -450,6 +456,12 @@ QString TForm1::DialogStartFolder() const {
     return QString::fromStdString(origin.ModelDir);
   if (!FGameDir.empty()) return QString::fromStdString(FGameDir);
   return FModelDialogFolder;
+}
+
+QString TForm1::SaveFolder() const {
+  const TModelOrigin& origin = FSession->Resolver().Origin;
+  if (origin.FromFile && !origin.ModelDir.empty()) return QString::fromStdString(origin.ModelDir);
+  return FModelDialogFolder.isEmpty() ? QDir::homePath() : FModelDialogFolder;
 }
 
 std::string TForm1::ExecuteModelOpenDialog() {
@@ -532,12 +544,13 @@ void TForm1::SetModified(bool modified) {
 }
 
 void TForm1::ModelSaved(const std::string& path) {
-  // The caption's "*" said the model held more than its file; now it does not.
-  QString caption = ui->gbMD3->title();
-  while (caption.endsWith(QLatin1Char('*'))) caption.chop(1);
-  ui->gbMD3->setTitle(caption);
+  // The caption names the file the model is now in, without the "*" that
+  // said the model held more than its file; the file is one to open again.
+  const QString fileName = QString::fromStdString(fs::path(path).filename().string());
+  ui->gbMD3->setTitle(fileName);
   SetModified(false);
-  ShowModelInTitle(QString::fromStdString(fs::path(path).filename().string()));
+  ShowModelInTitle(fileName);
+  AddRecentFile(path);
   Confirm(QStringLiteral("Saved ") + QString::fromStdString(path));
 }
 
@@ -601,7 +614,7 @@ void TForm1::actionFileExitExecute() {
 
 void TForm1::actionSettingsGamedirExecute() {
   // 1. Starting at the game folder itself, not inside it.
-  QFileDialog picker(this, QStringLiteral("Select path to \"Wolfenstein - Enemy Territory\""));
+  QFileDialog picker(this, QStringLiteral("Select the game folder (Enemy Territory's, or another id Tech 3 game's)"));
   picker.setObjectName(QStringLiteral("SelectGamePathDialog"));
   picker.setOption(QFileDialog::DontUseNativeDialog);
   picker.setOption(QFileDialog::ShowDirsOnly);
@@ -692,6 +705,11 @@ void TForm1::SetGameDir(std::string path) {
   for (const std::string& damaged : FSession->Game().Damaged()) SetStatusText(QString::fromStdString(damaged));
 }
 
+void TForm1::EnableModelCommands(bool loaded) {
+  ui->actionFileSaveAs->setEnabled(loaded);
+  ui->actionFileExportGltf->setEnabled(loaded);
+}
+
 void TForm1::EnableGameCommands() {
   const bool hasGame = !FGameDir.empty();
   ui->actionFileLoadfrompk3->setEnabled(hasGame);
@@ -778,17 +796,26 @@ void TForm1::SelectPage(QWidget* page) {
 }
 
 void TForm1::ShowHelpTab() {
-  const QSignalBlocker quiet(ui->pcTabs);
-  ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(ui->tabHelp), true);
-  SelectPage(ui->tabHelp);
-  for (QWidget* page : ModelPages()) ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(page), false);
+  if (ui->pcTabs->currentWidget() != ui->tabHelp) FPageBeforeHelp = ui->pcTabs->currentWidget();
+  {
+    const QSignalBlocker quiet(ui->pcTabs);
+    ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(ui->tabHelp), true);
+    SelectPage(ui->tabHelp);
+    for (QWidget* page : ModelPages()) ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(page), false);
+  }
 }
 
 void TForm1::HideHelpTab() {
-  const QSignalBlocker quiet(ui->pcTabs);
-  for (QWidget* page : ModelPages()) ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(page), true);
-  SelectPage(ui->tabGeneral);
-  ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(ui->tabHelp), false);
+  // Back to the page the user was on (General when Help came first).
+  const auto pages = ModelPages();
+  QWidget* back = std::find(pages.begin(), pages.end(), FPageBeforeHelp) != pages.end() ? FPageBeforeHelp
+                                                                                         : ui->tabGeneral;
+  {
+    const QSignalBlocker quiet(ui->pcTabs);
+    for (QWidget* page : pages) ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(page), true);
+    SelectPage(back);
+    ui->pcTabs->setTabVisible(ui->pcTabs->indexOf(ui->tabHelp), false);
+  }
 }
 
 void TForm1::actionHelpExecute() {
@@ -796,10 +823,13 @@ void TForm1::actionHelpExecute() {
     HideHelpTab();
   else
     ShowHelpTab();
+  // As a change of page by the user.
+  FollowShownPage();
 }
 
 void TForm1::MemoHelpClick() {
   HideHelpTab();
+  FollowShownPage();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -811,6 +841,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::pcTabsChange() {
   ui->StatusBar->setFocus();
+  FollowShownPage();
+}
+
+void TForm1::FollowShownPage() {
   if (ui->pcTabs->currentWidget() != ui->tabView) {
     TimerFPS.SetEnabled(false);
     return;

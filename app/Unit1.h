@@ -72,7 +72,8 @@ public:
   // The header boxes of the General page from the loaded model, and below
   // them the surfaces the game would refuse.
   void ShowHeader();
-  // Help alone, or the five model pages without Help.
+  // Help alone, or the model pages without Help and the page the user was
+  // on before Help; the page's playback and drawing are the caller's.
   void ShowHelpTab();
   void HideHelpTab();
   // The single text of the status bar.
@@ -158,6 +159,8 @@ private:
   void actionHelpExecute();
   void MemoHelpClick();
   void pcTabsChange();
+  // Playback runs and frames are drawn on the View page only.
+  void FollowShownPage();
   void cbConfirmChangesClick();
   void cbLightingEnabledClick();
   void cbShowTagsClick();
@@ -212,6 +215,12 @@ private:
   QString GamePathDialogStart() const;
   // The two commands that need the game: enabled exactly when FGameDir is set.
   void EnableGameCommands();
+  // Save As and Export glTF: enabled exactly while a model is loaded.
+  void EnableModelCommands(bool loaded);
+  // Where Save As and Export glTF propose to write: the model's own folder
+  // when it came from a file, else where the model dialog was left, else
+  // the user's home.
+  QString SaveFolder() const;
 
   // The materials (Unit1Materials.cpp): the catalogues, skins, the shader
   // list and the one material update every caller runs.
@@ -332,6 +341,8 @@ private:
   void actionViewUprightExecute();
   // View > "Camera": the view reset to a preset, upright and fitted.
   void ApplyCameraPreset(TCameraPreset preset);
+  // The View page with its hint, before any model.
+  void ShowEmptyView();
   // The first model loaded after the start is shown on the View page.
   void ShowViewAtFirstLoad();
   // The shown frame's triangle and vertex counts in the status bar.
@@ -457,6 +468,7 @@ private:
   QAction* actionViewUpright = nullptr;
   QAction* actionHelpAbout = nullptr;
   int FRestorePage = -1;     // the page the settings name, selected once the window is made
+  QWidget* FPageBeforeHelp = nullptr; // the page Help took the place of
   std::string FModelEntry;  // the shown model's stored name (see IPK3PickerHost::ModelEntry)
 
   // Where the program and its files are ("/"-terminated folders).
@@ -507,7 +519,11 @@ private:
   QTimer FRedrawTimer;
   bool FFrameRequested = false; // a frame is asked for and not yet drawn
   bool FModelLoadedOnce = false; // a model was loaded since the start
+  // The user turned, moved or zoomed the view, or chose a camera or pivot,
+  // since the model was last fitted: a reload then keeps the view.
+  bool FViewMovedByUser = false;
   QLabel* lViewCounts = nullptr;
+  QLabel* lMouseHint = nullptr; // in the status bar while the pointer is over the view
   int FRedrawTicks = 0;
   QAction* actionViewWireframe = nullptr;
   QAction* actionViewNormals = nullptr;

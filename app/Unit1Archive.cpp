@@ -75,6 +75,11 @@ void TForm1::LoadFromMapArchive(const std::string& archive) {
   if (FGameDir.empty()) return;
   // 3-5.
   const std::optional<std::string> entry = PickArchiveEntry(*dlgPK3, pmMapModel, archive);
+  // An archive was chosen, but the picker had nothing to offer.
+  if (!dlgPK3->FMapArchive.empty() && !dlgPK3->Listed()) {
+    SetStatusText(QString::fromStdString(dlgPK3->FMapArchive) + QStringLiteral(" holds no model (.md3 or .mdc)"));
+    return;
+  }
   if (!entry || dlgPK3->FMapArchive.empty()) return;
   // 6.
   const TBusyCursor busy;

@@ -18,6 +18,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -94,22 +95,21 @@ void TForm1::ConnectEditHandlers() {
 
 bool TForm1::LoadModelRecords(const std::string& path) {
   // The loader empties the model before anything else, even when it fails.
-  ui->actionFileSaveAs->setEnabled(false);
+  EnableModelCommands(false);
   const bool loaded = Model.LoadFromFile(path);
   FModelFile = loaded ? path : std::string();
-  ui->actionFileSaveAs->setEnabled(loaded);
+  EnableModelCommands(loaded);
   return loaded;
 }
 
 void TForm1::actionFileSaveAsExecute() {
   TSaveModelDialog dialog(this);
-  // A compressed model is offered as an MD3: its own name with that
-  // extension, in its folder when it came from one.
-  if (std::equal(Model.FileIdent, Model.FileIdent + sizeof Model.FileIdent, kMDCIdent) && !FModelFile.empty()) {
-    const std::string& folder = FSession->Resolver().Origin.ModelDir;
-    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
-    dialog.selectFile(QString::fromStdString(std::filesystem::path(FModelFile).stem().string() + ".md3"));
-  }
+  // The model's own name in its folder; a compressed model is offered as an
+  // MD3, its name with that extension.
+  dialog.setDirectory(SaveFolder());
+  const std::filesystem::path name = std::filesystem::path(FModelEntry).filename();
+  const bool compressed = std::equal(Model.FileIdent, Model.FileIdent + sizeof Model.FileIdent, kMDCIdent);
+  dialog.selectFile(QString::fromStdString(compressed ? name.stem().string() + ".md3" : name.string()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const std::string path = dialog.selectedFiles().first().toStdString();
   if (!ConfirmSaveWarnings(path, dialog.Format())) return;
@@ -181,9 +181,10 @@ void TForm1::MarkModelEdited() {
 }
 
 // ---------------------------------------------------------------------------
-// Renaming a surface's shader. No drawing and no material resolution follow
-// (the next resolution and the next save use the new name); the status bar
-// confirms it and the title marks the model unsaved.
+// Renaming a surface's shader: the materials are resolved again at once, so
+// that the Surfaces page, the View and the Problems page show what the new
+// name gives; the status bar confirms it and the title marks the model
+// unsaved.
 
 void TForm1::cbNamesShadersKeyDown() {
   if (ui->cbConfirmChanges->isChecked()) RenameSelectedShader();
@@ -199,7 +200,12 @@ void TForm1::RenameSelectedShader() {
   const QString name = ui->cbNamesShaders->currentText();
   Model.SetShaderName(surface, FieldBytes(name));
   SetModified(true);
-  ShowProblems();
-  SetStatusText(QStringLiteral("Shader of surface %1 renamed to \"%2\"")
-                    .arg(ui->cbNamesSurfaces->currentText(), name));
+  // The page is filled again from the model; the box keeps what the user
+  // is typing, and where.
+  QLineEdit* box = ui->cbNamesShaders->lineEdit();
+  const int cursor = box->cursorPosition();
+  UpdateMaterials();
+  ui->cbNamesShaders->setEditText(name);
+  box->setCursorPosition(cursor);
+  Confirm(QStringLiteral("Shader of surface %1 renamed to \"%2\"").arg(ui->cbNamesSurfaces->currentText(), name));
 }

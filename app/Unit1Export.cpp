@@ -15,6 +15,7 @@
 #include <QFileDialog>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -44,6 +45,9 @@ void TForm1::actionFileExportGltfExecute() {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters({QStringLiteral("glTF binary (*.glb)"), QStringLiteral("glTF (*.gltf)")});
   dialog.setDefaultSuffix(QStringLiteral("glb"));
+  // MODEL.glb in the model's folder.
+  dialog.setDirectory(SaveFolder());
+  dialog.selectFile(QString::fromStdString(std::filesystem::path(FModelEntry).stem().string() + ".glb"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const std::string path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
   // The rate box as the animation timer reads it; a text that is no number

@@ -35,6 +35,7 @@ void TForm1::CreateMaterials() {
   FSession = std::make_unique<TModelSession>(Model, Materials, Skin, FMeasuredTextures, FTmpDir);
   FSession->SetEngineChoice(FStoredGameRules);
   ShowGameRules();
+  FSurfacesPage->SetResolutions(&FSession->Resolver().Resolutions());
   FSession->Catalogue().SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
   FSession->Resolver().SetReporting(FStatusLine.get(), FShaderNameFoundList.get(), FShaderFileList.get());
 
@@ -268,15 +269,20 @@ void TForm1::Reload(const std::vector<std::string>& changed) {
     return;
   }
   if (reloadModel && FSession->Request()) {
-    // The pages show the new model; the page, the camera, the frame and the
-    // playback stay as they were.
+    // The pages show the new model; the page, the frame and the playback
+    // stay as they were, and so does the camera the user moved. A view as
+    // the load left it is fitted to the new model, which may be larger.
     SetBoxText(ui->leName, QString::fromStdString(FSession->DisplayPathOf(*FSession->Request())));
     ShowHeader();
+    if (!FViewMovedByUser) {
+      ResetView();
+      FitView();
+    }
     if (static_cast<int32_t>(Model.Header.NumFrames) != frames) {
       ResetAnimationControls();
       ui->cbPlay->setChecked(playing && ui->gbAnimationControls->isEnabled());
     }
-    ui->actionFileSaveAs->setEnabled(true);
+    EnableModelCommands(true);
   }
   UpdateMaterials();
   GoToFrame(frame);

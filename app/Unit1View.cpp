@@ -57,6 +57,24 @@ private:
   std::function<void(bool shown)> FOnChange;
 };
 
+// Reports each time the pointer comes over the widget it watches or leaves it.
+class TPointerWatch : public QObject {
+public:
+  TPointerWatch(QWidget* watched, std::function<void(bool over)> onChange)
+      : QObject(watched), FOnChange(std::move(onChange)) {
+    watched->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) FOnChange(event->type() == QEvent::Enter);
+    return false;
+  }
+
+private:
+  std::function<void(bool over)> FOnChange;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -84,6 +102,15 @@ void TForm1::CreateView() {
     RunGuarded(this, [&] { used = ViewKeyPress(key); });
     return used;
   };
+  // While the pointer is over the view, the status bar says what the mouse
+  // does there, beside the commands' own line.
+  lMouseHint = new QLabel(QStringLiteral("Drag: turn · Shift+drag: move · Ctrl+drag: orbit · Wheel: zoom · "
+                                         "Double-click: reset"),
+                          this);
+  lMouseHint->setObjectName(QStringLiteral("lMouseHint"));
+  ui->StatusBar->addPermanentWidget(lMouseHint);
+  lMouseHint->hide();
+  new TPointerWatch(FPanel, [this](bool over) { lMouseHint->setVisible(over); });
   // 15.
   FOGL->FCamera->ResetCamera();
 }
@@ -280,6 +307,11 @@ QString TForm1::EmptyViewHint() const {
       .arg(key(ui->actionFileLoadfrompk3), key(ui->actionFileLoad));
 }
 
+void TForm1::ShowEmptyView() {
+  SelectPage(ui->tabView);
+  FollowShownPage();
+}
+
 void TForm1::ShowViewAtFirstLoad() {
   if (FModelLoadedOnce) return;
   FModelLoadedOnce = true;
@@ -388,13 +420,16 @@ QString TForm1::ProposedPictureFile() const {
 }
 
 void TForm1::actionFileSavePictureExecute() {
-  TPictureDialog dialog(this, {ProposedPictureFile(), FPanel->width(), FPanel->height(), false});
+  TPictureDialog dialog(this, {ProposedPictureFile(), FPanel->width(), FPanel->height(), false,
+                               ui->cbShowTags->isChecked()});
   if (dialog.exec() != QDialog::Accepted) return;
   SavePicture(dialog.Options());
 }
 
 void TForm1::SavePicture(const TPictureOptions& options) {
-  const QImage picture = DrawPicture(*FOGL, FrameInputs(), options.Width, options.Height, options.Transparent);
+  TFrameInputs inputs = FrameInputs();
+  inputs.ShowTags = options.Tags;
+  const QImage picture = DrawPicture(*FOGL, inputs, options.Width, options.Height, options.Transparent);
   // The view's own frame, at its own size, again.
   RequestFrame();
   if (picture.isNull() || !picture.save(options.Path, "PNG"))
@@ -413,7 +448,10 @@ void TForm1::gbOGLMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
                          .Right = buttons.testFlag(Qt::RightButton),
                          .Shift = modifiers.testFlag(Qt::ShiftModifier),
                          .Ctrl = modifiers.testFlag(Qt::ControlModifier)};
-  if (MouseMove(FView, *FOGL->FCamera, ViewActive(), pointer)) RequestFrame();
+  if (!MouseMove(FView, *FOGL->FCamera, ViewActive(), pointer)) return;
+  // A drag turns or moves the view; the pointer passing over it does not.
+  if (pointer.Left || pointer.Right) FViewMovedByUser = true;
+  RequestFrame();
 }
 
 void TForm1::gbOGLDblClick() {
@@ -433,12 +471,16 @@ void TForm1::wheelEvent(QWheelEvent* event) {
 
 // A notch towards the user.
 void TForm1::FormMouseWheelDown() {
-  if (ZoomOut(FView, *FOGL->FCamera, ViewActive())) RequestFrame();
+  if (!ZoomOut(FView, *FOGL->FCamera, ViewActive())) return;
+  FViewMovedByUser = true;
+  RequestFrame();
 }
 
 // A notch away from the user.
 void TForm1::FormMouseWheelUp() {
-  if (ZoomIn(FView, *FOGL->FCamera, ViewActive())) RequestFrame();
+  if (!ZoomIn(FView, *FOGL->FCamera, ViewActive())) return;
+  FViewMovedByUser = true;
+  RequestFrame();
 }
 
 void TForm1::ResetView() {
@@ -446,6 +488,7 @@ void TForm1::ResetView() {
   const THeader figure = FPlayer ? PlayerFitModel(PlayerModels(), FPlayer->Poses) : THeader{};
   if (::ResetView(FView, *FOGL->FCamera, FPlayer ? figure : Model.Header, ViewFrame())) RequestFrame();
   SelectLine(ui->cbTagPivots, kPivotCentre);
+  FViewMovedByUser = false;
 }
 
 void TForm1::FitView() {
@@ -466,6 +509,7 @@ void TForm1::ApplyCameraPreset(TCameraPreset preset) {
   const THeader figure = FPlayer ? PlayerFitModel(PlayerModels(), FPlayer->Poses) : THeader{};
   if (ApplyPreset(FView, *FOGL->FCamera, FPlayer ? figure : Model.Header, preset, ViewFrame())) RequestFrame();
   SelectLine(ui->cbTagPivots, kPivotCentre);
+  FViewMovedByUser = true;
 }
 
 void TForm1::actionViewUprightExecute() {
@@ -501,6 +545,7 @@ void TForm1::cbTagPivotsChange() {
   }
   // 4.
   ui->StatusBar->setFocus();
+  FViewMovedByUser = true;
   RequestFrame();
 }
 

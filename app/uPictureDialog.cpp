@@ -37,6 +37,12 @@ TPictureDialog::TPictureDialog(QWidget* parent, const TPictureOptions& proposed)
   cbTransparent = new QCheckBox(QStringLiteral("Transparent background"), this);
   cbTransparent->setObjectName(QStringLiteral("cbTransparent"));
   cbTransparent->setChecked(proposed.Transparent);
+  cbTags = new QCheckBox(QStringLiteral("Tags"), this);
+  cbTags->setObjectName(QStringLiteral("cbPictureTags"));
+  cbTags->setChecked(proposed.Tags && !proposed.Transparent);
+  connect(cbTransparent, &QCheckBox::toggled, this, [this](bool transparent) {
+    if (transparent) cbTags->setChecked(false);
+  });
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -46,11 +52,13 @@ TPictureDialog::TPictureDialog(QWidget* parent, const TPictureOptions& proposed)
   form->addRow(QStringLiteral("Width:"), sbWidth);
   form->addRow(QStringLiteral("Height:"), sbHeight);
   form->addRow(cbTransparent);
+  form->addRow(cbTags);
   form->addRow(buttons);
 }
 
 TPictureOptions TPictureDialog::Options() const {
-  return {leFile->text().trimmed(), sbWidth->value(), sbHeight->value(), cbTransparent->isChecked()};
+  return {leFile->text().trimmed(), sbWidth->value(), sbHeight->value(), cbTransparent->isChecked(),
+          cbTags->isChecked()};
 }
 
 void TPictureDialog::accept() {

@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
@@ -67,7 +68,19 @@ TSurfacesPage::TSurfacesPage(Ui::TForm1& form, const TMD3& model, const TShaderF
   FMissingMark->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
   FMissingMark->setToolTip(QStringLiteral("No image of this name was found"));
   FMissingMark->hide();
-  // Below the texture list: what the game would warn about in the shader.
+  // Below the texture list, in its group: where the chosen stage's image
+  // was read from.
+  const QRect group = ui.gbTextures->geometry();
+  constexpr int kSourceRow = 22;
+  ui.gbTextures->setGeometry(group.adjusted(0, 0, 0, kSourceRow));
+  auto* sourceLabel = new QLabel(QStringLiteral("Image from"), ui.gbTextures);
+  sourceLabel->setGeometry(ui.lTextures->geometry().translated(0, kSourceRow));
+  FImageSource = new QLineEdit(ui.gbTextures);
+  FImageSource->setObjectName(QStringLiteral("leImageSource"));
+  FImageSource->setReadOnly(true);
+  FImageSource->setGeometry(list.translated(0, kSourceRow));
+  sourceLabel->setBuddy(FImageSource);
+  // Below the group: what the game would warn about in the shader.
   const QRect textures = ui.gbTextures->geometry();
   FNotes = new QLabel(ui.gbTextures->parentWidget());
   FNotes->setObjectName(QStringLiteral("lShaderNotes"));
@@ -83,7 +96,7 @@ TSurfacesPage::TSurfacesPage(Ui::TForm1& form, const TMD3& model, const TShaderF
   using TWidgets = std::initializer_list<QWidget*>;
   for (QWidget* widget : TWidgets{ui.cbNamesSurfaces, ui.cbNamesShaders, ui.lDivider, ui.gbSkinFile, ui.gbShaderList,
                                   ui.gbShaderFile, ui.gbTextures, ui.leSkinFile, ui.leSkin, ui.cbShaderList,
-                                  ui.cbShaderFile, ui.cbShaderNameFound, ui.cbShaderTextures, FNotes})
+                                  ui.cbShaderFile, ui.cbShaderNameFound, ui.cbShaderTextures, FImageSource, FNotes})
     FStretched.push_back({widget, widget->geometry(), true});
   for (QWidget* widget : TWidgets{ui.bSkinFromGame, ui.bSkinFromFile, ui.bSkinClear, ui.bShaderListAdd, FMissingMark,
                                   ui.cbHasAlpha, ui.pShaderProps, ui.gbTexturePreview})
@@ -183,10 +196,31 @@ void TSurfacesPage::ShowStageProperties(int i, int j) {
       }
     }
   }
+  ShowImageSource(i, j);
   // 3.
   ui.cbHasAlpha->setVisible(alphaVisible);
   ui.pShaderProps->setVisible(propertiesVisible);
   FMissingMark->setVisible(missing);
+}
+
+void TSurfacesPage::ShowImageSource(int i, int j) {
+  QString text;
+  if (i >= 0 && j >= 0 && static_cast<std::size_t>(i) < FMaterials.size() &&
+      static_cast<std::size_t>(j) < FMaterials[static_cast<std::size_t>(i)].Textures.size()) {
+    const TShaderTexture& stage = FMaterials[static_cast<std::size_t>(i)].Textures[static_cast<std::size_t>(j)];
+    const std::vector<TStageImageSource>* images =
+        FResolutions != nullptr && static_cast<std::size_t>(i) < FResolutions->size()
+            ? &(*FResolutions)[static_cast<std::size_t>(i)].Images
+            : nullptr;
+    const std::string source =
+        images != nullptr && static_cast<std::size_t>(j) < images->size() ? StageImageText((*images)[static_cast<std::size_t>(j)])
+                                                                           : std::string();
+    if (!source.empty())
+      text = NameText(source);
+    else if (StageImageMissing(stage))
+      text = QStringLiteral("not found: the game's default image");
+  }
+  SetBoxText(FImageSource, text);
 }
 
 void TSurfacesPage::ShowMaterialSource(uint32_t bits) {
@@ -279,6 +313,7 @@ void TSurfacesPage::ShowEmpty() {
                                                           ui.cbShaderNameFound})
     list->clear();
   ui.leSkin->clear();
+  FImageSource->clear();
   ui.lNumTextures->setText(QStringLiteral("0"));
   ShowMaterialSource(0);
   ui.cbHasAlpha->hide();

@@ -2,10 +2,11 @@
 // The Surfaces page: for the surface chosen in its surface list, the
 // surface's numbers from the MD3 file and everything material resolution
 // found for it — the skin entry, the shader file and name, the stages'
-// texture names, the chosen stage's render properties, a picture of its
-// texture read back from OpenGL, and the marker lines that trace where the
-// material came from.
+// texture names, where the chosen stage's image was read from, its render
+// properties, a picture of its texture read back from OpenGL, and the
+// marker lines that trace where the material came from.
 
+#include "materials/uMaterials.h"
 #include "model/uMD3.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QWidget;
 class TOGL;
 namespace Ui {
@@ -30,11 +32,16 @@ public:
   TSurfacesPage(Ui::TForm1& ui, const TMD3& model, const TShaderFileObj& materials, const TSkin& skin);
 
   void SetOGL(TOGL* ogl) { FOGL = ogl; }
+  // What the resolution found per surface, where each stage's image came from.
+  void SetResolutions(const std::vector<TSurfaceResolution>* resolutions) { FResolutions = resolutions; }
 
   void ShowSurface(int surface);
   void ShowStageProperties(int surface, int stage);
   void ShowMaterialSource(uint32_t bits);
   void ShowTexturePreview(int surface, int stage);
+  // The archive and entry, or the loose file, the stage's image was read
+  // from, as pelorim-cli materials names it.
+  void ShowImageSource(int surface, int stage);
   // The game's warnings about the surface's shader, below the texture list;
   // hidden when there are none.
   void ShowNotes(const std::vector<std::string>& notes);
@@ -52,6 +59,8 @@ private:
   const TShaderFileObj& FMaterials;
   const TSkin& FSkin;
   TOGL* FOGL = nullptr;
+  const std::vector<TSurfaceResolution>* FResolutions = nullptr;
+  QLineEdit* FImageSource = nullptr;
   // "missing" beside the texture list while the chosen stage's image was not found.
   QLabel* FMissingMark = nullptr;
   QLabel* FNotes = nullptr;

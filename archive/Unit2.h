@@ -81,6 +81,9 @@ public:
   int exec() override;
 
   TPK3Node SelectedNode() const;
+  // Whether the last showing listed anything to pick (it closes by itself
+  // when it did not: no archive chosen, or one without a matching entry).
+  bool Listed() const { return FListed; }
 
   void accept() override;
 

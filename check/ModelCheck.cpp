@@ -307,7 +307,7 @@ void CheckFrameBounds(const THeader& model, const TModelFile& file, TProblems& p
     }
     if (outsideSphere >= 0) {
       TProblem& p = problems.Add(ESeverity::Warning, "frame-radius",
-                                 "frame " + std::to_string(f) + "'s radius " + FormatGeneral(frame.Radius) +
+                                 "frame " + std::to_string(f) + "'s radius " + FormatReadable(frame.Radius) +
                                      " does not reach all of " + SurfaceText(model, outsideSphere) + "; " + game +
                                      " leaves the model out while that part is still on screen");
       p.Frame = static_cast<int>(f);

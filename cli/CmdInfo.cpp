@@ -99,7 +99,12 @@ QJsonObject InfoJson(const TMD3& model, const TMD3LineControls& c, const TEngine
 }
 
 // ---------------------------------------------------------------------------
-// Readable text, page by page
+// Readable text, page by page: laid out as the pages' lines, with numbers as
+// a person reads them (the JSON keeps the pages' full precision).
+
+std::string VectorText(const TMD3Vec3f& v) {
+  return FormatReadable(v.x) + "  " + FormatReadable(v.y) + "  " + FormatReadable(v.z);
+}
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -126,22 +131,25 @@ void PrintText(std::ostream& out, const std::string& file, const TMD3& model, co
   for (const std::string& warning : VertexLimitWarnings(h, rules)) out << "  Warning   " << warning << "\n";
 
   out << "\nAnimation\n  # Frames  " << c.leNumFrames.Text << "\n";
-  for (std::size_t i = 0; i < c.cbNamesFrames.Lines.size(); ++i) {
+  for (std::size_t i = 0; i < c.cbNamesFrames.Lines.size() && i < h.Frames.size(); ++i) {
+    const TMD3Frame& frame = h.Frames[i];
     out << "  " << c.cbNamesFrames.Lines[i] << "\n"
-        << "    BoundingBox Min.       " << LineOr(c.cbBBMinFrames.Lines, i, none) << "\n"
-        << "    BoundingBox Max.       " << LineOr(c.cbBBMaxFrames.Lines, i, none) << "\n"
-        << "    Local Origin           " << LineOr(c.cbOriginFrames.Lines, i, none) << "\n"
-        << "    BoundingSphere Radius  " << LineOr(c.cbRadiusFrames.Lines, i, none) << "\n";
+        << "    BoundingBox Min.       " << VectorText(frame.MinBounds) << "\n"
+        << "    BoundingBox Max.       " << VectorText(frame.MaxBounds) << "\n"
+        << "    Local Origin           " << VectorText(frame.LocalOrigin) << "\n"
+        << "    BoundingSphere Radius  " << FormatReadable(frame.Radius) << "\n";
   }
 
   // Line i of the origin and axis lists is tag i mod T of frame i div T.
   out << "\nTags\n  # Tags  " << c.leNumTags.Text << "\n";
   const std::size_t tagCount = c.cbNamesTags.Lines.size();
-  for (std::size_t i = 0; tagCount > 0 && i < c.cbTagOrigins.Lines.size(); ++i) {
+  for (std::size_t i = 0; tagCount > 0 && i < c.cbTagOrigins.Lines.size() && i < h.Tags.size(); ++i) {
     if (i % tagCount == 0) out << "  Frame " << LineOr(c.cbTagFrameNr.Lines, i / tagCount, none) << "\n";
+    const TMD3Tag& tag = h.Tags[i];
     out << "    " << c.cbNamesTags.Lines[i % tagCount] << "\n"
-        << "      Origin  " << c.cbTagOrigins.Lines[i] << "\n"
-        << "      Axis    " << LineOr(c.cbTagAxis.Lines, i, none) << "\n";
+        << "      Origin  " << VectorText(tag.Origin) << "\n"
+        << "      Axis    (" << VectorText(tag.Axis[0]) << ")    (" << VectorText(tag.Axis[1]) << ")    ("
+        << VectorText(tag.Axis[2]) << ")\n";
   }
   out << "  Pivots  " << Joined(c.cbTagPivots.Lines) << "\n";
 

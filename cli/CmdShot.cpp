@@ -36,7 +36,7 @@ struct TShotArgs {
   int32_t Frame = 0;
   double Time = 0; // the shader clock, in seconds
   TDrawArgs Draw; // the light and the game's camera
-  bool Tags = true;
+  bool Tags = false; // a picture shows the model; its tags only when asked
   bool Sky = true;
   TVec3 Rotation{0, 0, 0}; // degrees about X, Y, Z, as a drag over the view turns it
   bool RotationGiven = false;
@@ -200,9 +200,11 @@ std::string ShotUsage() {
          kAllOptionsUsage + "\n";
 }
 
-int RunShot(const std::vector<std::string>& args) {
+int RunShot(const std::vector<std::string>& args) { return RunShotAs("shot", args); }
+
+int RunShotAs(const char* command, const std::vector<std::string>& args) {
   const TShotArgs parsed = ParseShotArgs(args);
-  const TGuiToolkit toolkit("shot");
+  const TGuiToolkit toolkit(command);
   if (parsed.All.All) return RunAll(parsed);
 
   // The OpenGL object as the window creates and first shows it, then the

@@ -16,6 +16,8 @@ int RunEdit(const std::vector<std::string>& args);
 int RunThumbnail(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
 int RunPlayer(const std::vector<std::string>& args);
+// pelorim-cli shot run for another command (thumbnail), which its hints name.
+int RunShotAs(const char* command, const std::vector<std::string>& args);
 
 std::string InfoUsage();
 std::string ListUsage();

@@ -10,32 +10,6 @@
 
 namespace {
 
-void PrintUsage(std::ostream& out) {
-  out << "usage:\n"
-         "  pelorim-cli info [--json] FILE.md3|FILE.mdc\n"
-         "  pelorim-cli list ARCHIVE [MASK]\n"
-         "  pelorim-cli list --game DIR [--base NAME] [--mod NAME] [--engine et|etl|q3] [MASK]\n"
-         "  pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--lighting on|off]\n"
-         "                   [--tags on|off] [--sky on|off] [--rotation X,Y,Z] MODEL-OPTIONS\n"
-         "  pelorim-cli shaders [--json] [--game DIR [--base NAME] [--mod NAME]] [--engine et|etl|q3] [--map ARCHIVE.pk3] [--shader-list FILE]... [NAME...]\n"
-         "  pelorim-cli materials [--json] [--strict] MODEL-OPTIONS\n"
-         "  pelorim-cli materials --all [--json] [--strict] --game DIR [--base NAME] [--mod NAME] [--engine et|etl|q3]\n"
-         "                   [--map ARCHIVE.pk3]... [--shader-list FILE]...\n"
-         "  pelorim-cli shot --all -o FOLDER [shot options] --game DIR [--base NAME] [--mod NAME] [--engine et|etl|q3] [--map ARCHIVE.pk3]...\n"
-         "  pelorim-cli check [--json] [--strict] MODEL-OPTIONS\n"
-         "  pelorim-cli check --all [--json] [--strict] --game DIR [--base NAME] [--mod NAME] [--engine et|etl|q3]\n"
-         "                   [--map ARCHIVE.pk3]... [--shader-list FILE]...\n"
-         "  pelorim-cli edit IN.md3|IN.mdc -o OUT.md3 [--rename-shader SURFACE=NAME]...\n"
-         "                   [--add-tags FILE.tag] [--add-tag NAME=X,Y,Z]...\n"
-         "  pelorim-cli thumbnail [-s SIZE] INPUT OUTPUT.png\n"
-         "  pelorim-cli export [--fps N] -o OUT.glb|OUT.gltf MODEL-OPTIONS\n"
-         "  pelorim-cli player [--json] [--game DIR [--base NAME] [--mod NAME]] [--engine et|etl|q3] [--skin NAME] [--torso ANIM] [--legs ANIM] [--time SECONDS]\n"
-         "                   [--weapon NAME] [-o OUT.png [--size WxH] [--rotation X,Y,Z] [--sky on|off]]\n"
-         "                   (FOLDER | --from-game models/players/NAME)\n"
-         "MODEL-OPTIONS: [--game DIR [--base NAME] [--mod NAME]] [--engine et|etl|q3] [--shader-list FILE]... [--skin FILE] [--gamma G]\n"
-         "               (FILE.md3|FILE.mdc | --from-game ENTRY | --from-map ARCHIVE.pk3 ENTRY)\n";
-}
-
 struct TCommand {
   const char* Name;
   int (*Run)(const std::vector<std::string>& args);
@@ -54,6 +28,14 @@ const TCommand kCommands[] = {
     {"export", RunExport, ExportUsage},
     {"player", RunPlayer, PlayerUsage},
 };
+
+// Every command with all of its options, each as its own --help gives them.
+void PrintUsage(std::ostream& out) {
+  out << "usage: pelorim-cli COMMAND [OPTIONS...]\nCommands:";
+  for (const TCommand& command : kCommands) out << " " << command.Name;
+  out << "\npelorim-cli COMMAND --help shows one command's options; all of them follow.\n";
+  for (const TCommand& command : kCommands) out << "\n" << command.Usage();
+}
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 

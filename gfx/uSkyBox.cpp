@@ -147,10 +147,13 @@ void TSkyBox::BuildList() {
   glEndList();
 }
 
-void TSkyBox::DrawSkyBox(const TCamera& camera) {
+void TSkyBox::DrawSkyBox(const TCamera& camera, ESkyUp up) {
   if (!FShown) return;
   glPushMatrix();
   glTranslatef(camera.Position.x, camera.Position.y, camera.Position.z);
+  // The box is built with Y up and its Front towards +Z: a quarter turn
+  // about X stands it on Z with its Front towards -Y.
+  if (up == ESkyUp::Z) glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
   if (FList != 0) glCallList(FList);
   glPopMatrix();
 }

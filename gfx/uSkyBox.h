@@ -10,6 +10,10 @@
 
 class TOGL;
 
+// The axis the world of a frame stands on: the viewer's world has Y up, the
+// game's world Z up (its horizontal plane is X-Y).
+enum class ESkyUp { Y, Z };
+
 class TSkyBox {
 public:
   // A face: the image name given to the texture store and the texture name
@@ -29,8 +33,11 @@ public:
   bool LoadSkyBox(const std::string& base);
   void SetShown(bool shown);
   bool IsShown() const;
-  // Draws the box centred on the camera's eye.
-  void DrawSkyBox(const TCamera& camera);
+  // Draws the box centred on the camera's eye, standing on the world's up
+  // axis: in the game's world its Right face lies towards +X, Left -X, Back
+  // +Y, Front -Y and Top +Z, as the game's sky box puts rt, lf, bk, ft and
+  // up (tr_sky.c, the sides of MakeSkyVec and sky_texorder).
+  void DrawSkyBox(const TCamera& camera, ESkyUp up = ESkyUp::Y);
 
   const std::array<TTexture, 6>& Faces() const { return FFaces; }
   uint32_t List() const { return FList; }

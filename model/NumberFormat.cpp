@@ -70,6 +70,19 @@ std::string FormatGeneral(double value) {
   return (decimal.Negative ? "-" : "") + (fixed ? FixedNotation(decimal) : ScientificNotation(decimal));
 }
 
+std::string FormatReadable(double value) {
+  constexpr double kLargestFixed = 1e15;
+  constexpr int kDecimals = 3;
+  if (!std::isfinite(value) || std::fabs(value) >= kLargestFixed) return FormatGeneral(value);
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, kDecimals);
+  std::string text(buffer, result.ptr);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  // A value that rounds to zero is no negative number.
+  return text == "-0" ? "0" : text;
+}
+
 std::string FormatFlags(uint32_t flags) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string text(9, 'h');

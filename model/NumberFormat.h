@@ -14,6 +14,13 @@
 // 0 -> "0". Not-a-number and infinities give "NAN", "INF" and "-INF".
 std::string FormatGeneral(double value);
 
+// A value as a person reads it in a report (pelorim-cli info and check):
+// at most three decimals, trailing zeros removed, "." as separator
+// (18.6466808319092 -> "18.647", -0.0001 -> "0", 2.5 -> "2.5"). Values
+// from 1E15 on, not-a-number and infinities are written as FormatGeneral
+// writes them.
+std::string FormatReadable(double value);
+
 // A count as the program's messages write it, thousands grouped by ","
 // (1599 -> "1,599").
 std::string FormatCount(uint64_t count);

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr float kTagAxisLength = 10.0f;
+// The tag axes of a model without a box (tags only, or a damaged box).
+constexpr float kBoxlessTagAxisLength = 10.0f;
 const std::vector<TShaderTexture> kNoStages;
 const std::vector<TTcMod> kNoTcMods;
 
@@ -109,6 +110,7 @@ struct TFrameView {
   TMatrix4 Turned;
   TMatrix4 Camera;
   TCamera SkyCamera;   // the sky box is centred on its Position
+  ESkyUp SkyUp = ESkyUp::Y; // and stands on the world's up axis
   TVec3 TowardsLight;  // unit, in the turned world: fixed while the model turns
   bool GameProjection = false;
   TMatrix4 Projection; // the game's, when GameProjection
@@ -121,6 +123,7 @@ TFrameView FrameViewOf(const TOGL& ogl, const TFrameInputs& in) {
     frame.Turned = MatrixIdentity();
     frame.Camera = GameViewMatrix(*in.GameCamera);
     frame.SkyCamera.Position = in.GameCamera->Eye;
+    frame.SkyUp = ESkyUp::Z;
     frame.TowardsLight = light;
     frame.GameProjection = true;
     frame.Projection = GameProjection(in.GameCamera->FovX, ogl.ViewWidth(), ogl.ViewHeight());
@@ -398,6 +401,30 @@ void TFrameRenderer::ResetTextureUnits() {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+// The largest side of the box a frame of model gives; 0 for a frame the
+// table does not hold.
+float FrameExtent(const THeader& model, int32_t frame) {
+  if (frame < 0 || static_cast<std::size_t>(frame) >= model.Frames.size()) return 0;
+  const TMD3Frame& box = model.Frames[static_cast<std::size_t>(frame)];
+  return std::max({box.MaxBounds.x - box.MinBounds.x, box.MaxBounds.y - box.MinBounds.y,
+                   box.MaxBounds.z - box.MinBounds.z});
+}
+
+// The length of the normals' lines for a frame of model.
+float NormalLength(const THeader& model, int32_t frame) {
+  // A damaged or empty box still gives lines that can be seen.
+  const float length = FrameExtent(model, frame) * kNormalShare;
+  return std::isfinite(length) && length >= 1.0f ? std::min(length, 1024.0f) : 1.0f;
+}
+
+// The length of the tag axes for a frame of model: a share of its box, so
+// that they keep inside the view a model is fitted to, whatever its size.
+// Each axis is drawn as the file holds it: a scaled tag shows its scale.
+float TagAxisLength(const THeader& model, int32_t frame) {
+  const float length = FrameExtent(model, frame) * kTagAxisShare;
+  return std::isfinite(length) && length > 0 ? length : kBoxlessTagAxisLength;
+}
+
 // The axes of every tag of the tagged item at the moment drawn, and its
 // origin, in their own colours, showing through the model; tags the table
 // does not hold for the current frame are left out.
@@ -408,6 +435,7 @@ void TFrameRenderer::DrawTagsAndOrigin() const {
   glDepthFunc(GL_ALWAYS);
   glDisable(GL_CULL_FACE);
   static constexpr float kColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const float length = item.Model != nullptr ? TagAxisLength(*item.Model, item.Pose.Frame) : 0;
   const uint32_t tags = item.Model != nullptr ? item.Model->NumTags : 0;
   for (uint32_t t = 0; t < tags; ++t) {
     TMD3Tag tag;
@@ -418,7 +446,7 @@ void TFrameRenderer::DrawTagsAndOrigin() const {
       const TMD3Vec3f& a = tag.Axis[axis];
       glColor3fv(kColours[axis]);
       glVertex3f(o.x, o.y, o.z);
-      glVertex3f(o.x + kTagAxisLength * a.x, o.y + kTagAxisLength * a.y, o.z + kTagAxisLength * a.z);
+      glVertex3f(o.x + length * a.x, o.y + length * a.y, o.z + length * a.z);
     }
     glEnd();
   }
@@ -451,19 +479,6 @@ void DrawFrameBox(const THeader& model, int32_t frame) {
         corner(c | axis);
       }
   glEnd();
-}
-
-// The length of the normals' lines for a frame of model.
-float NormalLength(const THeader& model, int32_t frame) {
-  float extent = 0;
-  if (frame >= 0 && static_cast<std::size_t>(frame) < model.Frames.size()) {
-    const TMD3Frame& box = model.Frames[static_cast<std::size_t>(frame)];
-    extent = std::max({box.MaxBounds.x - box.MinBounds.x, box.MaxBounds.y - box.MinBounds.y,
-                       box.MaxBounds.z - box.MinBounds.z});
-  }
-  // A damaged or empty box still gives lines that can be seen.
-  const float length = extent * kNormalShare;
-  return std::isfinite(length) && length >= 1.0f ? std::min(length, 1024.0f) : 1.0f;
 }
 
 void TFrameRenderer::DrawNormals(const THeader& model, int32_t frame) {
@@ -589,7 +604,7 @@ void RestoreProjection(const TFrameView& frame) {
 // The sky box with the view's turns absent, centred on the eye.
 void DrawSky(TOGL& ogl, const TFrameView& frame) {
   glLoadMatrixf(frame.Camera.m);
-  ogl.FSkyBox->DrawSkyBox(frame.SkyCamera);
+  ogl.FSkyBox->DrawSkyBox(frame.SkyCamera, frame.SkyUp);
 }
 
 // The game's hardware gamma ramp with one overbright bit: every colour of the

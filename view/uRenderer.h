@@ -49,6 +49,8 @@ inline constexpr std::array<uint8_t, 3> kNormalsColour{255, 0, 255};
 inline constexpr std::array<uint8_t, 3> kBoundingBoxColour{255, 153, 0};
 // A normal's line is this share of the largest extent of its frame's box.
 inline constexpr float kNormalShare = 0.08f;
+// A tag's axes are this share of it (each axis as long as the file makes it).
+inline constexpr float kTagAxisShare = 0.15f;
 
 // Everything one frame depends on, handed in by the window (or by
 // pelorim-cli) at each call.

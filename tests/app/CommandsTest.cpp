@@ -68,7 +68,7 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "    Add File...",
                        "    Clear",
                        "  -",
-                       "  Export glTF...",
+                       "  Export glTF... [disabled]",
                        "  -",
                        "  E&xit",
                        "&Edit",

@@ -140,7 +140,8 @@ TEST(Feedback, EditsShowInTheTitleAndAreNotLostWithoutAsking) {
   EXPECT_EQ(shaderBox->lineEdit()->maxLength(), 63);
   shaderBox->lineEdit()->setText("textures/renamed");
   QTest::keyClick(shaderBox->lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(window->statusBar()->currentMessage(), "Shader of surface body renamed to \"textures/renamed\"");
+  EXPECT_TRUE(window->statusBar()->currentMessage().startsWith("Shader of surface body renamed to \"textures/renamed\""))
+      << window->statusBar()->currentMessage().toStdString();
   EXPECT_TRUE(window->IsModified());
   EXPECT_TRUE(window->isWindowModified());
 

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -232,6 +233,23 @@ TEST_F(LoadFromArchive, PicksThatAreNoFileLoadNothing) {
     EXPECT_EQ(FilesUnder(TmpDir), extracted);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+}
+
+// Ctrl+P on an archive without a model: the picker has nothing to offer and
+// closes by itself; the status bar says why nothing came.
+TEST_F(LoadFromArchive, AMapArchiveWithoutAModelIsSaidSo) {
+  const std::string empty = Program.Dir() + "maps/scripts_only.pk3";
+  TPk3Builder().Add("scripts/x.shader", "textures/lamp\n{\n}\n").Add("models/props/lamp.mds", "no MD3").Write(empty);
+  auto* status = Window->statusBar();
+  status->clearMessage();
+  Run("actionFileLoadfrommappk3", CancelPicker, ChooseArchive(empty));
+  EXPECT_EQ(status->currentMessage().toStdString(), empty + " holds no model (.md3 or .mdc)");
+  EXPECT_EQ(Text("leName"), "");
+
+  // A cancelled choice of archive says nothing of the kind.
+  status->clearMessage();
+  Run("actionFileLoadfrommappk3", CancelPicker, [](QFileDialog* dialog) { dialog->reject(); });
+  EXPECT_EQ(status->currentMessage(), "");
 }
 
 TEST_F(LoadFromArchive, ArchiveErrorsReachTheErrorBoxAndTheWindowGoesOn) {

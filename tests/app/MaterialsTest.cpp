@@ -3,6 +3,7 @@
 // load, the Surfaces page tracing where each material came from, skins and
 // the shader list through the real dialogs, gamma, and the textured picture.
 #include "archive/Unit2.h"
+#include "materials/uMaterials.h"
 #include "materials/uShaderCatalogue.h"
 #include "tests/app/ViewTestSupport.h"
 #include "tests/support/Pk3Builder.h"
@@ -291,6 +292,39 @@ TEST_F(Materials, ALooseModelFindsItsImageBesideItAndASkinNamesItsShader) {
   ChooseFile("actionFileSelectSkin", Program.WriteFile("loose/models/box/box.skin", "hull,models/box/red\n"));
   EXPECT_EQ(::Materials[0].Source, uint32_t(sfSkin | sfShader | sfGame | sfArchive));
   EXPECT_EQ(PreviewPixel(), QColor(10, 200, 10));
+}
+
+// The Surfaces page says where the chosen stage's image was read from, as
+// pelorim-cli materials says it: an archive of the game (a mod's too) and
+// its entry, or a loose file; nothing for $lightmap; a missing image gets
+// the game's default image.
+TEST_F(Materials, TheSurfacesPageSaysWhereEachImageCameFrom) {
+  using EKind = TStageImageSource::EKind;
+  const auto shown = [](EKind kind, const std::string& archive, const std::string& name) {
+    return QString::fromStdString(StageImageText({kind, archive, name, name}));
+  };
+  LoadBoxFromGame();
+  EXPECT_EQ(Text("leImageSource"), shown(EKind::GameFiles, "pak0.pk3", "models/box/body.tga"));
+  SelectLine(List("cbShaderTextures"), 1);
+  emit List("cbShaderTextures")->activated(1);
+  EXPECT_EQ(Text("leImageSource"), "");
+
+  Program.WriteFile("loose/models/box/red.tga", SolidTga(2, 2, {10, 200, 10, 255}));
+  LoadLooseModel(Program.WriteFile("loose/models/box/box.md3", HullModel("models/box/red")));
+  EXPECT_EQ(Text("leImageSource"), shown(EKind::ModelFolder, "", "red.tga"));
+
+  const std::string list = Program.WriteFile("mine/lost.shader", "models/box/lost\n{\n{\nmap models/box/lost.tga\n}\n}\n");
+  ChooseFile("actionFileAddtoshaderlist", list);
+  LoadLooseModel(Program.WriteFile("loose/lost.md3", HullModel("models/box/lost")));
+  EXPECT_EQ(Text("leImageSource"), "not found: the game's default image");
+
+  // A mod's archive over the base's.
+  TPk3Builder().Add("models/box/body.tga", SolidTga(2, 2, kRed)).Write(Program.Dir() + "game/mymod/zz_green.pk3");
+  Window.reset();
+  Program.WriteSettings("[Game]\nGameDir=" + Program.Dir() + "game/\nMod=mymod\n[View]\nUpright=0\n");
+  Window = ReopenWindow(Program);
+  LoadBoxFromGame();
+  EXPECT_EQ(Text("leImageSource"), shown(EKind::GameFiles, "mymod/zz_green.pk3", "models/box/body.tga"));
 }
 
 namespace {

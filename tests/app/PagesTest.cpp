@@ -41,58 +41,69 @@ const std::initializer_list<const char*> kFrameLists = {"cbNamesFrames", "cbBBMi
                                                         "cbOriginFrames", "cbRadiusFrames"};
 const std::initializer_list<const char*> kTagLists = {"cbNamesTags", "cbTagFrameNr", "cbTagOrigins", "cbTagAxis"};
 
-const char* const kHelpLines[30] = {
-    "Loading and displaying an MD3-model is straightforward.. Texturing the model is more complicated, because all "
-    "needed textures have to be found.",
-    "Textures can come from several locations: the game (pak0.pk3), a custom.pk3 or a local directory..",
-    "Like in the game, textures can also be replaced by shaders (if such a shader should exist).. In this case, the "
-    "replacement-shader has to be found first.",
-    "Shaders can also come from different locations: the game, any custom pk3, a local directory (Model-directory, a "
-    "skin-file or from the \"ShaderList\").",
-    "Pelorim searches for all needed files.. If it cannot find what it needs, the surface will be drawn all "
-    "white.",
-    "Lighting (checked by default) is the game's light on a model: an ambient level 182, plus 150 times how "
-    "squarely each vertex faces the light, which comes from (0.45, 0.3, 0.9) in the model's own axes. Turning the "
-    "model with the mouse turns it under this fixed light. It lights the stages with \"rgbGen lightingDiffuse\", "
-    "images found without a shader and white surfaces; unchecked, they are drawn as their images are. Tags and the "
-    "origin are never lit.",
-    "View > Overbright (off by default) draws as the game does full-screen: its light halved and the finished "
-    "picture doubled.",
-    "pelorim-cli shot, player and thumbnail take --lighting on|off, --ambient A, --directed D, --light-dir X,Y,Z and "
-    "--overbright 0|1; shot and player also the game's camera: --camera X,Y,Z --angles PITCH,YAW,ROLL --fov-x F, or "
-    "--view testmodel, or --view testgun --gun X,Y,Z.",
+const char* const kHelpLines[36] = {
+    "Loading and displaying an MD3-model is straightforward.. Texturing the model is more complicated, "
+    "because all needed textures have to be found.",
+    "Textures can come from several locations: the game (every archive and loose file of the game folder, "
+    "and of the mod), a map's PK3 or a local directory..",
+    "Like in the game, textures can also be replaced by shaders (if such a shader should exist).. In this "
+    "case, the replacement-shader has to be found first.",
+    "Shaders can also come from different locations: the game, any custom pk3, a local directory "
+    "(Model-directory, a skin-file or from the \"ShaderList\").",
+    "Pelorim searches for all needed files.. If it cannot find what it needs, the surface gets the game's "
+    "default image, as in the game.",
+    "Lighting (checked by default) is the game's light on a model: an ambient level 182, plus 150 times "
+    "how squarely each vertex faces the light, which comes from (0.45, 0.3, 0.9) in the model's own axes. "
+    "Turning the model with the mouse turns it under this fixed light. It lights the stages with \"rgbGen "
+    "lightingDiffuse\", images found without a shader and white surfaces; unchecked, they are drawn as "
+    "their images are. Tags and the origin are never lit.",
+    "View > Overbright (off by default) draws as the game does full-screen: its light halved and the "
+    "finished picture doubled.",
+    "pelorim-cli shot, player and thumbnail take --lighting on|off, --ambient A, --directed D, "
+    "--light-dir X,Y,Z and --overbright 0|1; shot and player also the game's camera: --camera X,Y,Z "
+    "--angles PITCH,YAW,ROLL --fov-x F, or --view testmodel, or --view testgun --gun X,Y,Z. Their "
+    "pictures show tags only with --tags on. pelorim-cli --help lists every command's options.",
     "",
     "",
     "An MD3-surface has a shadername assigned..",
-    "If that shadername is empty (model drawn all white), the surface needs a skinfile (containing a shadername per "
-    "surface)..",
+    "If that shadername is empty (the game's default image), the surface needs a skinfile (containing a "
+    "shadername per surface)..",
     "If a shadername is known for a surface, the \"shader\" has to be found..",
-    "The search-order for finding shaders is: Skin, ShaderList, PK3 (if model was loaded from a PK3), local ModelDir "
-    "on harddisk, the game (pak0.pk3)..",
+    "The search-order for finding shaders is: Skin, ShaderList, PK3 (if model was loaded from a PK3), "
+    "local ModelDir on harddisk, the game (every archive of the game folder)..",
+    "The Surfaces page says where each image was read from: an archive and its entry, or a loose file..",
     "Examples:",
     "If You load a model from any PK3, You can overrule any original model-shader by adding a shaderfile "
     "(containing a relevant shader) to the ShaderList.",
-    "If You want to see an existing model with Your own textures, You could make a copy of the model in a local "
-    "directory, and store Your own textures along in that ",
+    "If You want to see an existing model with Your own textures, You could make a copy of the model in a "
+    "local directory, and store Your own textures along in that ",
     "same local directory..(or You could make a skin-file for the model, and load it)..",
     "",
     "",
-    "The 3D-view can be changed by clicking the left/right mouse-buttons while moving the mouse,..this will rotate "
-    "the model in view.",
-    "Pressing Shift on the keyboard, while changing the 3D-view, will shift/strafe the model.. Pressing the Ctrl-key "
-    "will rotate the camera around the model.",
-    "The model's origin and any existing tag in the model can act as a pivot-point.. The model's origin is "
-    "represented as a tiny yellow dot.",
-    "Doubleclicking the 3D-view resets the view..",
-    "Zoom in & out by using the mousewheel..",
+    "Keys and mouse",
+    "Left button + drag: turn the model.. Right button + drag: turn it left/right and roll it (up/down)..",
+    "Shift + left drag: move the model.. Ctrl + left drag: move the camera around the model..",
+    "Mouse wheel: zoom in & out.. Double-click: reset the view (the model fitted again)..",
+    "While the pointer is over the View, the status bar says this in short..",
+    "Space: play / pause.. Left / Right arrow: a frame back / on (playback stops).. Home / End: the first "
+    "/ last frame.. + / −: frames per second up / down..",
+    "1 to 5: camera Front, Back, Left, Right, Top.. 0: Three-Quarter (the view a load shows)..",
+    "F5: reload the model and its files.. F1: Help; F1 again, or a click on Help, goes back to the page "
+    "You were on..",
+    "Ctrl+O: a model from a file.. Ctrl+G: from the game.. Ctrl+P: from a map's PK3.. Ctrl+S: Save As.. "
+    "Ctrl+Shift+S: Save Picture.. Ctrl+Q: exit..",
+    "The model's origin and any existing tag in the model can act as a pivot-point.. The model's origin "
+    "is represented as a tiny yellow dot.",
     "",
     "",
-    "Shaders are drawn stage by stage as the game draws them.. Supported are blendFunc, alphaFunc, depthWrite, "
-    "depthFunc, sort, rgbGen, alphaGen, tcGen, tcMod, animMap and deformVertexes (View > Animate Shaders freezes "
-    "their movement)..",
-    "Compressed models (.mdc) open as MD3-models do, and Save As writes them as MD3..",
-    "File > Load Player... assembles a player (lower, upper and head on their tags) from the game or a folder: the "
-    "Player group picks the part the pages show, the skin, the torso and legs animations and a weapon..",
+    "Shaders are drawn stage by stage as the game draws them.. Supported are blendFunc, alphaFunc, "
+    "depthWrite, depthFunc, sort, rgbGen, alphaGen, tcGen, tcMod, animMap and deformVertexes (View > "
+    "Animate Shaders freezes their movement)..",
+    "Compressed models (.mdc) open as MD3-models do; Save As writes a model as MD3 or MDC, by the name's "
+    "extension or the filter chosen..",
+    "File > Load Player... assembles a player (lower, upper and head on their tags) from the game or a "
+    "folder: the Player group picks the part the pages show, the skin, the torso and legs animations and "
+    "a weapon..",
 };
 
 } // namespace
@@ -179,14 +190,19 @@ TEST(Pages, HelpHoldsItsTextAndTakesTurnsWithTheModelPages) {
   help->trigger();
   EXPECT_EQ(visible(), QStringList({"tabHelp"}));
   EXPECT_EQ(tabs->currentWidget()->objectName(), "tabHelp");
+  // F1 again, or a click that closes Help, returns to the page the user was on.
   help->trigger();
   EXPECT_EQ(visible(), modelPages);
-  EXPECT_EQ(tabs->currentWidget()->objectName(), "tabGeneral");
+  EXPECT_EQ(tabs->currentWidget()->objectName(), "tabTags");
 
-  help->trigger();
+  tabs->setCurrentWidget(Child<QWidget>(window.get(), "tabSurfaces"));
+  window->activateWindow();
+  ASSERT_TRUE(WaitUntil([&window] { return window->isActiveWindow(); }));
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  EXPECT_EQ(tabs->currentWidget()->objectName(), "tabHelp");
   QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
   EXPECT_EQ(visible(), modelPages);
-  EXPECT_EQ(tabs->currentWidget()->objectName(), "tabGeneral");
+  EXPECT_EQ(tabs->currentWidget()->objectName(), "tabSurfaces");
 }
 
 TEST(Pages, SurfacesBoxesStretchWithTheWindowAndTheMarkersStay) {

@@ -2,6 +2,7 @@
 // with its code and place and the count on the tab; choosing a line shows
 // what it is about; the list follows every material update.
 
+#include "app/GLPanel.h"
 #include "app/uProblemsPage.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Md3Builder.h"
@@ -10,7 +11,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -133,6 +136,51 @@ TEST_F(ProblemsPage, ShowsEachProblemWithItsPlaceAndTheCountOnTheTab) {
   Child<QAction>(Window.get(), "actionModelClear")->trigger();
   EXPECT_EQ(List()->topLevelItemCount(), 0);
   EXPECT_EQ(TabText(), "Problems");
+}
+
+// Renaming a surface's shader resolves its material again at once: the
+// Surfaces page lists the new stages, the View draws them and the Problems
+// page judges the new name, before any save.
+TEST_F(ProblemsPage, ARenamedShaderIsResolvedDrawnAndJudgedAtOnce) {
+  Window.reset();
+  Program.WriteSettings("[Game]\nGameDir=" + Program.Dir() + "game/\n[View]\nUpright=0\nLighting=0\n");
+  Window = ReopenWindow(Program);
+  LoadModel(Program.WriteFile("models/box/box.md3", FaultyModel()));
+  const int loaded = List()->topLevelItemCount();
+  ASSERT_EQ(List()->findItems("shader-not-found", Qt::MatchExactly, 1).size(), 1);
+  Tabs()->setCurrentWidget(Child<QWidget>(Window.get(), "tabView"));
+  auto* panel = Child<TGLPanel>(Window.get(), "glPanel");
+  // A point of the body, at (5, 5) of the model, seen down the Z axis.
+  const auto bodyColour = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    const QImage& frame = panel->Frame();
+    const double perUnit = static_cast<double>(frame.height()) / Window->View().ZoomDistance;
+    return QColor(frame.pixel(static_cast<int>(frame.width() / 2.0 + 5 * perUnit),
+                              static_cast<int>(frame.height() / 2.0 - 5 * perUnit)));
+  };
+  const QColor skin(100, 150, 200);
+  ASSERT_EQ(bodyColour(), skin);
+
+  auto* surfaces = Child<QComboBox>(Window.get(), "cbNamesSurfaces");
+  auto* shaderBox = Child<QComboBox>(Window.get(), "cbNamesShaders");
+  auto* textures = Child<QComboBox>(Window.get(), "cbShaderTextures");
+  const auto rename = [&](const char* name) {
+    shaderBox->lineEdit()->setText(name);
+    QTest::keyClick(shaderBox->lineEdit(), Qt::Key_Return);
+  };
+  ASSERT_EQ(surfaces->currentIndex(), 0);
+  rename("models/box/gone");
+  EXPECT_EQ(shaderBox->currentText(), "models/box/gone");
+  EXPECT_EQ(List()->topLevelItemCount(), loaded + 1);
+  EXPECT_EQ(TabText(), QStringLiteral("Problems (%1)").arg(loaded + 1));
+  EXPECT_EQ(List()->findItems("shader-not-found", Qt::MatchExactly, 1).size(), 2);
+  EXPECT_NE(textures->itemText(0), "models/box/skin.tga");
+  EXPECT_NE(bodyColour(), skin);
+
+  rename("models/box/skin");
+  EXPECT_EQ(List()->topLevelItemCount(), loaded);
+  EXPECT_EQ(textures->itemText(0), "models/box/skin.tga");
+  EXPECT_EQ(bodyColour(), skin);
 }
 
 } // namespace

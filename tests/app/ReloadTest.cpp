@@ -201,3 +201,43 @@ TEST_F(Reload, F5ListsTheGameAgainAndReadsItsScripts) {
   EXPECT_TRUE(CentreIs(kRed));
   EXPECT_EQ(FrameBar()->value(), 1);
 }
+
+// A model replaced on disk by a larger one is fitted again while the view is
+// as the load left it; once the user has moved it, the view stays.
+TEST_F(Reload, ALargerModelIsFittedAgainUnlessTheUserMovedTheView) {
+  const auto square = [](float half) {
+    TMd3Builder model;
+    model.AddFrames(3);
+    model.AddSurface("hull")
+        .AddShader("models/box/body")
+        .AddVertex({-half, half, 0}, 0, 0)
+        .AddVertex({half, half, 0}, 1, 0)
+        .AddVertex({half, -half, 0}, 1, 1)
+        .AddVertex({-half, -half, 0}, 0, 1)
+        .AddTriangle(0, 1, 2)
+        .AddTriangle(0, 2, 3);
+    return model.Build();
+  };
+  const QString changed = QString::fromStdString(Program.Dir() + "work/box.md3 changed: model updated");
+  const int loaded = Window->View().ZoomDistance;
+  Save(ModelFile, square(100), TSave::ByRename);
+  ASSERT_TRUE(StatusStartsWith(changed)) << Status().toStdString();
+  const int refitted = Window->View().ZoomDistance;
+  EXPECT_GT(refitted, 5 * loaded);
+  EXPECT_TRUE(CentreIs(kBlue));
+
+  TurnWheel(Window.get(), 120);
+  const int zoomed = Window->View().ZoomDistance;
+  ASSERT_NE(zoomed, refitted);
+  Window->statusBar()->clearMessage();
+  Save(ModelFile, square(300), TSave::ByRename);
+  ASSERT_TRUE(StatusStartsWith(changed)) << Status().toStdString();
+  EXPECT_EQ(Window->View().ZoomDistance, zoomed);
+
+  // A double click fits the view again: the next change fits it too.
+  DoubleClick(Panel(*Window));
+  Window->statusBar()->clearMessage();
+  Save(ModelFile, square(10), TSave::ByRename);
+  ASSERT_TRUE(StatusStartsWith(changed)) << Status().toStdString();
+  EXPECT_EQ(Window->View().ZoomDistance, loaded);
+}

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -200,7 +201,7 @@ TEST_F(CompressedInWindow, SaveAsConvertsACompressedModel) {
   }));
   const std::string saved = program.Dir() + "models/gun.md3";
   EXPECT_EQ(proposed.toStdString(), saved);
-  EXPECT_EQ(Caption(), "gun.MDC");
+  EXPECT_EQ(Caption(), "gun.md3");
 
   TShaderFileObj materials;
   TSkin skin;
@@ -259,7 +260,48 @@ TEST_F(CompressedInWindow, SaveAsShowsWhyItCannotSave) {
   // Saved, the model loses its mark; the suffix is added.
   ASSERT_TRUE(SaveAs([&](QFileDialog* dialog) { Choose(dialog, program.Dir() + "copy"); }));
   EXPECT_TRUE(fs::is_regular_file(program.Dir() + "copy.MD3"));
-  EXPECT_EQ(Caption(), "box.md3");
+  EXPECT_EQ(Caption(), "copy.MD3");
+}
+
+// Save As and Export glTF wait for a model; each proposes the model's name
+// in its folder (an archive's model: where models were last opened), and a
+// saved file becomes the model's caption and the first recent file.
+TEST_F(CompressedInWindow, SaveAsAndExportProposeTheModelsNameAndFolder) {
+  for (const char* action : {"actionFileSaveAs", "actionFileExportGltf"})
+    EXPECT_FALSE(Action(action)->isEnabled()) << action;
+  const std::string box = program.WriteFile("models/box.md3", Gun().Build());
+  ASSERT_TRUE(LoadFromFile(box));
+  for (const char* action : {"actionFileSaveAs", "actionFileExportGltf"})
+    EXPECT_TRUE(Action(action)->isEnabled()) << action;
+
+  const auto proposed = [this](const char* action) {
+    QString file;
+    TModalAnswer<QFileDialog> dialog([&file](QFileDialog* save) {
+      file = save->selectedFiles().value(0);
+      save->reject();
+    });
+    Action(action)->trigger();
+    EXPECT_TRUE(dialog.Answered()) << action;
+    return file.toStdString();
+  };
+  EXPECT_EQ(proposed("actionFileSaveAs"), box);
+  EXPECT_EQ(proposed("actionFileExportGltf"), program.Dir() + "models/box.glb");
+
+  const std::string copy = program.Dir() + "models/copy.md3";
+  ASSERT_TRUE(SaveAs([&](QFileDialog* dialog) { Choose(dialog, copy); }));
+  EXPECT_EQ(Caption(), "copy.md3");
+  const QList<QAction*> recent = Child<QMenu>(window.get(), "menuFileRecent")->actions();
+  ASSERT_FALSE(recent.isEmpty());
+  EXPECT_EQ(recent.first()->text().toStdString(), "&1 " + copy);
+
+  // A model of the game archive: its own name, not in the extraction folder.
+  ASSERT_TRUE(LoadFromArchive("actionFileLoadfrompk3", "gun_1.md3"));
+  EXPECT_EQ(proposed("actionFileSaveAs"), program.Dir() + "models/gun_1.md3");
+  EXPECT_EQ(proposed("actionFileExportGltf"), program.Dir() + "models/gun_1.glb");
+
+  Action("actionModelClear")->trigger();
+  for (const char* action : {"actionFileSaveAs", "actionFileExportGltf"})
+    EXPECT_FALSE(Action(action)->isEnabled()) << action;
 }
 
 // The MDC filter gives a name without extension its suffix and the

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the main window: the first-show game folder
 // question, the stored game folder, the extraction folders, a missing
 // "textures" folder.
+#include "app/GLPanel.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <QAction>
@@ -69,7 +70,8 @@ TEST(Startup, FirstStartAsksForTheGameFolderAndShowsHelpAloneWhenCancelled) {
   });
   window.show();
   ASSERT_TRUE(WaitUntil([&] { return picker.Answered() && VisiblePages(window) == QStringList({"Help"}); }));
-  EXPECT_EQ(caption, "Select path to \"Wolfenstein - Enemy Territory\"");
+  // It names the game a new user sets up, whichever it is.
+  EXPECT_EQ(caption, "Select the game folder (Enemy Territory's, or another id Tech 3 game's)");
   EXPECT_EQ(Child<QTabWidget>(&window, "pcTabs")->currentWidget()->objectName(), "tabHelp");
   EXPECT_FALSE(GameCommandsEnabled(window));
   EXPECT_EQ(Child<QLineEdit>(&window, "leGameDir")->text(), "");
@@ -92,7 +94,16 @@ TEST(Startup, GameFolderChosenAtFirstStartIsTakenOnlyWhenItHoldsTheGame) {
     // A folder without the game is refused with a message.
     TModalAnswer<QMessageBox> refusal([](QMessageBox* box) { box->accept(); });
     window.show();
-    ASSERT_TRUE(WaitUntil([&] { return picker.Answered() && VisiblePages(window) == QStringList({"Help"}); }));
+    // With the game the empty View says how to load a model; without, Help alone.
+    const QStringList pages = c.holdsGame ? QStringList({"General", "Animation", "Tags", "Surfaces", "Problems", "View"})
+                                          : QStringList({"Help"});
+    ASSERT_TRUE(WaitUntil([&] { return picker.Answered() && window.Started() && VisiblePages(window) == pages; }));
+    EXPECT_EQ(Child<QTabWidget>(&window, "pcTabs")->currentWidget()->objectName(), c.holdsGame ? "tabView" : "tabHelp");
+    if (c.holdsGame) {
+      auto* panel = Child<TGLPanel>(&window, "glPanel");
+      ASSERT_TRUE(WaitUntil([&] { return panel->Hint().startsWith("No model loaded."); })) << panel->Hint().toStdString();
+      EXPECT_TRUE(panel->Hint().contains("or drop a model file here"));
+    }
     EXPECT_EQ(refusal.Answered(), !c.holdsGame);
     EXPECT_EQ(GameCommandsEnabled(window), c.holdsGame);
     EXPECT_EQ(Child<QLineEdit>(&window, "leGameDir")->text().toStdString(), c.holdsGame ? folder + "/" : "");

@@ -182,3 +182,58 @@ TEST(ViewPicture, SavePictureWritesTheViewAsPngWithOrWithoutTransparency) {
   EXPECT_EQ(picture.pixel(2, 2), qRgba(0x20, 0x40, 0x60, 255));
   EXPECT_EQ(picture.pixel(32, 32), qRgba(255, 255, 255, 255));
 }
+
+namespace {
+
+// How many pixels of the picture are the first tag axis' pure red.
+int RedPixels(const QImage& picture) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if ((picture.pixel(x, y) & 0xffffff) == 0xff0000) ++count;
+  return count;
+}
+
+} // namespace
+
+// "Show Tags" stays on in the window; a transparent picture is one to put
+// elsewhere, so its tags are off unless the user ticks them again.
+TEST(ViewPicture, ATransparentPictureLeavesTheTagsOffUnlessAsked) {
+  TProgramFolder program;
+  TMd3Builder model = SquareModel(20);
+  model.AddTag("tag_weapon", {{5, 5, 0}});
+  auto window = ShownOnTheView(program, model);
+  ASSERT_TRUE(Child<QCheckBox>(window.get(), "cbShowTags")->isChecked());
+  EXPECT_GT(RedPixels(ShownFrame(Panel(*window))), 0);
+  const std::string path = program.Dir() + "models/picture.png";
+
+  const struct {
+    const char* Name;
+    bool Transparent, TagsAgain;
+    bool Red;
+  } cases[] = {
+      {"opaque, tags as the View shows them", false, false, true},
+      {"transparent", true, false, false},
+      {"transparent, tags asked for", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(path);
+    TModalAnswer<QDialog> dialog(
+        [&](QDialog* save) {
+          QCheckBox* tags = Child<QCheckBox>(save, "cbPictureTags");
+          EXPECT_TRUE(tags->isChecked());
+          Child<QLineEdit>(save, "leFile")->setText(QString::fromStdString(path));
+          Child<QCheckBox>(save, "cbTransparent")->setChecked(c.Transparent);
+          EXPECT_EQ(tags->isChecked(), !c.Transparent);
+          if (c.TagsAgain) tags->setChecked(true);
+          save->accept();
+        },
+        10000, [](QDialog* d) { return d->objectName() == "SavePictureDialog"; });
+    Child<QAction>(window.get(), "actionFileSavePicture")->trigger();
+    ASSERT_TRUE(dialog.Answered());
+    const QImage picture(QString::fromStdString(path));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(RedPixels(picture) > 0, c.Red);
+  }
+}

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
@@ -375,4 +376,26 @@ TEST(View, EachCommandPresentsOneFrame) {
     DrawRequestedFrame();
     EXPECT_EQ(panel->FramesShown() - before, 1);
   }
+}
+
+// While the pointer is over the View the status bar says what the mouse does
+// there; the commands' own line stays.
+TEST(View, ThePointerOverTheViewGivesAMouseHint) {
+  TProgramFolder program;
+  auto window = OpenWindow(program, kDownTheZAxis);
+  LoadModel(*window, program, SquareModel(20));
+  ShowPage(*window, "tabView");
+  window->SetStatusText("a command's line");
+  auto* hint = Child<QLabel>(window.get(), "lMouseHint");
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(Panel(*window), &leave);
+  EXPECT_FALSE(hint->isVisible());
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), Panel(*window)->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(Panel(*window), &enter);
+  EXPECT_TRUE(hint->isVisible());
+  for (const char* words : {"Drag: turn", "Shift+drag: move", "Ctrl+drag: orbit", "Wheel: zoom", "Double-click: reset"})
+    EXPECT_TRUE(hint->text().contains(QString::fromUtf8(words))) << words;
+  EXPECT_EQ(window->statusBar()->currentMessage(), "a command's line");
+  QApplication::sendEvent(Panel(*window), &leave);
+  EXPECT_FALSE(hint->isVisible());
 }

@@ -513,6 +513,17 @@ TEST(CliCheck, APlayerPartIsCheckedWithItsDefaultSkin) {
   }
 }
 
+// A radius read from the file is a single-precision value: the text says it
+// as a person reads it, not with the digits its widening adds.
+TEST(CliCheck, TextSaysNumbersAsAPersonReadsThem) {
+  TTempDir dir;
+  TMd3Builder model = Sound();
+  model.Frames[0].Radius = 12.3456789f;
+  const TRun run = RunCli({"check", AsFile(dir, model)[0]});
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_NE(run.Out.find("error frame-radius: frame 0's radius 12.346 does not reach"), std::string::npos) << run.Out;
+}
+
 TEST(CliCheck, ExitCodes) {
   TTempDir dir;
   TMd3Builder duplicate = Sound();

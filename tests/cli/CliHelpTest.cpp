@@ -72,3 +72,42 @@ TEST(CliHelp, EveryUsageErrorNamesTheCommandAndItsUsageAndExitsTwo) {
         << run.Err;
   }
 }
+
+// pelorim-cli --help: every command with every option its own --help gives,
+// and where to ask for one command's.
+TEST(CliHelp, TheProgramsHelpListsEveryCommandsOptions) {
+  const TCliRun help = RunProgram(PELORIM_CLI, {"--help"});
+  ASSERT_TRUE(help.Finished);
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_NE(help.Out.find("pelorim-cli COMMAND --help"), std::string::npos) << help.Out;
+  for (const char* command : {"info", "list", "shot", "shaders", "materials", "check", "edit", "thumbnail", "export",
+                              "player"}) {
+    SCOPED_TRACE(command);
+    const TCliRun own = RunProgram(PELORIM_CLI, {command, "--help"});
+    ASSERT_FALSE(own.Out.empty());
+    EXPECT_NE(help.Out.find(own.Out), std::string::npos) << help.Out;
+  }
+}
+
+// A command that draws, run where there is no display, names itself in the
+// way to run it headless.
+TEST(CliHelp, ADrawingCommandWithoutADisplayNamesItself) {
+  TTempDir dir;
+  const std::string model = dir.WriteFile("m.md3", "not read before the display is looked for");
+  const struct {
+    std::vector<std::string> Args;
+    const char* Hint;
+  } cases[] = {
+      {{"shot", "-o", dir.Dir() + "out.png", model}, "xvfb-run -a pelorim-cli shot ..."},
+      {{"thumbnail", model, dir.Dir() + "out.png"}, "xvfb-run -a pelorim-cli thumbnail ..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    std::vector<std::string> args{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", PELORIM_CLI};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun run = RunProgram("/usr/bin/env", args);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Err.find(c.Hint), std::string::npos) << run.Err;
+  }
+}

@@ -170,6 +170,30 @@ TEST(CliInfo, PlainTextShowsThePages) {
     EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
 }
 
+// Single-precision values widened to double carry digits nobody reads: the
+// text rounds them to three decimals, the JSON keeps the pages' lines.
+TEST(CliInfo, TextRoundsNumbersAndJsonKeepsThemWhole) {
+  TTempDir dir;
+  TMd3Builder b = Sample();
+  b.Frames[0].Radius = 18.6466808f;
+  b.Frames[0].MinBounds = {-0.1f, 0, 2.5f};
+  b.Tags[0].Origins[0] = {0.1f, -4.371139e-8f, 10};
+  const std::string model = b.WriteTo(dir.Dir() + "m.md3");
+
+  const TCliRun text = RunCli(dir, {model});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  for (const char* expected : {"    BoundingSphere Radius  18.647\n", "    BoundingBox Min.       -0.1  0  2.5\n",
+                               "      Origin  0.1  0  10\n", "      Axis    (1  0  0)    (0  1  0)    (0  0  1)\n"})
+    EXPECT_NE(text.Out.find(expected), std::string::npos) << expected << "\n" << text.Out;
+  EXPECT_EQ(text.Out.find("0.100000001490116"), std::string::npos) << text.Out;
+
+  const TCliRun json = RunCli(dir, {"--json", model});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json.Out)).object();
+  EXPECT_EQ(Strings(o["radius"]).value(0), "18.6466808319092");
+  EXPECT_EQ(Strings(o["tagOrigins"]).value(0), "0.100000001490116  -4.37113882867379E-8  10");
+}
+
 TEST(CliInfo, ExitCodesTellInvalidFromUnopenable) {
   TTempDir dir;
   const std::string invalid = dir.WriteFile("bad.md3", "IDP2 and some bytes that are not a model");

@@ -36,6 +36,25 @@ TEST(FormatGeneral, WidenedSinglesAndDoublesGiveTheGeneralFormat) {
   for (const TFormatCase& c : cases) EXPECT_EQ(FormatGeneral(c.Value), c.Text) << c.Text;
 }
 
+// The reports' numbers: three decimals at most, rounded, without the
+// digits a single-precision value gains by widening.
+TEST(FormatReadable, AtMostThreeDecimalsWithoutTrailingZeros) {
+  const TFormatCase cases[] = {
+      {18.6466808319092, "18.647"},
+      {0.1f, "0.1"},
+      {-4.371139e-8f, "0"},
+      {-0.0004, "0"},
+      {-2.5, "-2.5"},
+      {100.0, "100"},
+      {0.0005, "0.001"},
+      {123456789012345.0, "123456789012345"},
+      {1.5e20, "1.5E20"},
+      {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+      {-std::numeric_limits<double>::infinity(), "-INF"},
+  };
+  for (const TFormatCase& c : cases) EXPECT_EQ(FormatReadable(c.Value), c.Text) << c.Text;
+}
+
 TEST(FormatCount, GroupsThousandsWithCommas) {
   EXPECT_EQ(FormatCount(0), "0");
   EXPECT_EQ(FormatCount(999), "999");

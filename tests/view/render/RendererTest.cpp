@@ -68,6 +68,31 @@ TEST_F(TRenderer, TagAxesAndOriginShowWithShowTags) {
   EXPECT_TRUE(PixelIs(hidden, 55, 50, kBlack));
 }
 
+// The axes are a share of the frame's box, whatever the model's size, so
+// that they stay inside the view it is fitted to; a tag scaled in the file
+// shows its scale.
+TEST_F(TRenderer, TagAxesFollowTheModelsSize) {
+  FModel = MakeModel(1, {});
+  FModel.Frames[0].MinBounds = {-50, -20, -20};
+  FModel.Frames[0].MaxBounds = {50, 20, 20};
+  FModel.NumTags = 1;
+  FModel.Tags = {Tag({0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 1})};
+  FShowTags = true;
+  QImage picture = Draw();
+  // 15 units: a share of the 100-unit box; the second axis twice as long.
+  EXPECT_TRUE(PixelIs(picture, 63, 50, {255, 0, 0}));
+  EXPECT_TRUE(PixelIs(picture, 68, 50, kBlack));
+  EXPECT_TRUE(PixelIs(picture, 50, 24, {0, 255, 0}));
+  EXPECT_TRUE(PixelIs(picture, 50, 16, kBlack));
+
+  // A small model's axes are short.
+  FModel.Frames[0].MinBounds = {-10, -4, -4};
+  FModel.Frames[0].MaxBounds = {10, 4, 4};
+  picture = Draw();
+  EXPECT_TRUE(PixelIs(picture, 52, 50, {255, 0, 0}));
+  EXPECT_TRUE(PixelIs(picture, 56, 50, kBlack));
+}
+
 TEST_F(TRenderer, TagAxesShowThroughTheModel) {
   FModel = MakeModel(1, {MakeSurface({SquareCorners(-20, -20, 20, 20, 10)}, ClockwiseSquare())});
   FModel.NumTags = 1;

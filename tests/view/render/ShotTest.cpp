@@ -47,7 +47,7 @@ bool IsColour(const QImage& image, int x, int y, QRgb colour) {
   return (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
 }
 
-TEST(Shot, DrawsTheFittedModelWithTagsAndOrigin) {
+TEST(Shot, DrawsTheFittedModelWithTagsAndOriginWhenAsked) {
   TTempDir dir;
   const QString model = QString::fromStdString(SquareModel(dir));
   const QString out = QString::fromStdString(dir.Dir() + "out.png");
@@ -61,7 +61,9 @@ TEST(Shot, DrawsTheFittedModelWithTagsAndOrigin) {
   const TCase cases[] = {
       {plain + QStringList{"--tags", "off"}, 640, 480, 0xffffff},
       {plain + QStringList{"--size", "101x101", "--tags", "off"}, 101, 101, 0xffffff},
-      {plain + QStringList{"--size", "101x101", "--frame", "1"}, 101, 101, 0xffff00}, // the origin dot
+      // A picture shows the model: tags and origin only when asked.
+      {plain + QStringList{"--size", "101x101", "--frame", "1"}, 101, 101, 0xffffff},
+      {plain + QStringList{"--size", "101x101", "--frame", "1", "--tags", "on"}, 101, 101, 0xffff00}, // the origin dot
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Options.join(' ').toStdString());

@@ -89,6 +89,43 @@ TEST_F(TSkyFrame, HorizonOfTheSidesLiesAtTheEyeHeight) {
   }
 }
 
+// Under the game's camera the world stands on Z: the sky's horizon lies
+// level at the eye's height whichever way the eye looks.
+TEST_F(TSkyFrame, UnderTheGamesCameraTheHorizonIsLevel) {
+  const TRgb lower[6] = {{0, 0, 200}, {0, 0, 200}, {0, 0, 200}, {0, 0, 200}, {0, 0, 200}, {0, 0, 200}};
+  const TRgb upper[6] = {{0, 200, 0}, {0, 200, 0}, {0, 200, 0}, {0, 200, 0}, {0, 200, 0}, {0, 200, 0}};
+  WriteFaces(lower, upper);
+  ASSERT_TRUE(LoadAndShow());
+  // A field of 90 degrees: the sides reach 25 pixels above and below the
+  // middle, where the horizon lies.
+  for (const float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+    SCOPED_TRACE(testing::Message() << "yaw " << yaw);
+    FGameCamera = TGameCamera{.Eye = Vector(100, -30, 40), .Angles = Vector(0, yaw, 0), .FovX = 90};
+    const QImage picture = Draw();
+    for (const int x : {20, 50, 80}) {
+      EXPECT_TRUE(PixelIs(picture, x, 35, upper[0])) << x;
+      EXPECT_TRUE(PixelIs(picture, x, 65, lower[0])) << x;
+    }
+  }
+}
+
+// Each face lies where the game puts the image of its name (tr_sky.c
+// MakeSkyVec with sky_texorder: rt towards +X, lf -X, bk +Y, ft -Y, up +Z,
+// dn -Z).
+TEST_F(TSkyFrame, UnderTheGamesCameraEachFaceLiesWhereTheGamesDoes) {
+  WriteSolidFaces(kFaceColours);
+  ASSERT_TRUE(LoadAndShow());
+  const struct {
+    float Pitch, Yaw;
+    int Face;
+  } views[] = {{0, 0, 1}, {0, 180, 0}, {0, 90, 5}, {0, 270, 4}, {-90, 0, 3}, {90, 0, 2}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(testing::Message() << "pitch " << view.Pitch << ", yaw " << view.Yaw);
+    FGameCamera = TGameCamera{.Eye = Vector(0, 0, 0), .Angles = Vector(view.Pitch, view.Yaw, 0), .FovX = 60};
+    EXPECT_TRUE(PixelIs(Draw(), 50, 50, kFaceColours[view.Face]));
+  }
+}
+
 TEST_F(TSkyFrame, FiveOfSixFacesGiveNoSkyAndABlackBackground) {
   WriteSolidFaces(kFaceColours);
   std::filesystem::remove(FDir.Path() / "skyTop.tga");
