@@ -1,4 +1,5 @@
 #include "materials/uShaderCatalogue.h"
+#include "materials/uShaderParser.h"
 #include "tests/materials/MaterialsFixture.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,21 @@ TEST_F(ShaderCatalogueTest, IndexingTakesEachWordBeforeABracedSection) {
   }
   // Only the game catalogue counts names.
   EXPECT_EQ(Catalogue.ShaderCount, 0);
+}
+
+// tr_shader.c generateHashValue: sum of lower-cased letters × (place + 119)
+// up to a "." (the engines' chars are signed), "\\" as "/"; ET: Legacy and
+// ioquake3 fold the sum (hash ^ hash >> 10 ^ hash >> 20); 4,096 buckets in
+// ET 2.60 and ET: Legacy, 2,048 in ioquake3 (MAX_SHADERTEXT_HASH).
+TEST(ShaderNameHash, IsEachEnginesHash) {
+  const TEngineRules& et = RulesOf(TEngine::EnemyTerritory);
+  EXPECT_EQ(ShaderNameHash("x", et), 1992u);      // 120 × 119 = 14280
+  EXPECT_EQ(ShaderNameHash("X.tga", et), 1992u);
+  EXPECT_EQ(ShaderNameHash("\xc9", et), 1647u);   // -55 × 119 = -6545
+  EXPECT_EQ(ShaderNameHash("a\\b", et), ShaderNameHash("a/b", et));
+  EXPECT_EQ(ShaderNameHash("x", RulesOf(TEngine::ETLegacy)), 1989u); // 14280 ^ 13
+  EXPECT_EQ(ShaderNameHash("x", RulesOf(TEngine::Quake3)), 1989u);
+  EXPECT_EQ(ShaderNameHash("o/ajqa", et), ShaderNameHash("dup/a", et));
 }
 
 TEST_F(ShaderCatalogueTest, IndexingFailsForNoEntryAndNoFile) {
