@@ -157,7 +157,13 @@ void TSurfacesPage::ShowSurface(int i) {
   // 10.
   const TSkinRec* skin = FindSkinEntry(FSkin, LowerCase(NameFromField(surface.Name)));
   SetBoxText(ui.leSkin, skin ? NameText(skin->Shader) : QString());
-  ShowNotes(haveEntry ? FMaterials[static_cast<std::size_t>(i)].Notes : std::vector<std::string>());
+  std::vector<std::string> notes;
+  if (haveEntry) {
+    notes = FMaterials[static_cast<std::size_t>(i)].Notes;
+    if (const std::string refused = RefusalLine(FMaterials[static_cast<std::size_t>(i)]); !refused.empty())
+      notes.push_back(refused);
+  }
+  ShowNotes(notes);
 }
 
 void TSurfacesPage::ShowNotes(const std::vector<std::string>& notes) {

@@ -166,11 +166,11 @@ void BM_ReadShaderEffects(benchmark::State& state) {
   const std::string name = "textures/bench/fx" + std::to_string(script.second - 1);
   for (auto _ : state) {
     if (state.range(0) == 1) {
-      const TShaderEffects effects = ReadShaderEffects(script.first, name, name);
+      const TShaderEffects effects = ReadShaderEffects(script.first, name, name, RulesOf(TEngine::EnemyTerritory));
       if (effects.Stages.size() != 2) throw std::logic_error("the effects reader missed stages");
     } else {
       TShaderFileObj stages(1);
-      if (!ParseShader(script.first, name, name, 0, 0, stages) || stages[0].Textures.size() != 2)
+      if (!ParseShader(script.first, name, name, 0, 0, stages, RulesOf(TEngine::EnemyTerritory)) || stages[0].Textures.size() != 2)
         throw std::logic_error("the stage parser missed stages");
     }
   }

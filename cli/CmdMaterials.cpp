@@ -35,6 +35,7 @@ struct TSurfaceReport {
   const std::vector<TStageImageSource>* Images = nullptr;
   const TShaderEffects* Effects = nullptr; // null when the shader script gave none
   const std::vector<std::string>* Notes = nullptr; // the game's warnings about the shader
+  std::string Refused; // why the game refused the shader (RefusalLine)
 };
 
 std::vector<TSurfaceReport> Reports(TCliSession& session) {
@@ -55,6 +56,7 @@ std::vector<TSurfaceReport> Reports(TCliSession& session) {
     r.Stages = i < Materials.size() ? &Materials[i].Textures : &noStages;
     r.Images = i < resolved.size() ? &resolved[i].Images : &noImages;
     r.Notes = i < Materials.size() ? &Materials[i].Notes : &noNotes;
+    if (i < Materials.size()) r.Refused = RefusalLine(Materials[i]);
     r.Effects = ShaderEffectsOf(MaterialEffects, Materials, i);
     reports.push_back(std::move(r));
   }
@@ -105,6 +107,8 @@ QJsonObject JsonTcMod(const TTcMod& mod) {
     object["translate"] = JsonNumbers(translate, 2);
     break;
   }
+  case ETcMod::Swap:
+    break;
   }
   return object;
 }
@@ -217,7 +221,8 @@ QJsonObject JsonReport(const std::string& model, const TEngineRules& rules, cons
                         {"shaderFile", JsonText(ShownName(r.ShaderFile))},
                         {"source", JsonInteger(r.Source)},
                         {"stages", stages},
-                        {"notes", JsonTexts(Shown(*r.Notes))}};
+                        {"notes", JsonTexts(Shown(*r.Notes))},
+                        {"refused", JsonText(ShownName(r.Refused))}};
     if (r.Effects) surface["effects"] = JsonShaderEffects(*r.Effects);
     surfaces.append(surface);
   }
@@ -249,6 +254,7 @@ void PrintText(const std::string& model, const TEngineRules& rules, const std::v
       std::cout << "  shader      " << ShownName(r.ShaderNameFound) << "  in " << ShownName(r.ShaderFile) << "\n";
     std::cout << "  source      " << SourceText(r.Source) << "\n";
     for (const std::string& note : *r.Notes) std::cout << "  note        " << ShownName(note) << "\n";
+    if (!r.Refused.empty()) std::cout << "  refused     " << ShownName(r.Refused) << "\n";
     for (std::size_t j = 0; j < r.Stages->size(); ++j) {
       const TShaderTexture& t = (*r.Stages)[j];
       std::cout << "  stage " << j << "     " << (t.Name.empty() ? std::string("(no map)") : ShownName(t.Name));

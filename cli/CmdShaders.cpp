@@ -89,12 +89,12 @@ TLookup LookUp(TCliSession& session, const std::string& asked) {
   session.ShaderNameFound.Clear();
   session.ShaderFile.Clear();
   uint32_t source = 0;
-  const TShaderCatalogue::TFound found = catalogue.FindShader(ext.empty() ? name : stem, true, source);
+  const TShaderCatalogue::TFound found = catalogue.FindShader(ext.empty() ? name : stem, true, source, &session.Rules());
   lookup.Found = found.Found;
   if (found.Found) {
     const std::string path = catalogue.ShaderFileOf(found.Catalogue, found.FileIndex);
     TShaderFileObj stages(1);
-    if (!path.empty()) ParseShader(path, name, stem, 0, source, stages);
+    if (!path.empty()) ParseShader(path, name, stem, 0, source, stages, session.Rules(), nullptr, found.NameIndex);
     lookup.Stages = stages[0].Textures;
   }
   if (!session.ShaderNameFound.Lines.empty()) lookup.NameFound = session.ShaderNameFound.Lines.back();

@@ -19,6 +19,10 @@ bool DrawnWithDefaultImage(const TShaderObj& material, bool lookedUp) {
          std::any_of(material.Textures.begin(), material.Textures.end(), StageImageMissing);
 }
 
+std::string RefusalLine(const TShaderObj& material) {
+  return material.Failure.empty() ? std::string() : material.Failure + ": the game draws the default image";
+}
+
 TMaterialCount CountMaterials(const TShaderFileObj& materials, std::size_t surfaces) {
   TMaterialCount count;
   count.Surfaces = surfaces;

@@ -21,6 +21,11 @@ bool NothingFound(const TShaderObj& material);
 // surface that was looked up (lookedUp: there was a game to look in).
 bool DrawnWithDefaultImage(const TShaderObj& material, bool lookedUp);
 
+// Why the engine refused the surface's shader and what it draws instead, as
+// the pages and pelorim-cli tell it ("unknown keyword 'diffusemap': the game
+// draws the default image"); empty when it did not refuse it.
+std::string RefusalLine(const TShaderObj& material);
+
 struct TMaterialCount {
   std::size_t Surfaces = 0;
   std::size_t NothingFound = 0;  // surfaces nothing was found for

@@ -105,7 +105,7 @@ void TMaterialResolver::ResolveSurface(int i) {
                                 : Origin.FromGame || Origin.FromMap ? Origin.EntryFolder
                                                                     : std::string();
     const std::string candidate = folder + s;
-    if (ExtensionOf(candidate).empty() && FCatalogue.FindShader(candidate, false, source).Found) {
+    if (ExtensionOf(candidate).empty() && FCatalogue.FindShader(candidate, false, source, Rules).Found) {
       source |= sfSurfaceName;
       name = candidate;
     }
@@ -124,7 +124,7 @@ void TMaterialResolver::ResolveSurface(int i) {
   // 6. Without an extension the stem is the name itself.
   record.ChosenName = name;
   const std::string stem = name.substr(0, name.size() - ext.size());
-  const TShaderCatalogue::TFound shader = FCatalogue.FindShader(stem, true, source);
+  const TShaderCatalogue::TFound shader = FCatalogue.FindShader(stem, true, source, Rules);
   std::string& path = record.ShaderFile;
   if (shader.Found) {
     path = FCatalogue.ShaderFileOf(shader.Catalogue, shader.FileIndex);
@@ -145,10 +145,9 @@ void TMaterialResolver::ResolveSurface(int i) {
   const std::optional<std::string> file = path.empty() ? std::nullopt : FindFileIgnoringCase(path);
   if (!file) return;
   FMaterials[static_cast<std::size_t>(i)].Textures.clear();
-  TShaderLines lines;
-  if (!ParseShader(*file, name, stem, i, source, FMaterials, &lines))
+  if (!ParseShader(*file, name, stem, i, source, FMaterials, *Rules, &FEffects[static_cast<std::size_t>(i)],
+                   shader.NameIndex))
     ReportStatus(FStatus, "Shader not found: " + Latin1ToUtf8(name));
-  FEffects[static_cast<std::size_t>(i)] = ReadShaderEffects(lines);
   FEffects[static_cast<std::size_t>(i)].LookedUp = true;
 }
 

@@ -8,6 +8,7 @@
 #include "materials/uShaderCatalogue.h"
 #include "materials/uShaderEffects.h"
 #include "model/uMD3.h"
+#include "rules/EngineRules.h"
 
 #include <cstdint>
 #include <optional>
@@ -105,6 +106,8 @@ public:
 
   TModelOrigin Origin;
   float Gamma = 1.0f; // FGamma
+  // The engine whose rules scripts are read by (the session sets it).
+  const TEngineRules* Rules = &RulesOf(TEngine::EnemyTerritory);
 
   // Rebuilds materials, the two report lists (one line per surface in each)
   // and every stage's texture. Nothing is resolved without a game catalogue.

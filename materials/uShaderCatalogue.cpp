@@ -2,6 +2,7 @@
 
 #include "common/AsciiCase.h"
 #include "common/FileLookup.h"
+#include "materials/uShaderParser.h"
 #include "materials/uTextRules.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@ TETShaders ListShaders, MapShaders, GameShaders;
 namespace {
 
 const std::string kShaderExtension = ".shader";
-
-// A script line as the name scanner reads it: cut at the first "//", trimmed.
-std::string NormaliseNameLine(const std::string& line) {
-  return Trim(std::string_view(line).substr(0, line.find("//")));
-}
 
 } // namespace
 
@@ -160,21 +156,10 @@ bool TShaderCatalogue::IndexShaderFile(TCatalogueKind c, int index) {
   // 2.
   TETShader& entry = (*catalogue)[static_cast<std::size_t>(index)];
   entry.ShaderNames.clear();
-  const std::vector<std::string> lines = ReadTextLines(*file);
-  // 3, 4. The depth may go below 0; only lines at depth 0 are names.
-  int64_t depth = 0;
-  for (const std::string& raw : lines) {
-    const std::string line = NormaliseNameLine(raw);
-    if (line.empty()) continue;
-    if (Contains(line, "{")) {
-      ++depth;
-    } else if (Contains(line, "}")) {
-      --depth;
-    } else if (depth == 0) {
-      entry.ShaderNames.push_back(line);
-      if (c == ckGame) ++ShaderCount;
-    }
-  }
+  // 3, 4. The names as the engines index the shader text: a word, then the
+  // braced section after it skipped.
+  entry.ShaderNames = DefinedShaderNames(ReadText(*file));
+  if (c == ckGame) ShaderCount += static_cast<int32_t>(entry.ShaderNames.size());
   // 5.
   return true;
 }
@@ -182,29 +167,62 @@ bool TShaderCatalogue::IndexShaderFile(TCatalogueKind c, int index) {
 // ---------------------------------------------------------------------------
 // Look-ups
 
-TShaderCatalogue::TFound TShaderCatalogue::FindShader(const std::string& name, bool report, uint32_t& source) {
+TShaderCatalogue::TFound TShaderCatalogue::FindShader(const std::string& name, bool report, uint32_t& source,
+                                                     const TEngineRules* rules) {
   // 1.
   TFound found;
   const std::string slashed = SlashForm(name);
+  // Letter case does not matter, as in the game.
+  const auto matches = [&](const std::string& defined) {
+    return EqualIgnoringCase(defined, name) || EqualIgnoringCase(defined, slashed);
+  };
+  const auto hit = [&](TCatalogueKind c, std::size_t file, std::size_t n) {
+    // 3.
+    source |= static_cast<uint32_t>(sfShader) | static_cast<uint32_t>(c);
+    if (report) ReportLine(FShaderNameFound, Latin1ToUtf8(EqualIgnoringCase(Catalogue(c)[file].ShaderNames[n], name) ? name : slashed));
+    return TFound{true, c, static_cast<int>(file), static_cast<int>(n)};
+  };
   // 2.
   for (const TCatalogueKind c : {ckList, ckMap, ckGame}) {
     const TETShaders& catalogue = Catalogue(c);
+    if (c == ckGame && rules && rules->DuplicateShaders == TDuplicateShaders::HashBucketChain) {
+      if (const std::optional<std::pair<std::size_t, std::size_t>> chosen = FindInHashChain(name, *rules))
+        return hit(c, chosen->first, chosen->second);
+      continue;
+    }
     for (std::size_t file = 0; file < catalogue.size(); ++file) {
       const std::vector<std::string>& names = catalogue[file].ShaderNames;
-      for (std::size_t n = 0; n < names.size(); ++n) {
-        // Letter case does not matter, as in the game.
-        const bool asGiven = EqualIgnoringCase(names[n], name);
-        if (!asGiven && !EqualIgnoringCase(names[n], slashed)) continue;
-        // 3.
-        source |= static_cast<uint32_t>(sfShader) | static_cast<uint32_t>(c);
-        if (report) ReportLine(FShaderNameFound, Latin1ToUtf8(asGiven ? name : slashed));
-        return TFound{true, c, static_cast<int>(file), static_cast<int>(n)};
-      }
+      for (std::size_t n = 0; n < names.size(); ++n)
+        if (matches(names[n])) return hit(c, file, n);
     }
   }
   // 4.
   if (report) ReportLine(FShaderNameFound, "");
   return found;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> TShaderCatalogue::FindInHashChain(const std::string& name,
+                                                                                     const TEngineRules& rules) const {
+  // tr_shader.c BuildShaderChecksumLookup links every name of the joined
+  // text into its hash bucket: the bucket's first name is its head, each
+  // later one is put right after the head. FindShaderInShaderText walks the
+  // bucket from the head: the first definition wins when it is the
+  // bucket's first name, else the last one.
+  const std::string slashed = SlashForm(name);
+  const uint32_t bucket = ShaderNameHash(slashed, rules);
+  bool head = true;
+  std::optional<std::pair<std::size_t, std::size_t>> last;
+  for (std::size_t file = 0; file < FGame.size(); ++file) {
+    const std::vector<std::string>& names = FGame[file].ShaderNames;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      if (ShaderNameHash(names[n], rules) != bucket) continue;
+      const bool matches = EqualIgnoringCase(names[n], name) || EqualIgnoringCase(names[n], slashed);
+      if (head && matches) return std::pair{file, n};
+      head = false;
+      if (matches) last = std::pair{file, n};
+    }
+  }
+  return last;
 }
 
 std::string TShaderCatalogue::ShaderFileOf(TCatalogueKind c, int fileIndex) {

@@ -7,10 +7,12 @@
 #include "archive/GameSearchPath.h"
 #include "materials/uReporting.h"
 #include "model/uMD3.h"
+#include "rules/EngineRules.h"
 
 #include "archive/PK3Directory.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -104,10 +106,12 @@ public:
     int NameIndex = -1;
   };
   // The first catalogue name equal to name or to its slash form, ignoring
-  // the case of A-Z as the game does. On a match
+  // the case of A-Z as the game does; in the game catalogue, the definition
+  // the engine's rules choose among several of that name (rules given and
+  // rules->DuplicateShaders). On a match
   // sfShader and the catalogue's bits are ORed into source. With report set,
   // one line goes to cbShaderNameFound: the name as matched, or "" when none.
-  TFound FindShader(const std::string& name, bool report, uint32_t& source);
+  TFound FindShader(const std::string& name, bool report, uint32_t& source, const TEngineRules* rules = nullptr);
   // The entry's path (PathOf); appends its line to cbShaderFile ("" for no
   // catalogue or no such entry, with an empty path).
   std::string ShaderFileOf(TCatalogueKind c, int fileIndex);
@@ -117,6 +121,10 @@ public:
 
 private:
   TETShaders* CatalogueOrNull(TCatalogueKind c) const;
+  // The game catalogue's definition of name (file, name index) by ET's
+  // hash chains; none when the chain holds none of that name.
+  std::optional<std::pair<std::size_t, std::size_t>> FindInHashChain(const std::string& name,
+                                                                     const TEngineRules& rules) const;
   void AddFolderScripts(const std::string& folder, TCatalogueKind c, bool inArchive);
 
   TETShaders& FList;

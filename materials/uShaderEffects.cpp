@@ -1,248 +1,18 @@
 #include "materials/uShaderEffects.h"
 
-#include "materials/uShaderParser.h"
 #include "materials/uStageCodes.h"
 #include "materials/uTextRules.h"
 
-#include <charconv>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <string_view>
 
 TMaterialEffects MaterialEffects;
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// Reading
-
-// One statement of a script line: its keyword and arguments. A line is read
-// up to its first brace; parentheses only group numbers, so they separate
-// words like blanks do.
-class TWords {
-public:
-  explicit TWords(std::string_view line) {
-    line = line.substr(0, line.find_first_of("{}"));
-    std::size_t at = 0;
-    while (at < line.size()) {
-      while (at < line.size() && IsSeparator(line[at])) ++at;
-      const std::size_t start = at;
-      while (at < line.size() && !IsSeparator(line[at])) ++at;
-      if (at > start) FWords.push_back(line.substr(start, at - start));
-    }
-  }
-
-  std::size_t Size() const { return FWords.size(); }
-  // The word at i; empty past the end, as a missing argument reads.
-  std::string_view operator[](std::size_t i) const { return i < FWords.size() ? FWords[i] : std::string_view(); }
-  // The number at i as the game reads it: its leading number, 0 when it has
-  // none; a value that is not finite reads as 0 too.
-  float Number(std::size_t i) const {
-    std::string_view word = (*this)[i];
-    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
-    float value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    (void)end;
-    return error == std::errc() && std::isfinite(value) ? value : 0.0f;
-  }
-
-private:
-  static bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32 || c == '(' || c == ')'; }
-  std::vector<std::string_view> FWords;
-};
-
-// An unknown function name reads as sin, as the game reads it.
-EWaveFunc WaveFuncNamed(std::string_view name) {
-  if (name == "square") return EWaveFunc::Square;
-  if (name == "triangle") return EWaveFunc::Triangle;
-  if (name == "sawtooth") return EWaveFunc::Sawtooth;
-  if (name == "inversesawtooth") return EWaveFunc::InverseSawtooth;
-  if (name == "noise") return EWaveFunc::Noise;
-  return EWaveFunc::Sin;
-}
-
-// A wave written as "func base amplitude phase frequency" from word at.
-TWave WaveAt(const TWords& words, std::size_t at) {
-  return TWave{.Func = WaveFuncNamed(words[at]),
-               .Base = words.Number(at + 1),
-               .Amplitude = words.Number(at + 2),
-               .Phase = words.Number(at + 3),
-               .Frequency = words.Number(at + 4)};
-}
-
-TFloat3 VectorAt(const TWords& words, std::size_t at) {
-  return {words.Number(at), words.Number(at + 1), words.Number(at + 2)};
-}
-
-// The game keeps at most this many deformations per shader and frames per
-// animMap.
-constexpr std::size_t kMaxDeforms = 3;
-constexpr std::size_t kMaxAnimFrames = 8;
-
-void ReadDeform(const TWords& words, TShaderEffects& effects) {
-  const std::string_view kind = words[1];
-  TDeform deform;
-  if (kind == "wave") {
-    deform.Kind = EDeform::Wave;
-    const float divisor = words.Number(2);
-    deform.Spread = divisor != 0 ? 1.0f / divisor : 100.0f;
-    deform.Wave = WaveAt(words, 3);
-  } else if (kind == "normal") {
-    deform.Kind = EDeform::Normal;
-    deform.Wave.Amplitude = words.Number(2);
-    deform.Wave.Frequency = words.Number(3);
-  } else if (kind == "bulge") {
-    deform.Kind = EDeform::Bulge;
-    deform.BulgeWidth = words.Number(2);
-    deform.BulgeHeight = words.Number(3);
-    deform.BulgeSpeed = words.Number(4);
-  } else if (kind == "move") {
-    deform.Kind = EDeform::Move;
-    deform.Move = VectorAt(words, 2);
-    deform.Wave = WaveAt(words, 5);
-  } else if (kind == "autosprite") {
-    deform.Kind = EDeform::AutoSprite;
-  } else if (kind == "autosprite2") {
-    deform.Kind = EDeform::AutoSprite2;
-  } else {
-    return;
-  }
-  if (effects.Deforms.size() < kMaxDeforms) effects.Deforms.push_back(deform);
-}
-
-// A sort of 0 is the game's "not given".
-std::optional<float> SortNamed(const TWords& words) {
-  if (words.Size() < 2) return std::nullopt;
-  const std::string_view name = words[1];
-  if (name == "portal") return 1.0f;
-  if (name == "sky") return 2.0f;
-  if (name == "opaque") return kSortOpaque;
-  if (name == "decal") return kSortDecal;
-  if (name == "seethrough") return kSortSeeThrough;
-  if (name == "banner") return 6.0f;
-  if (name == "additive") return kSortAdditive;
-  if (name == "nearest") return 16.0f;
-  if (name == "underwater") return 8.0f;
-  const float value = words.Number(1);
-  return value != 0 ? std::optional<float>(value) : std::nullopt;
-}
-
-void ReadGeneralLine(const TWords& words, TShaderEffects& effects) {
-  const std::string_view keyword = words[0];
-  if (keyword == "deformvertexes") ReadDeform(words, effects);
-  else if (keyword == "sort") {
-    if (const std::optional<float> sort = SortNamed(words)) effects.Sort = sort;
-  } else if (keyword == "polygonoffset") effects.PolygonOffset = true;
-  else if (keyword == "nomipmaps") effects.NoMipMaps = effects.NoPicMip = true;
-  else if (keyword == "nopicmip") effects.NoPicMip = true;
-}
-
-void ReadTcMod(const TWords& words, TStageEffects& stage) {
-  const std::string_view kind = words[1];
-  TTcMod mod;
-  if (kind == "scroll") {
-    mod.Kind = ETcMod::Scroll;
-    mod.S = words.Number(2);
-    mod.T = words.Number(3);
-  } else if (kind == "scale") {
-    mod.Kind = ETcMod::Scale;
-    mod.S = words.Number(2);
-    mod.T = words.Number(3);
-  } else if (kind == "rotate") {
-    mod.Kind = ETcMod::Rotate;
-    mod.Degrees = words.Number(2);
-  } else if (kind == "stretch") {
-    mod.Kind = ETcMod::Stretch;
-    mod.Wave = WaveAt(words, 2);
-  } else if (kind == "turb") {
-    // "turb base amplitude phase frequency": there is no function name.
-    mod.Kind = ETcMod::Turb;
-    mod.Wave = TWave{.Func = EWaveFunc::Sin,
-                     .Base = words.Number(2),
-                     .Amplitude = words.Number(3),
-                     .Phase = words.Number(4),
-                     .Frequency = words.Number(5)};
-  } else if (kind == "transform") {
-    mod.Kind = ETcMod::Transform;
-    mod.M00 = words.Number(2);
-    mod.M01 = words.Number(3);
-    mod.M10 = words.Number(4);
-    mod.M11 = words.Number(5);
-    mod.T0 = words.Number(6);
-    mod.T1 = words.Number(7);
-  } else {
-    return;
-  }
-  stage.TcMods.push_back(mod);
-}
-
-void ReadTcGen(const TWords& words, TStageEffects& stage) {
-  const std::string_view kind = words[1];
-  if (kind == "environment") stage.TcGen = TTcGen{.Kind = ETcGen::Environment};
-  else if (kind == "vector") stage.TcGen = TTcGen{.Kind = ETcGen::Vector, .S = VectorAt(words, 2), .T = VectorAt(words, 5)};
-  else if (kind == "base" || kind == "texture" || kind == "lightmap") stage.TcGen = TTcGen{};
-}
-
-void ReadRgbGen(const TWords& words, TStageEffects& stage) {
-  const std::string_view kind = words[1];
-  TRgbGen& gen = stage.RgbGen;
-  if (kind == "identity" || kind == "entity" || kind == "oneminusentity") gen.Kind = ERgbGen::Identity;
-  else if (kind == "identitylighting") gen.Kind = ERgbGen::IdentityLighting;
-  else if (kind == "const") {
-    gen.Kind = ERgbGen::Const;
-    gen.Const = VectorAt(words, 2);
-  } else if (kind == "wave") {
-    gen.Kind = ERgbGen::Wave;
-    gen.Wave = WaveAt(words, 2);
-  } else if (kind == "vertex") gen.Kind = ERgbGen::Vertex;
-  else if (kind == "exactvertex") gen.Kind = ERgbGen::ExactVertex;
-  else if (kind == "oneminusvertex") gen.Kind = ERgbGen::OneMinusVertex;
-  else if (kind == "lightingdiffuse") gen.Kind = ERgbGen::LightingDiffuse;
-}
-
-void ReadAlphaGen(const TWords& words, TStageEffects& stage) {
-  const std::string_view kind = words[1];
-  TAlphaGen& gen = stage.AlphaGen;
-  if (kind == "identity" || kind == "entity" || kind == "oneminusentity" || kind == "portal")
-    gen.Kind = EAlphaGen::Default;
-  else if (kind == "const") {
-    gen.Kind = EAlphaGen::Const;
-    gen.Const = words.Number(2);
-  } else if (kind == "wave") {
-    gen.Kind = EAlphaGen::Wave;
-    gen.Wave = WaveAt(words, 2);
-  } else if (kind == "vertex") gen.Kind = EAlphaGen::Vertex;
-  else if (kind == "oneminusvertex") gen.Kind = EAlphaGen::OneMinusVertex;
-  else if (kind == "lightingspecular") gen.Kind = EAlphaGen::LightingSpecular;
-}
-
-void ReadAnimMap(const TWords& words, TStageEffects& stage) {
-  TAnimMap& anim = stage.AnimMap;
-  anim = TAnimMap{};
-  anim.Frequency = words.Number(1);
-  for (std::size_t i = 2; i < words.Size() && anim.Frames.size() < kMaxAnimFrames; ++i)
-    anim.Frames.emplace_back(words[i]);
-}
-
-void ReadStageLine(const TWords& words, TStageEffects& stage) {
-  const std::string_view keyword = words[0];
-  if (keyword == "tcmod") ReadTcMod(words, stage);
-  else if (keyword == "tcgen" || keyword == "texgen") ReadTcGen(words, stage);
-  else if (keyword == "rgbgen") ReadRgbGen(words, stage);
-  else if (keyword == "alphagen") ReadAlphaGen(words, stage);
-  else if (keyword == "animmap") ReadAnimMap(words, stage);
-  else if (keyword == "blendfunc") stage.BlendFunc = !(words[1] == "gl_one" && words[2] == "gl_zero");
-  else if (keyword == "depthwrite") stage.DepthWrite = true;
-  else if (keyword == "depthfunc") stage.DepthFuncEqual = words[1] == "equal";
-  else if (keyword == "alphafunc") stage.AlphaFunc = AlphaFuncNamed(words[1]);
-}
-
-// The alpha test of a first stage made by the general section: implicitMask's.
-uint8_t ImplicitAlphaFunc(const TShaderLines& lines) {
-  for (std::size_t at = lines.General.First; at < lines.General.End; ++at)
-    if (Contains(lines.Lines[at], "implicitmask")) return kAlphaFuncGT0;
-  return kAlphaFuncNone;
-}
 
 // ---------------------------------------------------------------------------
 // Formulas
@@ -294,12 +64,77 @@ float Lerp(float a, float b, float w) { return a * (1.0f - w) + b * w; }
 
 float Clamp01(float v) { return v > 1.0f ? 1.0f : v > 0.0f ? v : 0.0f; }
 
-// The wave with a phase shifted by extra.
+// The renderer's tables of the periodic functions over one period, of size
+// entries each (tr_init.c R_InitFunctionTables).
+struct TWaveTables {
+  std::vector<float> Sin, Square, Triangle, Sawtooth, InverseSawtooth;
+
+  explicit TWaveTables(uint32_t size)
+      : Sin(size), Square(size), Triangle(size), Sawtooth(size), InverseSawtooth(size) {
+    const uint32_t half = size / 2, quarter = size / 4;
+    for (uint32_t i = 0; i < size; ++i) {
+      // DEG2RAD(i * 360.0f / (float)(FUNCTABLE_SIZE - 1)): the last entry
+      // closes the period, so the table's step is a little over 1/size.
+      const float degrees = static_cast<float>(i) * 360.0f / static_cast<float>(size - 1);
+      Sin[i] = static_cast<float>(std::sin(degrees * std::numbers::pi / 180.0f));
+      Square[i] = i < half ? 1.0f : -1.0f;
+      Sawtooth[i] = static_cast<float>(i) / static_cast<float>(size);
+      InverseSawtooth[i] = 1.0f - Sawtooth[i];
+      if (i < half)
+        Triangle[i] = i < quarter ? static_cast<float>(i) / static_cast<float>(quarter) : 1.0f - Triangle[i - quarter];
+      else
+        Triangle[i] = -Triangle[i - half];
+    }
+  }
+
+  const std::vector<float>& Of(EWaveFunc func) const {
+    switch (func) {
+    case EWaveFunc::Square: return Square;
+    case EWaveFunc::Triangle: return Triangle;
+    case EWaveFunc::Sawtooth: return Sawtooth;
+    case EWaveFunc::InverseSawtooth: return InverseSawtooth;
+    default: return Sin;
+    }
+  }
+};
+
+// The tables of one size, made once (the sizes are the rule books').
+const TWaveTables& WaveTablesOf(uint32_t size) {
+  static std::mutex guard;
+  static std::map<uint32_t, std::unique_ptr<TWaveTables>> tables;
+  const std::lock_guard lock(guard);
+  std::unique_ptr<TWaveTables>& entry = tables[size];
+  if (!entry) entry = std::make_unique<TWaveTables>(size);
+  return *entry;
+}
+
+// The entry of a table of size entries (a power of two) at x periods:
+// table[(int)(x * size) & (size - 1)], the conversion truncating as the
+// engine's does. A position too far out for an integer reads entry 0.
+float TableAt(const std::vector<float>& table, double x) {
+  const double at = x * static_cast<double>(table.size());
+  if (!std::isfinite(at) || std::fabs(at) > 9.0e18) return table[0];
+  return table[static_cast<std::size_t>(static_cast<int64_t>(at) & static_cast<int64_t>(table.size() - 1))];
+}
+
+// The engines' tables must be of a power-of-two size at least 4.
+bool UsesTable(uint32_t size) { return size >= 4 && (size & (size - 1)) == 0; }
+
+// The wave with a phase shifted by extra (tr_shade_calc.c WAVEVALUE with the
+// table of tableSize entries; exactly without one).
 float WaveValueAt(const TWave& wave, double time, double extraPhase) {
   if (wave.Func == EWaveFunc::Noise)
     return wave.Base +
            wave.Amplitude * Noise4(0, 0, 0, static_cast<float>((time + wave.Phase + extraPhase) * wave.Frequency));
-  return wave.Base + wave.Amplitude * WaveFunc(wave.Func, wave.Phase + extraPhase + time * wave.Frequency);
+  const double x = wave.Phase + extraPhase + time * wave.Frequency;
+  if (UsesTable(wave.TableSize)) return wave.Base + wave.Amplitude * TableAt(WaveTablesOf(wave.TableSize).Of(wave.Func), x);
+  return wave.Base + wave.Amplitude * WaveFunc(wave.Func, x);
+}
+
+// The sine of a turn fraction, from the sine table when there is one.
+float SineOf(double turns, uint32_t tableSize) {
+  if (UsesTable(tableSize)) return TableAt(WaveTablesOf(tableSize).Sin, turns);
+  return static_cast<float>(std::sin(kTwoPi * Fraction(turns)));
 }
 
 bool WaveMoves(const TWave& wave) { return wave.Frequency != 0 && wave.Amplitude != 0; }
@@ -335,44 +170,25 @@ const char* NameOf(EDeform kind) {
 }
 
 const char* NameOf(ETcGen kind) {
-  static const char* const names[] = {"base", "environment", "vector"};
+  static const char* const names[] = {"base", "environment", "vector", "firerisenv"};
   return names[static_cast<int>(kind)];
 }
 
 const char* NameOf(ETcMod kind) {
-  static const char* const names[] = {"scroll", "scale", "rotate", "stretch", "turb", "transform"};
+  static const char* const names[] = {"scroll", "scale", "rotate", "stretch", "turb", "transform", "swap"};
   return names[static_cast<int>(kind)];
 }
 
 const char* NameOf(ERgbGen kind) {
   static const char* const names[] = {"",       "identity",    "identityLighting", "const",          "wave",
-                                      "vertex", "exactVertex", "oneMinusVertex",   "lightingDiffuse"};
+                                      "vertex", "exactVertex", "oneMinusVertex",   "lightingDiffuse", "oneMinusEntity"};
   return names[static_cast<int>(kind)];
 }
 
 const char* NameOf(EAlphaGen kind) {
-  static const char* const names[] = {"", "const", "wave", "vertex", "oneMinusVertex", "lightingSpecular"};
+  static const char* const names[] = {"",       "const", "wave", "vertex", "oneMinusVertex", "lightingSpecular",
+                                      "normalzfade"};
   return names[static_cast<int>(kind)];
-}
-
-TShaderEffects ReadShaderEffects(const std::string& path, const std::string& name, const std::string& stem) {
-  TShaderFileObj stages(1);
-  TShaderLines lines;
-  return ParseShader(path, name, stem, 0, 0, stages, &lines) ? ReadShaderEffects(lines) : TShaderEffects{};
-}
-
-TShaderEffects ReadShaderEffects(const TShaderLines& lines) {
-  TShaderEffects effects;
-  for (std::size_t at = lines.General.First; at < lines.General.End; ++at)
-    ReadGeneralLine(TWords(lines.Lines[at]), effects);
-  for (const TShaderLines::TRange& range : lines.Stages) {
-    TStageEffects& stage = effects.Stages.emplace_back();
-    for (std::size_t at = range.First; at < range.End; ++at) ReadStageLine(TWords(lines.Lines[at]), stage);
-    // The first stage made by implicitMask (its lines are the general
-    // section's) is alpha tested as its record says.
-    if (range.First == range.End) stage.AlphaFunc = ImplicitAlphaFunc(lines);
-  }
-  return effects;
 }
 
 const TShaderEffects* ShaderEffectsOf(const TMaterialEffects& effects, const TShaderFileObj& materials,
@@ -480,6 +296,7 @@ TFloat3 RgbGenColour(const TRgbGen& gen, double time) {
     return {glow, glow, glow};
   }
   case ERgbGen::OneMinusVertex:
+  case ERgbGen::OneMinusEntity:
     return {0, 0, 0};
   default:
     return {1, 1, 1};
@@ -539,6 +356,12 @@ void GenerateTexCoords(const TTcGen& gen, const TFloat3& eye, const float* xyz, 
       st[0] = Dot(xyz, gen.S);
       st[1] = Dot(xyz, gen.T);
       break;
+    case ETcGen::FireRiseEnv:
+      // RB_CalcFireRiseEnvTexCoords reflects the entity's fire-rise
+      // direction, which a model shown on its own has zero: the middle.
+      st[0] = 0.5f;
+      st[1] = 0.5f;
+      break;
     case ETcGen::Environment: {
       float viewer[3] = {eye[0] - xyz[0], eye[1] - xyz[1], eye[2] - xyz[2]};
       Normalise(viewer);
@@ -565,6 +388,19 @@ void ApplyTcMods(const std::vector<TTcMod>& mods, double time, const float* xyz,
       Transform(mod.S, 0, 0, mod.T, 0, 0, st, count);
       break;
     case ETcMod::Rotate: {
+      if (UsesTable(mod.Wave.TableSize)) {
+        // RB_CalcRotateTexCoords: the sine and, a quarter of the table
+        // further, the cosine at the whole index of the angle.
+        const std::vector<float>& table = WaveTablesOf(mod.Wave.TableSize).Sin;
+        const double at = -static_cast<double>(mod.Degrees) * time * (static_cast<double>(table.size()) / 360.0);
+        const int64_t index = std::isfinite(at) && std::fabs(at) < 9.0e18 ? static_cast<int64_t>(at) : 0;
+        const int64_t mask = static_cast<int64_t>(table.size() - 1);
+        const float sine = table[static_cast<std::size_t>(index & mask)];
+        const float cosine = table[static_cast<std::size_t>((index + static_cast<int64_t>(table.size() / 4)) & mask)];
+        Transform(cosine, sine, -sine, cosine, 0.5f - 0.5f * cosine + 0.5f * sine, 0.5f - 0.5f * sine - 0.5f * cosine,
+                  st, count);
+        break;
+      }
       const double degrees = std::fmod(-static_cast<double>(mod.Degrees) * time, 360.0);
       if (!std::isfinite(degrees)) break;
       const float sine = static_cast<float>(std::sin(degrees * std::numbers::pi / 180));
@@ -584,13 +420,17 @@ void ApplyTcMods(const std::vector<TTcMod>& mods, double time, const float* xyz,
       const double now = mod.Wave.Phase + time * mod.Wave.Frequency;
       const float* v = xyz;
       for (std::size_t i = 0; i < count; ++i, v += 3) {
-        st[2 * i] += static_cast<float>(std::sin(kTwoPi * Fraction((v[0] + v[2]) / 1024.0 + now))) * mod.Wave.Amplitude;
-        st[2 * i + 1] += static_cast<float>(std::sin(kTwoPi * Fraction(v[1] / 1024.0 + now))) * mod.Wave.Amplitude;
+        st[2 * i] += SineOf((v[0] + v[2]) / 1024.0 + now, mod.Wave.TableSize) * mod.Wave.Amplitude;
+        st[2 * i + 1] += SineOf(v[1] / 1024.0 + now, mod.Wave.TableSize) * mod.Wave.Amplitude;
       }
       break;
     }
     case ETcMod::Transform:
       Transform(mod.M00, mod.M01, mod.M10, mod.M11, mod.T0, mod.T1, st, count);
+      break;
+    case ETcMod::Swap:
+      // RB_CalcSwapTexCoords.
+      Transform(0, -1, 1, 0, 0, 1, st, count);
       break;
     }
   }
@@ -623,7 +463,7 @@ void ApplyDeform(const TDeform& deform, double time, float* xyz, float* normal, 
   case EDeform::Bulge: {
     const double now = time * deform.BulgeSpeed;
     for (std::size_t i = 0; i < count; ++i, xyz += 3, normal += 3, st += 2) {
-      const float scale = static_cast<float>(std::sin(st[0] * deform.BulgeWidth + now)) * deform.BulgeHeight;
+      const float scale = SineOf((st[0] * deform.BulgeWidth + now) / kTwoPi, deform.Wave.TableSize) * deform.BulgeHeight;
       if (!std::isfinite(scale)) continue;
       for (int k = 0; k < 3; ++k) xyz[k] += normal[k] * scale;
     }

@@ -27,6 +27,9 @@ enum class EWaveFunc : uint8_t { Sin, Square, Triangle, Sawtooth, InverseSawtoot
 struct TWave {
   EWaveFunc Func = EWaveFunc::Sin;
   float Base = 0, Amplitude = 0, Phase = 0, Frequency = 0;
+  // The entries of the engine's table f is read from (FUNCTABLE_SIZE); 0:
+  // f computed exactly.
+  uint32_t TableSize = 0;
 };
 
 enum class EDeform : uint8_t { Wave, Normal, Bulge, Move, AutoSprite, AutoSprite2 };
@@ -39,14 +42,16 @@ struct TDeform {
   TFloat3 Move{};        // move: the direction vector
 };
 
-enum class ETcGen : uint8_t { Base, Environment, Vector };
+// FireRiseEnv: ET's environment map for fire (tcGen firerisenv).
+enum class ETcGen : uint8_t { Base, Environment, Vector, FireRiseEnv };
 
 struct TTcGen {
   ETcGen Kind = ETcGen::Base; // "lightmap" and "texture" read as Base: a model has no lightmap
   TFloat3 S{}, T{};           // vector: s = position·S, t = position·T
 };
 
-enum class ETcMod : uint8_t { Scroll, Scale, Rotate, Stretch, Turb, Transform };
+// Swap: ET's (s, t) → (t, 1 − s).
+enum class ETcMod : uint8_t { Scroll, Scale, Rotate, Stretch, Turb, Transform, Swap };
 
 struct TTcMod {
   ETcMod Kind = ETcMod::Scroll;
@@ -57,10 +62,12 @@ struct TTcMod {
 };
 
 // Default: no rgbGen line (drawn as identity; the renderer decides how
-// lighting applies). Entity and oneMinusEntity read as Identity: a viewer has
-// no entity colour.
+// lighting applies). Entity reads as Identity: a viewer's model has the
+// white entity colour; OneMinusEntity is kept to be shown, and drawn as the
+// black that one minus white gives.
 enum class ERgbGen : uint8_t {
-  Default, Identity, IdentityLighting, Const, Wave, Vertex, ExactVertex, OneMinusVertex, LightingDiffuse
+  Default, Identity, IdentityLighting, Const, Wave, Vertex, ExactVertex, OneMinusVertex, LightingDiffuse,
+  OneMinusEntity
 };
 
 struct TRgbGen {
@@ -71,17 +78,20 @@ struct TRgbGen {
 
 // Default: no alphaGen line (alpha 1). Portal, entity and oneMinusEntity
 // read as Default.
-enum class EAlphaGen : uint8_t { Default, Const, Wave, Vertex, OneMinusVertex, LightingSpecular };
+// NormalZFade: ET's fade by the height of the normal (Const: the alpha;
+// ZFadeBounds: the normal's lower and upper z).
+enum class EAlphaGen : uint8_t { Default, Const, Wave, Vertex, OneMinusVertex, LightingSpecular, NormalZFade };
 
 struct TAlphaGen {
   EAlphaGen Kind = EAlphaGen::Default;
   float Const = 1;
   TWave Wave;
+  TFloat2 ZFadeBounds{-1, 1};
 };
 
 struct TAnimMap {
   float Frequency = 0;             // frames per second
-  std::vector<std::string> Frames; // up to 8 image names, lower case, as written
+  std::vector<std::string> Frames; // the engine's count of image names at most, lower case, as written
   // Filled by material resolution, one per frame: [0] is the stage's own
   // TextureId (owned by the stage), the others are loaded for this record
   // through the same texture store and freed with the stage textures; 0
@@ -114,8 +124,7 @@ struct TShaderEffects {
   // Material resolution looked the surface's shader up in a game. Without a
   // game nothing is looked up, and a surface keeps its plain white.
   bool LookedUp = false;
-  // One per stage the stage parser appends, in the same order (an
-  // implicitMap/implicitMask first stage gets an empty record).
+  // One per stage the stage parser appends, in the same order.
   std::vector<TStageEffects> Stages;
 };
 
@@ -137,15 +146,7 @@ const char* NameOf(ERgbGen kind);
 const char* NameOf(EAlphaGen kind);
 
 // ---------------------------------------------------------------------------
-// Reading
-
-// The effects of shader name (found as ParseShader finds it) in the script
-// at path, aligned with the stages ParseShader appends for it. Empty when the
-// shader is not found. Raises the file-open error as ParseShader does.
-TShaderEffects ReadShaderEffects(const std::string& path, const std::string& name, const std::string& stem);
-// The same from where ParseShader read the stages (see TShaderLines).
-struct TShaderLines;
-TShaderEffects ReadShaderEffects(const TShaderLines& lines);
+// Looking up
 
 // The stage's effects when the table entry is aligned with the material's
 // stages; nullptr otherwise (no script, or a table left from another model).

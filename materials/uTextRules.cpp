@@ -90,6 +90,12 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   return lines;
 }
 
+std::string ReadText(const std::string& path) {
+  std::string bytes = ReadFileBytes(path);
+  if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
+  return bytes;
+}
+
 std::vector<std::string> ReadTextLines(const std::string& path) {
   return SplitLines(ReadFileBytes(path));
 }

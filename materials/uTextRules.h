@@ -21,6 +21,9 @@ std::string SlashForm(std::string_view s);
 // The lines of a text: a line ends at CR, at LF or at CR LF, and a NUL ends
 // the text. A final line break does not start another line.
 std::vector<std::string> SplitLines(std::string_view bytes);
+// The text of a file as the engines read it, a C string: its bytes up to
+// the first NUL. Raises the file-open error as ReadTextLines does.
+std::string ReadText(const std::string& path);
 // The lines of a text file. Raises std::runtime_error("Cannot open file
 // \"<absolute path>\". <reason>") when the file cannot be opened and read.
 std::vector<std::string> ReadTextLines(const std::string& path);

@@ -87,7 +87,8 @@ std::unique_ptr<TPlayerPartFiles> LoadPlayerPart(TPlayerPart which, const TPlaye
   part->DisplayPath = ShownFile(folder, fs::path(*path).filename().string());
   if (!part->Model.LoadFromFile(*path)) throw TInvalidPart(part->DisplayPath);
   if (const std::optional<std::string> skinPath = FindInPlayerFolder(folder, name + "_" + skin + ".skin")) {
-    ReadSkinFile(*skinPath, part->Skin);
+    // Player parts are Quake III's (Quake3Players): their skins are read by its rules.
+    ReadSkinFile(*skinPath, part->Skin, RulesOf(TEngine::Quake3));
     part->SkinFile = ShownFile(folder, fs::path(*skinPath).filename().string());
   }
   return part;

@@ -23,6 +23,28 @@ constexpr std::string_view kEnemyTerritoryCullingNames[] = {"sherman", "mg42"};
 constexpr std::string_view kEnemyTerritoryImages[] = {"*default", "*white", "*identityLight", "*dlight",
                                                       "*fog",     "*scratch", "$whiteimage", "$lightmap"};
 
+// The words ParseShader (general) and ParseStage (stage) know in each
+// renderer's tr_shader.c; "qer*", "q3map*" and "implicit*" are tested by their
+// beginning (Q_stricmpn).
+constexpr std::string_view kQuake3GeneralKeywords[] = {
+    "qer*",         "q3map*",         "deformvertexes", "tesssize", "clamptime", "surfaceparm",
+    "nomipmaps",    "nopicmip",       "polygonoffset",  "entitymergable", "fogparms", "portal",
+    "skyparms",     "light",          "cull",           "sort"};
+constexpr std::string_view kQuake3StageKeywords[] = {
+    "map",     "clampmap", "animmap", "videomap", "alphafunc", "depthfunc", "detail",
+    "blendfunc", "rgbgen", "alphagen", "texgen",  "tcgen",     "tcmod",     "depthwrite"};
+constexpr std::string_view kEnemyTerritoryGeneralKeywords[] = {
+    "qer*",          "q3map*",          "deformvertexes", "tesssize",     "clamptime",   "surfaceparm",
+    "nomipmaps",     "nomipmap",        "nopicmip",       "polygonoffset", "entitymergable", "fogparms",
+    "portal",        "skyparms",        "skyfogvars",     "sunshader",    "lightgridmulamb", "lightgridmuldir",
+    "waterfogvars",  "fogvars",         "nofog",          "allowcompress", "nocompress",  "light",
+    "cull",          "distancecull",    "sort",           "implicit*"};
+constexpr std::string_view kEnemyTerritoryStageKeywords[] = {
+    "map16",     "map32",     "mapcomp", "mapnocomp", "animmapcomp", "animmapnocomp", "map",
+    "clampmap",  "lightmap",  "animmap", "videomap",  "alphafunc",   "depthfunc",     "detail",
+    "fog",       "blendfunc", "rgbgen",  "alphagen",  "texgen",      "tcgen",         "tcmod",
+    "depthwrite"};
+
 // ET's light of a model without a world (tr_light.c R_SetupEntityLighting
 // with RF_MINLIGHT): ambient (64, 64, 96) raised by 32, the directed colour
 // and direction of the limbo panel's light.
@@ -62,6 +84,13 @@ constexpr TEngineRules kEnemyTerritory{
     .DuplicateShaders = TDuplicateShaders::HashBucketChain,
     .ShaderNamesTakeBackslashes = true,
     .BuiltInImages = kEnemyTerritoryImages,
+    .GeneralKeywords = kEnemyTerritoryGeneralKeywords,
+    .StageKeywords = kEnemyTerritoryStageKeywords,
+    .CullTakesFront = false,
+    .ETStageWords = true,
+    .CompressesShaderText = false,
+    .ShaderHashSize = 4096,
+    .ShaderHashFolds = false,
     .RefusesNonPowerOfTwo = true,
     .ImageNames = TImageNames::TgaThenJpg,
     .DefaultImage = {16, {0, 0, 0}, {255, 128, 0}, 2},
@@ -75,8 +104,9 @@ constexpr TEngineRules kEnemyTerritory{
 // ET: Legacy keeps 2.60's rules but where its source differs: images of any
 // size are resampled, 10,000 vertices per surface (qfiles.h), every loose
 // folder over every archive, .pk3dir folders read as archives, NAME.md3
-// before NAME.mdc, a light table of 64
-// steps (ENTITY_LIGHT_STEPS).
+// before NAME.mdc, a light table of 64 steps (ENTITY_LIGHT_STEPS), "cull
+// front" known without a warning and the shader text's hash folded
+// (Q_GenerateHashValue).
 constexpr TEngineRules kETLegacy{
     .Engine = TEngine::ETLegacy,
     .Id = "etl",
@@ -110,6 +140,13 @@ constexpr TEngineRules kETLegacy{
     .DuplicateShaders = TDuplicateShaders::HashBucketChain,
     .ShaderNamesTakeBackslashes = true,
     .BuiltInImages = kEnemyTerritoryImages,
+    .GeneralKeywords = kEnemyTerritoryGeneralKeywords,
+    .StageKeywords = kEnemyTerritoryStageKeywords,
+    .CullTakesFront = true,
+    .ETStageWords = true,
+    .CompressesShaderText = false,
+    .ShaderHashSize = 4096,
+    .ShaderHashFolds = true,
     .RefusesNonPowerOfTwo = false,
     .ImageNames = TImageNames::TgaThenJpg,
     .DefaultImage = {16, {0, 0, 0}, {255, 128, 0}, 2},
@@ -123,7 +160,8 @@ constexpr TEngineRules kETLegacy{
 // Quake III as ioquake3 draws it: the tesselator refuses a surface that
 // would fill SHADER_MAX_VERTEXES 1000 or SHADER_MAX_INDEXES 6000
 // (tr_model.c R_LoadMD3, ">="); the light of a model seen without a map's
-// grid is the minimum ambient 32 over 150 with a directed 150.
+// grid is the minimum ambient 32 over 150 with a directed 150. Its shader
+// text's index has MAX_SHADERTEXT_HASH 2048 buckets.
 constexpr TEngineRules kQuake3{
     .Engine = TEngine::Quake3,
     .Id = "q3",
@@ -155,6 +193,13 @@ constexpr TEngineRules kQuake3{
     .DuplicateShaders = TDuplicateShaders::FirstInJoinedText,
     .ShaderNamesTakeBackslashes = false,
     .BuiltInImages = kQuake3Images,
+    .GeneralKeywords = kQuake3GeneralKeywords,
+    .StageKeywords = kQuake3StageKeywords,
+    .CullTakesFront = false,
+    .ETStageWords = false,
+    .CompressesShaderText = true,
+    .ShaderHashSize = 2048,
+    .ShaderHashFolds = true,
     .RefusesNonPowerOfTwo = false,
     .ImageNames = TImageNames::EveryFormat,
     .DefaultImage = {16, {32, 32, 32}, {255, 255, 255}, 1},

@@ -111,6 +111,22 @@ struct TEngineRules {
   TDuplicateShaders DuplicateShaders;
   bool ShaderNamesTakeBackslashes; // "\" in a shader name read as "/"
   std::span<const std::string_view> BuiltInImages; // images the engine makes, by name
+  // The words tr_shader.c ParseShader and ParseStage know, lower case; a
+  // word ending in "*" stands for every word it begins ("qer*"). Any other
+  // word fails the whole shader.
+  std::span<const std::string_view> GeneralKeywords;
+  std::span<const std::string_view> StageKeywords;
+  bool CullTakesFront;          // "cull front" is known (no warning)
+  // ET's further stage words: tcMod swap, tcGen firerisenv, alphaGen
+  // normalzfade (ParseStage, ParseTexMod); elsewhere warned about and ignored.
+  bool ETStageWords;
+  // The joined scripts are compressed before they are read (ioquake3
+  // ScanAndLoadShaderFiles: COM_Compress).
+  bool CompressesShaderText;
+  // The hash of the shader text's buckets (generateHashValue): its size,
+  // and whether the sum is folded (hash ^ hash >> 10 ^ hash >> 20).
+  uint32_t ShaderHashSize;
+  bool ShaderHashFolds;
 
   // Images.
   bool RefusesNonPowerOfTwo;    // a side that is not a power of two fails the image

@@ -175,7 +175,7 @@ void TModelSession::Forget() {
 void TModelSession::ReadSkin(const std::string& path) {
   FSkin.clear();
   FSkinFile = Absolute(path);
-  ReadSkinFile(path, FSkin);
+  ReadSkinFile(path, FSkin, Rules());
 }
 
 void TModelSession::ClearSkin() {
@@ -185,6 +185,7 @@ void TModelSession::ClearSkin() {
 
 bool TModelSession::UpdateMaterials() {
   FResolver->Gamma = Gamma;
+  FResolver->Rules = &Rules();
   return FResolver->UpdateMaterials();
 }
 
@@ -303,7 +304,7 @@ bool TModelSession::Reload(bool reloadModel, bool relistGame, std::string& error
   if (!FSkinFile.empty()) {
     FSkin.clear();
     std::error_code missing;
-    if (fs::is_regular_file(FSkinFile, missing)) ReadSkinFile(FSkinFile, FSkin);
+    if (fs::is_regular_file(FSkinFile, missing)) ReadSkinFile(FSkinFile, FSkin, Rules());
   }
   return true;
 }

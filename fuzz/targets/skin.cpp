@@ -1,6 +1,5 @@
-// The skin reader: every entry's surface name is trimmed and lower-cased, and
-// its shader lower-cased and free of double quotes (blanks that stood inside
-// quotes stay).
+// The skin reader, by each engine's rules: every entry has a surface name,
+// and its surface name and shader are lower-cased.
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzTarget.h"
 #include "materials/uSkin.h"
@@ -9,9 +8,7 @@
 
 namespace {
 
-void CheckText(const std::string& text, bool trimmed) {
-  if (trimmed && !text.empty() && (static_cast<unsigned char>(text.front()) <= 32 || static_cast<unsigned char>(text.back()) <= 32))
-    Violated("a skin entry was not trimmed");
+void CheckText(const std::string& text) {
   for (const char c : text)
     if (c >= 'A' && c <= 'Z') Violated("a skin entry was not lower-cased");
 }
@@ -21,12 +18,14 @@ void CheckText(const std::string& text, bool trimmed) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static TMemoryFile file("fuzz.skin");
   file.Assign(data, size);
-  TSkin skin;
-  ReadSkinFile(file.Path(), skin);
-  for (const TSkinRec& entry : skin) {
-    CheckText(entry.Surface, true);
-    CheckText(entry.Shader, false);
-    if (entry.Shader.find('"') != std::string::npos) Violated("a skin shader kept a double quote");
+  for (const TEngine engine : Engines()) {
+    TSkin skin;
+    ReadSkinFile(file.Path(), skin, RulesOf(engine));
+    for (const TSkinRec& entry : skin) {
+      if (entry.Surface.empty()) Violated("a skin entry has no surface");
+      CheckText(entry.Surface);
+      CheckText(entry.Shader);
+    }
   }
   return 0;
 }

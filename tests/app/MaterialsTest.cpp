@@ -228,7 +228,7 @@ TEST_F(Materials, SkinsFromAFileAndFromTheGameOverrideTheModelsShader) {
   Action("actionFileClearSkin")->trigger();
   EXPECT_TRUE(LightingTicked());
 
-  const std::string skin = Program.WriteFile("skins/box.skin", " HULL , \"Models/Box/Red\"\nhull,ignored\n");
+  const std::string skin = Program.WriteFile("skins/box.skin", " HULL,\"Models/Box/Red\"\nhull,ignored\n");
   ChooseFile("actionFileSelectSkin", skin);
   EXPECT_EQ(Text("leSkinFile"), "box.skin");
   EXPECT_EQ(Text("leSkin"), "models/box/red");

@@ -242,6 +242,24 @@ TEST_F(CliMaterials, MaterialsSumsUpAndStrictFailsForWhatWasNotFound) {
   }
 }
 
+// A shader its engine refuses (tr_shader.c ParseShader: a word it does not
+// know) is drawn with the default image, and materials says why.
+TEST_F(CliMaterials, MaterialsSaysWhyTheGameRefusedAShader) {
+  Dir.WriteFile("game/etmain/scripts/refused.shader", "textures/bad/diffuse { diffusemap d.tga { map d.tga } }\n");
+  Dir.WriteFile("loose/bad.md3", Box("plate", "textures/bad/diffuse"));
+  const QStringList args{"materials", "--game", Path("game"), Path("loose/bad.md3")};
+  const TRun text = RunCli(args);
+  ASSERT_EQ(text.ExitCode, 0) << text.Errors;
+  EXPECT_NE(text.Out.find("  stage 0     *default"), std::string::npos) << text.Out;
+  EXPECT_NE(text.Out.find("  refused     unknown keyword 'diffusemap': the game draws the default image\n"),
+            std::string::npos)
+      << text.Out;
+  const TRun json = RunCli(QStringList{args[0], "--json"} + args.mid(1));
+  ASSERT_EQ(json.ExitCode, 0) << json.Errors;
+  EXPECT_EQ(json.Json["surfaces"].toArray()[0].toObject()["refused"].toString(),
+            "unknown keyword 'diffusemap': the game draws the default image");
+}
+
 TEST_F(CliMaterials, AnEntryNotInTheArchiveIsNamedAsGiven) {
   const struct {
     QStringList Args;

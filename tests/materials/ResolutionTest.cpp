@@ -1,4 +1,6 @@
 #include "tests/materials/ResolutionScene.h"
+#include "materials/uMaterialSummary.h"
+#include "materials/uShaderParser.h"
 #include "materials/uTextRules.h"
 #include "tests/support/Pk3Builder.h"
 
@@ -451,3 +453,96 @@ TEST(Resolution, AnArchiveThatCannotBeOpenedEndsTheUpdate) {
 }
 
 } // namespace
+
+namespace {
+
+// The surfaces' materials resolved by the engine's rules.
+std::vector<std::string> StageNames(const TShaderObj& material) {
+  std::vector<std::string> names;
+  for (const TShaderTexture& stage : material.Textures) names.push_back(stage.Name);
+  return names;
+}
+
+} // namespace
+
+// tr_shader.c ParseShader of each engine: a word it does not know (here
+// ET's implicitMap, unknown to ioquake3) refuses the shader, which the
+// engine draws with its default image; the reason is kept for the pages.
+TEST(Resolution, AShaderTheEngineRefusesIsDrawnWithItsDefaultImage) {
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder()
+                      .Add("scripts/game.shader", "models/a/implicit\n{\nimplicitMask -\n}\n"
+                                                  "models/a/diffuse { diffusemap d.tga { map d.tga } }\n")
+                      .Add("models/a/implicit.tga", "alpha")
+                      .Add("d.tga", "d"));
+  scene.Catalogue.ScanGameShaders();
+  scene.AddSurface("implicit", {"models/a/implicit"});
+  scene.AddSurface("diffuse", {"models/a/diffuse.tga"});
+  struct TCase {
+    TEngine Engine;
+    std::vector<std::string> Implicit;
+    std::string ImplicitFailure;
+  };
+  const TCase cases[] = {
+      {TEngine::EnemyTerritory, {"models/a/implicit.tga"}, ""},
+      {TEngine::ETLegacy, {"models/a/implicit.tga"}, ""},
+      {TEngine::Quake3, {"*default"}, "unknown keyword 'implicitmask'"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(RulesOf(c.Engine).Title);
+    scene.Resolver.Rules = &RulesOf(c.Engine);
+    scene.Resolver.UpdateMaterials();
+    EXPECT_EQ(StageNames(scene.Materials[0]), c.Implicit);
+    EXPECT_EQ(scene.Materials[0].Failure, c.ImplicitFailure);
+    EXPECT_EQ(StageNames(scene.Materials[1]), std::vector<std::string>{"*default"});
+    EXPECT_EQ(scene.Materials[1].Failure, "unknown keyword 'diffusemap'");
+    EXPECT_EQ(RefusalLine(scene.Materials[1]), "unknown keyword 'diffusemap': the game draws the default image");
+    // The refused shader was found: its source says so, and it is drawn
+    // with the default image.
+    EXPECT_EQ(scene.Materials[1].Source, uint32_t(sfShader | sfGame | sfArchive));
+    EXPECT_TRUE(DrawnWithDefaultImage(scene.Materials[1], true));
+    EXPECT_EQ(ShaderEffectsOf(scene.Effects, scene.Materials, 1)->Stages.size(), 1u);
+  }
+}
+
+// A shader defined twice in the game's scripts: ioquake3 takes the first
+// definition of its joined text (FindShaderInShaderText); ET 2.60 and ET:
+// Legacy walk the name's hash bucket, whose later definitions are linked
+// right after its first name (BuildShaderChecksumLookup): the first wins
+// when it heads the bucket, else the last. "o/ajqa" shares "dup/a"'s bucket
+// in ET 2.60's hash only, "o/alyx" in ET: Legacy's folded one only.
+TEST(Resolution, AShaderDefinedTwiceIsTakenByEachEnginesRule) {
+  const auto resolve = [](const std::string& head, TEngine engine) {
+    TResolutionScene scene;
+    scene.WritePak0(TPk3Builder()
+                        .Add("scripts/a.shader", "dup/a { { map second.tga } }\ndup/a { { map third.tga } }\n")
+                        .Add("scripts/b.shader", head + " { { map h.tga } }\ndup/a { { map first.tga } }\n"));
+    scene.Catalogue.ScanGameShaders();
+    scene.AddSurface("body", {"dup/a"});
+    scene.Resolver.Rules = &RulesOf(engine);
+    scene.Resolver.UpdateMaterials();
+    return scene.Materials[0].Textures.at(0).Name;
+  };
+  // The game joins the scripts in the reverse of its listing: b.shader's
+  // text comes first, so the definitions stand in the order first, second,
+  // third.
+  EXPECT_EQ(resolve("other", TEngine::Quake3), "first.tga");
+  EXPECT_EQ(resolve("other", TEngine::EnemyTerritory), "first.tga");
+  EXPECT_EQ(resolve("o/ajqa", TEngine::Quake3), "first.tga");
+  EXPECT_EQ(resolve("o/ajqa", TEngine::EnemyTerritory), "third.tga");
+  EXPECT_EQ(resolve("o/ajqa", TEngine::ETLegacy), "first.tga");
+  EXPECT_EQ(resolve("o/alyx", TEngine::ETLegacy), "third.tga");
+  EXPECT_EQ(resolve("o/alyx", TEngine::EnemyTerritory), "first.tga");
+}
+
+// tr_model.c R_LoadMD3: "gun_1" is the surface "gun" to a skin.
+TEST(Resolution, ASkinNamesASurfaceAsTheLoaderKeepsIt) {
+  TResolutionScene scene;
+  scene.WritePak0(TPk3Builder().Add("scripts/game.shader", "skinned { { map s.tga } }\n").Add("s.tga", "s"));
+  scene.Catalogue.ScanGameShaders();
+  scene.AddSurface("Gun_1", {"unknown"});
+  scene.Skin = {{"gun", "skinned"}};
+  scene.Resolver.UpdateMaterials();
+  EXPECT_EQ(StageNames(scene.Materials[0]), std::vector<std::string>{"s.tga"});
+  EXPECT_EQ(scene.Materials[0].Source & sfSkin, uint32_t(sfSkin));
+}

@@ -1,4 +1,5 @@
 #include "materials/uShaderCatalogue.h"
+#include "materials/uShaderParser.h"
 #include "tests/materials/MaterialsFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,10 @@ using Names = std::vector<std::string>;
 
 class ShaderCatalogueTest : public ::testing::Test, protected TGameFixture {};
 
-TEST_F(ShaderCatalogueTest, IndexingRecordsTheLinesAtDepthZero) {
+// The names as the engines index their shader text (ScanAndLoadShaderFiles,
+// BuildShaderChecksumLookup): a word, then SkipBracedSection from the word
+// after it; a word not followed by a brace takes the next word with it.
+TEST_F(ShaderCatalogueTest, IndexingTakesEachWordBeforeABracedSection) {
   struct TCase {
     const char* What;
     std::string Script;
@@ -20,16 +24,16 @@ TEST_F(ShaderCatalogueTest, IndexingRecordsTheLinesAtDepthZero) {
   };
   const TCase cases[] = {
       {"names before and after a block", "a\n{\n  map x.tga\n  {\n  }\n}\nb\n", {"a", "b"}},
-      {"comments cut, a comment line yields nothing", "a // the first\n// b\n{\n}\n", {"a"}},
-      {"a name with its brace records nothing", "name {\ninside\n}\nnext\n", {"next"}},
-      {"a line with both braces opens a block", "a\n{ }\nb\n}\nc\n", {"a", "c"}},
-      {"the depth may go below zero", "}\nx\n{\ny\n}\nz\n", {"y"}},
-      {"quotes, case and bytes kept; blanks trimmed", "\t\"q/n\" \x01\nTextures/Caps\n caf\xe9 \n",
-       {"\"q/n\"", "Textures/Caps", "caf\xe9"}},
-      {"any line at depth zero is a name", "surfaceparm nodraw\n", {"surfaceparm nodraw"}},
+      {"comments dropped", "a // the first\n// b\n/* c\n{ } */{\n}\n", {"a"}},
+      {"a name and its brace on one line", "name {\ninside\n}\nnext\n", {"name", "next"}},
+      {"one-line stages", "a { { map x.tga } }\nb { cull none { map y.tga blendfunc add } }\nc\n{\n}\n",
+       {"a", "b", "c"}},
+      {"a brace as a name: the depth goes below zero and runs to the end", "}\nx\n{\ny\n}\nz\n", {"}", "{", "}"}},
+      {"a word without a brace takes the next with it; quotes dropped, case and bytes kept",
+       "\t\"q/n\" \x01\nTextures/Caps\n caf\xe9 \n", {"q/n", "caf\xe9"}},
       {"CR, CR LF, and NUL ending the text", "a\r{\r\n}\rb\0c\n"s, {"a", "b"}},
-      {"a comment inside a path", "textures/x//y\n", {"textures/x"}},
-      {"no line breaks", "a { map b } c", {}},
+      {"a comment begins a word only", "textures/x//y\n", {"textures/x//y"}},
+      {"no line breaks", "a { map b } c", {"a", "c"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -39,6 +43,21 @@ TEST_F(ShaderCatalogueTest, IndexingRecordsTheLinesAtDepthZero) {
   }
   // Only the game catalogue counts names.
   EXPECT_EQ(Catalogue.ShaderCount, 0);
+}
+
+// tr_shader.c generateHashValue: sum of lower-cased letters × (place + 119)
+// up to a "." (the engines' chars are signed), "\\" as "/"; ET: Legacy and
+// ioquake3 fold the sum (hash ^ hash >> 10 ^ hash >> 20); 4,096 buckets in
+// ET 2.60 and ET: Legacy, 2,048 in ioquake3 (MAX_SHADERTEXT_HASH).
+TEST(ShaderNameHash, IsEachEnginesHash) {
+  const TEngineRules& et = RulesOf(TEngine::EnemyTerritory);
+  EXPECT_EQ(ShaderNameHash("x", et), 1992u);      // 120 × 119 = 14280
+  EXPECT_EQ(ShaderNameHash("X.tga", et), 1992u);
+  EXPECT_EQ(ShaderNameHash("\xc9", et), 1647u);   // -55 × 119 = -6545
+  EXPECT_EQ(ShaderNameHash("a\\b", et), ShaderNameHash("a/b", et));
+  EXPECT_EQ(ShaderNameHash("x", RulesOf(TEngine::ETLegacy)), 1989u); // 14280 ^ 13
+  EXPECT_EQ(ShaderNameHash("x", RulesOf(TEngine::Quake3)), 1989u);
+  EXPECT_EQ(ShaderNameHash("o/ajqa", et), ShaderNameHash("dup/a", et));
 }
 
 TEST_F(ShaderCatalogueTest, IndexingFailsForNoEntryAndNoFile) {
@@ -107,7 +126,7 @@ TEST_F(ShaderCatalogueTest, FindShaderSearchesListMapGameInOrderAndReportsWhereI
 }
 
 TEST_F(ShaderCatalogueTest, ScanGameShadersTakesEveryScriptOfTheSearchPathInTheOrderTheGameJoinsThem) {
-  WriteFolderScript("b.shader", "b1\nb2\n{\n}\n");
+  WriteFolderScript("b.shader", "b1 { }\nb2\n{\n}\n");
   WriteFolderScript("A.SHADER", "a1\n");
   WriteFolderScript("common.shader", "from_folder\n");
   WriteFolderScript("notes.txt", "not_a_script\n");
@@ -119,7 +138,7 @@ TEST_F(ShaderCatalogueTest, ScanGameShadersTakesEveryScriptOfTheSearchPathInTheO
       .Write(GameDir() + "etmain/pak1.pk3");
   WritePak0(TPk3Builder()
                 .Add("scripts/common.shader", "from_pak\n")
-                .Add("scripts\\pak.SHADER", "p1\np2\np3\n")
+                .Add("scripts\\pak.SHADER", "p1 { }\np2 { }\np3 { }\n")
                 .Add("scripts/PATCHED.shader", "first\n")
                 .Add("scripts/sub/deep.shader", "deep\n")
                 .Add("other/scripts/x.shader", "other\n")
@@ -258,8 +277,10 @@ TEST_F(ShaderCatalogueTest, HugeAndUnbalancedScriptsAreIndexedByTheRules) {
           {false, Root.WriteFile("closing.shader", closing + "lost\n"), {}},
           {false, Root.WriteFile("opening.shader", "first\n" + opening + "lost\n"), {}}};
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(Catalogue.IndexShaderFile(ckList, i));
-  EXPECT_EQ(List[0].ShaderNames, Names{oneLine});
-  EXPECT_EQ(List[1].ShaderNames, Names{});
+  // A word keeps its first 1,023 bytes (MAX_TOKEN_CHARS); a closing brace
+  // is a name whose section runs to the end.
+  EXPECT_EQ(List[0].ShaderNames, Names{oneLine.substr(0, 1023)});
+  EXPECT_EQ(List[1].ShaderNames, Names{"}"});
   EXPECT_EQ(List[2].ShaderNames, Names{"first"});
 }
 

@@ -41,6 +41,8 @@ std::string Describe(const TStageEffects& s) {
     case ETcMod::Transform:
       for (const float v : {m.M00, m.M01, m.M10, m.M11, m.T0, m.T1}) part += " " + Num(v);
       break;
+    case ETcMod::Swap:
+      break;
     }
     add(part);
   }
@@ -86,7 +88,7 @@ std::string Describe(const TShaderEffects& e) {
 class ShaderEffectsTest : public ::testing::Test {
 protected:
   TShaderEffects Read(const std::string& script, const std::string& name = "x") {
-    return ReadShaderEffects(Dir.WriteFile("s.shader", script), name, name);
+    return ReadShaderEffects(Dir.WriteFile("s.shader", script), name, name, RulesOf(TEngine::EnemyTerritory));
   }
   TTempDir Dir;
 };
@@ -111,12 +113,14 @@ TEST_F(ShaderEffectsTest, EachKeywordLineGivesItsRecord) {
       {"tcGen environment", "tcgen environment"},
       {"texgen environment", "tcgen environment"},
       {"tcGen vector ( 0.1 0 0 ) ( 0 0.2 0 )", "tcgen vector (0.1 0 0) (0 0.2 0)"},
-      {"tcGen vector (1 2 3) (4 5 6)", "tcgen vector (1 2 3) (4 5 6)"},
+      // ParseVector wants the parentheses as words: the words after it are
+      // no keywords, and the shader is refused.
+      {"tcGen vector (1 2 3) (4 5 6)", ""},
       {"tcGen lightmap", ""},
       {"rgbGen identity", "rgb identity"},
       {"rgbGen identityLighting", "rgb identityLighting"},
       {"rgbGen entity", "rgb identity"},
-      {"rgbGen oneMinusEntity", "rgb identity"},
+      {"rgbGen oneMinusEntity", "rgb oneMinusEntity"},
       {"rgbGen const ( 1 0.5 0 )", "rgb const (1 0.5 0)"},
       {"rgbGen wave sin 0.5 0.5 0 1", "rgb wave sin(0.5 0.5 0 1)"},
       {"rgbGen wave inverseSawtooth 0 1 0 2", "rgb wave inversesawtooth(0 1 0 2)"},
@@ -134,7 +138,7 @@ TEST_F(ShaderEffectsTest, EachKeywordLineGivesItsRecord) {
       {"alphaGen lightingSpecular", "alpha lightingSpecular"},
       {"alphaGen portal 256", ""},
       {"animMap 10 a.tga b.tga c.tga", "animmap 10 [a.tga b.tga c.tga]"},
-      {"animMap 2 1 2 3 4 5 6 7 8 9 10", "animmap 2 [1 2 3 4 5 6 7 8]"},
+      {"animMap 2 1 2 3 4 5 6 7 8 9 10", "animmap 2 [1 2 3 4 5 6 7 8 9 10]"},
       {"animMap\t5\tA.TGA\tb.tga", "animmap 5 [a.tga b.tga]"},
       {"blendFunc add", "blend"},
       {"blendfunc GL_ONE GL_ZERO", ""},
@@ -155,7 +159,9 @@ TEST_F(ShaderEffectsTest, EachKeywordLineGivesItsRecord) {
       {"deformVertexes normal 0.5 2", "", "deform normal 0.5 2"},
       {"deformVertexes bulge 3 4 5", "", "deform bulge 3 4 5"},
       {"deformVertexes move 0 0 8 sin 0 1 0 0.5", "", "deform move (0 0 8) sin(0 1 0 0.5)"},
-      {"deformVertexes move ( 1 2 3 ) triangle 0 1 0 1", "", "deform move (1 2 3) triangle(0 1 0 1)"},
+      // The move vector is three words without parentheses: "(" reads as 0
+      // and the wave's words fall one place later, leaving words over.
+      {"deformVertexes move ( 1 2 3 ) triangle 0 1 0 1", "", ""},
       {"deformVertexes autoSprite", "", "deform autosprite"},
       {"deformVertexes autosprite2", "", "deform autosprite2"},
       {"deformVertexes projectionShadow", "", ""},
@@ -197,29 +203,30 @@ TEST_F(ShaderEffectsTest, StagesLineUpWithTheStageParser) {
     std::string Script;
     std::vector<std::string> Stages; // each stage's record, in order
   };
+  // A refused shader has the one stage of the default image, without effects.
   const TCase cases[] = {
       {"plain stages", "x\n{\n{\ntcmod scale 1 1\n}\n{\ntcmod scale 2 2\n}\n}\n", {"scale 1 1", "scale 2 2"}},
-      {"an implicitmap first stage", "x\n{\nimplicitmap a.tga\n{\ntcmod scale 2 2\n}\n}\n", {"", "scale 2 2"}},
-      {"lines between stages are skipped", "x\n{\n{\ntcmod scale 1 1\n}\ntcmod scale 9 9\n{\ntcmod scale 2 2\n}\n}\n",
-       {"scale 1 1", "scale 2 2"}},
-      {"text after a stage's brace is not read", "x\n{\n{ tcmod scale 9 9\ntcmod scale 1 1\n}\n}\n", {"scale 1 1"}},
-      {"a stage's closing line is read up to its brace", "x\n{\n{\ntcmod scale 1 1 } tcmod scale 9 9\n}\n",
-       {"scale 1 1"}},
-      {"a blendfunc line that hides a brace keeps the stage open",
-       "x\n{\n{\ntcmod scale 1 1\n} blendfunc add\ntcmod scale 3 3\n}\n{\ntcmod scale 2 2\n}\n}\n",
-       {"scale 1 1; scale 3 3", "scale 2 2"}},
-      {"the file ends inside a stage", "x\n{\n{\ntcmod scale 1 1\n}\n{\ntcmod scale 2 2\n", {"scale 1 1"}},
+      {"an implicitmap stage in the first stage's place, keeping its modifiers",
+       "x\n{\nimplicitmap a.tga\n{\ntcmod scale 2 2\n}\n{\ntcmod scale 3 3\n}\n}\n",
+       {"scale 2 2; rgb lightingDiffuse; depthwrite", "scale 3 3"}},
+      {"a stage word between stages refuses the shader",
+       "x\n{\n{\ntcmod scale 1 1\n}\ntcmod scale 9 9\n{\ntcmod scale 2 2\n}\n}\n", {""}},
+      {"words after a stage's brace are the stage's", "x\n{\n{ tcmod scale 9 9\ntcmod scale 1 1\n}\n}\n",
+       {"scale 9 9; scale 1 1"}},
+      {"tcMod takes the rest of its line", "x\n{\n{\ntcmod scale 1 1 } tcmod scale 9 9\n}\n}\n", {"scale 1 1"}},
+      {"one-line stages", "x { { map a.tga tcmod scale 1 1\n} { tcmod scale 2 2\n} }", {"scale 1 1", "scale 2 2"}},
+      {"the file ends inside a stage", "x\n{\n{\ntcmod scale 1 1\n}\n{\ntcmod scale 2 2\n", {""}},
       {"a general line ending with a brace", "x\n{\ncull none {\ntcmod scale 1 1\n}\n}\n", {"scale 1 1"}},
       {"a later shader is not read", "x\n{\n{\ntcmod scale 1 1\n}\n}\ny\n{\n{\ntcmod scale 2 2\n}\n}\n", {"scale 1 1"}},
-      {"no block after the name", "x\n", {}},
-      {"only general keywords", "x\n{\ncull none\n}\n", {}},
+      {"no block after the name", "x\n", {""}},
+      {"only general keywords", "x\n{\ncull none\n}\n", {""}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     const std::string path = Dir.WriteFile("s.shader", c.Script);
     TShaderFileObj materials(1);
-    ParseShader(path, "x", "x", 0, 0, materials);
-    const TShaderEffects effects = ReadShaderEffects(path, "x", "x");
+    ParseShader(path, "x", "x", 0, 0, materials, RulesOf(TEngine::EnemyTerritory));
+    const TShaderEffects effects = ReadShaderEffects(path, "x", "x", RulesOf(TEngine::EnemyTerritory));
     std::vector<std::string> got;
     for (const TStageEffects& stage : effects.Stages) got.push_back(Describe(stage));
     EXPECT_EQ(materials[0].Textures.size(), effects.Stages.size());
@@ -229,7 +236,8 @@ TEST_F(ShaderEffectsTest, StagesLineUpWithTheStageParser) {
 
 TEST_F(ShaderEffectsTest, AShaderNotFoundHasNoEffectsAndAMissingFileRaises) {
   EXPECT_TRUE(Read("y\n{\n{\ntcmod scale 1 1\n}\n}\n").Stages.empty());
-  EXPECT_THROW(ReadShaderEffects(Dir.Dir() + "missing.shader", "x", "x"), std::runtime_error);
+  EXPECT_THROW(ReadShaderEffects(Dir.Dir() + "missing.shader", "x", "x", RulesOf(TEngine::EnemyTerritory)),
+               std::runtime_error);
 }
 
 TEST(ShaderEffectsTable, IsUsedOnlyWhenItLinesUpWithTheMaterials) {
@@ -281,6 +289,44 @@ TEST(ShaderEffectFormulas, WavesAtChosenTimes) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(Describe(c.Wave) + " at " + std::to_string(c.Time));
     EXPECT_NEAR(WaveValue(c.Wave, c.Time), c.Value, kNear);
+  }
+}
+
+// tr_shade_calc.c WAVEVALUE: the function is read from the renderer's table
+// (tr_init.c), table[(int)(x × size) & (size − 1)], of 4,096 entries in ET
+// 2.60 and ET: Legacy and 1,024 in ioquake3 (FUNCTABLE_SIZE).
+TEST(ShaderEffectFormulas, WavesAreSampledFromTheEnginesTables) {
+  struct TCase {
+    EWaveFunc Func;
+    double X;
+    float Quake3, EnemyTerritory;
+  };
+  using enum EWaveFunc;
+  const TCase cases[] = {
+      {Sin, 0.0004, 0.0f, 0.0015343549f},                 // exactly: 0.0025133
+      {Sin, -0.25, -0.9999894f, -0.99999934f},            // a negative index wraps round
+      {Sawtooth, 0.7, 0.69921875f, 0.699951171875f},
+      {Triangle, 0.3, 0.80078125f, 0.80078125f},
+      {Square, 0.4999, 1.0f, 1.0f},
+  };
+  for (const TCase& c : cases) {
+    for (const auto& [engine, expected] : {std::pair{TEngine::Quake3, c.Quake3}, std::pair{TEngine::EnemyTerritory, c.EnemyTerritory},
+                                           std::pair{TEngine::ETLegacy, c.EnemyTerritory}}) {
+      const TWave wave{.Func = c.Func, .Base = 0, .Amplitude = 1, .Phase = 0, .Frequency = 1,
+                       .TableSize = RulesOf(engine).WaveTableSize};
+      EXPECT_NEAR(WaveValue(wave, c.X), expected, 1e-7f) << NameOf(c.Func) << " " << c.X << " " << RulesOf(engine).Title;
+    }
+  }
+  // The reader gives every wave its engine's table.
+  const TTempDir dir;
+  const std::string path = dir.WriteFile("s.shader", "x\n{\ndeformVertexes wave 10 sin 0 1 0 1\n{\nrgbGen wave sin 0 1 0 1\n"
+                                                     "tcMod turb 0 1 0 1\n}\n}\n");
+  for (const TEngine engine : Engines()) {
+    const TShaderEffects effects = ReadShaderEffects(path, "x", "x", RulesOf(engine));
+    ASSERT_EQ(effects.Stages.size(), 1u);
+    EXPECT_EQ(effects.Deforms.at(0).Wave.TableSize, RulesOf(engine).WaveTableSize);
+    EXPECT_EQ(effects.Stages[0].RgbGen.Wave.TableSize, RulesOf(engine).WaveTableSize);
+    EXPECT_EQ(effects.Stages[0].TcMods.at(0).Wave.TableSize, RulesOf(engine).WaveTableSize);
   }
 }
 
@@ -517,7 +563,8 @@ TEST(ShaderEffectFormulas, SortAndWhetherTheShaderMoves) {
   EXPECT_FALSE(ShaderAnimates(e));
   const auto moves = [](const std::string& stageLine) {
     TTempDir dir;
-    return ShaderAnimates(ReadShaderEffects(dir.WriteFile("s.shader", "x\n{\n{\n" + stageLine + "\n}\n}\n"), "x", "x"));
+    return ShaderAnimates(ReadShaderEffects(dir.WriteFile("s.shader", "x\n{\n{\n" + stageLine + "\n}\n}\n"), "x", "x",
+                                            RulesOf(TEngine::EnemyTerritory)));
   };
   EXPECT_TRUE(moves("tcmod scroll 0 1"));
   EXPECT_TRUE(moves("tcmod rotate 5"));

@@ -103,30 +103,23 @@ TEST(TextRules, FileNamePartFolderPartAndExtensionSplitAtEitherSeparator) {
 // ---------------------------------------------------------------------------
 // Skins
 
-TEST(Skin, EachLineWithACommaIsAnEntryLowerCasedTrimmedWithoutQuotes) {
+// tr_image.c RE_RegisterSkin over CommaParse: words split by blanks or a
+// comma, comments, quoted words; a surface word, then its shader word.
+TEST(Skin, EntriesAreReadAsTheEnginesSkinParserReadsThem) {
   const TTempDir dir;
   const std::string path = dir.WriteFile("x.skin",
                                          "h_Head, Models/Players/Head.TGA\r\n"
-                                         "tag_head,\n"
-                                         "no comma here\n"
-                                         "\n"
-                                         "  body  ,\" quoted name\" \n"
-                                         "two,commas,kept\n"
-                                         "// comment,is an entry\n"
+                                         "// a comment, with a comma\n"
+                                         "body /* old, gone */ \"textures/a b.tga\"\n"
+                                         "u_torso textures/t.tga\n"
                                          "h_head,second\n"
-                                         ",\n"
-                                         "caf\xc9,\xc9T\xc9");
+                                         "caf\xc9,\xc9T\xc9\n"
+                                         "last,");
   TSkin skin{{"stale", "entry"}};
-  ReadSkinFile(path, skin);
+  ReadSkinFile(path, skin, RulesOf(TEngine::EnemyTerritory));
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"h_head", "models/players/head.tga"},
-      {"tag_head", ""},
-      {"body", " quoted name"},
-      {"two", "commas,kept"},
-      {"// comment", "is an entry"},
-      {"h_head", "second"},
-      {"", ""},
-      {"caf\xc9", "\xc9t\xc9"},
+      {"h_head", "models/players/head.tga"}, {"body", "textures/a b.tga"}, {"u_torso", "textures/t.tga"},
+      {"h_head", "second"},                  {"caf\xc9", "\xc9t\xc9"},   {"last", ""},
   };
   ASSERT_EQ(skin.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -136,13 +129,48 @@ TEST(Skin, EachLineWithACommaIsAnEntryLowerCasedTrimmedWithoutQuotes) {
   // The first entry for a surface wins.
   ASSERT_NE(FindSkinEntry(skin, "h_head"), nullptr);
   EXPECT_EQ(FindSkinEntry(skin, "h_head")->Shader, "models/players/head.tga");
-  EXPECT_EQ(FindSkinEntry(skin, "H_HEAD"), nullptr);
   EXPECT_EQ(FindSkinEntry(skin, "missing"), nullptr);
+}
+
+// A tag's line names no surface: ioquake3 skips a surface word holding
+// "tag_" anywhere (as written); ET 2.60 and ET: Legacy one beginning with
+// "tag_" in any case, and an "md3_" word with the model it names. Only the
+// tag's own word is skipped: the word after it is read as the next surface,
+// and a word that begins at a comma keeps the comma (CommaParse).
+TEST(Skin, TagLinesAreSkippedByEachEnginesRule) {
+  const TTempDir dir;
+  const std::string path = dir.WriteFile("x.skin", "tag_head,\nh_tag_x,a.tga\nTAG_weapon,\nmd3_hat,models/hat.md3\nb,b.tga\n");
+  const auto surfaces = [&](TEngine engine) {
+    TSkin skin;
+    ReadSkinFile(path, skin, RulesOf(engine));
+    std::vector<std::string> names;
+    for (const TSkinRec& entry : skin) names.push_back(entry.Surface + "=" + entry.Shader);
+    return names;
+  };
+  EXPECT_EQ(surfaces(TEngine::Quake3),
+            (std::vector<std::string>{"a.tga=tag_weapon", ",=md3_hat", ",models/hat.md3=b", ",b.tga="}));
+  EXPECT_EQ(surfaces(TEngine::EnemyTerritory), (std::vector<std::string>{"h_tag_x=a.tga", "b=b.tga"}));
+  EXPECT_EQ(surfaces(TEngine::ETLegacy), surfaces(TEngine::EnemyTerritory));
+}
+
+// tr_model.c R_LoadMD3 lower-cases a surface's name and drops a closing "_"
+// and one character before a skin is matched against it.
+TEST(Skin, SurfacesAreMatchedByTheirNamesAsTheLoadersKeepThem) {
+  const TSkin skin{{"gun", "gun.tga"}, {"h_head", "head.tga"}, {"a", "a.tga"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"gun_1", "gun.tga"}, {"GUN_X", "gun.tga"}, {"gun", "gun.tga"}, {"h_head", "head.tga"},
+      {"H_HEAD", "head.tga"}, {"gun_12", nullptr}, {"a_", nullptr}, {"_1", nullptr}};
+  for (const auto& [surface, shader] : cases) {
+    const TSkinRec* entry = FindSkinEntry(skin, surface);
+    EXPECT_EQ(entry ? entry->Shader : "(none)", shader ? shader : "(none)") << surface;
+  }
+  EXPECT_EQ(SurfaceNameAsLoaded("Gun_1"), "gun");
+  EXPECT_EQ(SurfaceNameAsLoaded("a_"), "a_");
 }
 
 TEST(Skin, AFileThatCannotBeReadLeavesTheSkinEmptyAndRaises) {
   TSkin skin{{"stale", "entry"}};
-  EXPECT_THROW(ReadSkinFile("/proc/self/mem", skin), std::runtime_error);
+  EXPECT_THROW(ReadSkinFile("/proc/self/mem", skin, RulesOf(TEngine::Quake3)), std::runtime_error);
   EXPECT_TRUE(skin.empty());
 }
 

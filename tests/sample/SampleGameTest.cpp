@@ -7,6 +7,7 @@
 #include "archive/PK3Archive.h"
 #include "gfx/ImageDecoders.h"
 #include "materials/uShaderEffects.h"
+#include "materials/uShaderParser.h"
 #include "model/uMD3.h"
 #include "tests/support/TempDir.h"
 #include "tools/SampleMesh.h"
@@ -336,7 +337,7 @@ TEST_F(SampleGame, TheBeaconsShadersShowTheEffects) {
   const std::string script = Pak0() + "scripts/sample_effects.shader";
   const auto read = [&](const std::string& name) {
     const std::string shader = "models/mapobjects/sample/effects/" + name;
-    TShaderEffects effects = ReadShaderEffects(script, shader, shader);
+    TShaderEffects effects = ReadShaderEffects(script, shader, shader, RulesOf(TEngine::EnemyTerritory));
     EXPECT_EQ(effects.Stages.size(), 1u) << name;
     if (effects.Stages.empty()) effects.Stages.emplace_back();
     return effects;
