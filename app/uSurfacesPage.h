@@ -6,6 +6,7 @@
 // texture read back from OpenGL, and the marker lines that trace where the
 // material came from.
 
+#include "materials/uMaterials.h"
 #include "model/uMD3.h"
 
 #include <QObject>
@@ -30,11 +31,16 @@ public:
   TSurfacesPage(Ui::TForm1& ui, const TMD3& model, const TShaderFileObj& materials, const TSkin& skin);
 
   void SetOGL(TOGL* ogl) { FOGL = ogl; }
+  // Where each stage's image was found (the resolver's records), for the
+  // marks of an image the game refuses or finds only by the bare name.
+  void SetResolutions(const std::vector<TSurfaceResolution>* resolutions) { FResolutions = resolutions; }
 
   void ShowSurface(int surface);
   void ShowStageProperties(int surface, int stage);
   void ShowMaterialSource(uint32_t bits);
   void ShowTexturePreview(int surface, int stage);
+  // The mark beside the texture list for the chosen stage's image.
+  void ShowImageMark(bool missing, const TStageImageSource* image);
   // The game's warnings about the surface's shader, below the texture list;
   // hidden when there are none.
   void ShowNotes(const std::vector<std::string>& notes);
@@ -52,7 +58,10 @@ private:
   const TShaderFileObj& FMaterials;
   const TSkin& FSkin;
   TOGL* FOGL = nullptr;
-  // "missing" beside the texture list while the chosen stage's image was not found.
+  const std::vector<TSurfaceResolution>* FResolutions = nullptr;
+  // "missing" beside the texture list while the chosen stage's image was not
+  // found; "refused" when the engine refuses its size; "beside" when it was
+  // found only by its bare file name, where the game does not look.
   QLabel* FMissingMark = nullptr;
   QLabel* FNotes = nullptr;
 

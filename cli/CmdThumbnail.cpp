@@ -28,16 +28,18 @@ int Usage(const std::string& message) {
 
 std::string ThumbnailUsage() {
   return "usage: pelorim-cli thumbnail [-s SIZE] [--lighting on|off] [--ambient A] [--directed D]\n"
-         "                             [--light-dir X,Y,Z] [--overbright 0|1] INPUT OUTPUT.png\n";
+         "                             [--light-dir X,Y,Z] [--overbright 0|1] [--picmip 0-3] INPUT OUTPUT.png\n";
 }
 
 int RunThumbnail(const std::vector<std::string>& args) {
   int size = kDefaultSize;
   std::vector<std::string> files;
-  // The light options go to the drawing as they are (it checks them).
+  // The light and texture detail options go to the drawing as they are (it
+  // checks them).
   std::vector<std::string> light;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    static const char* const kLightOptions[] = {"--lighting", "--ambient", "--directed", "--light-dir", "--overbright"};
+    static const char* const kLightOptions[] = {"--lighting", "--ambient", "--directed", "--light-dir", "--overbright",
+                                                "--picmip"};
     if (std::find(std::begin(kLightOptions), std::end(kLightOptions), args[i]) != std::end(kLightOptions)) {
       light.push_back(args[i]);
       if (i + 1 < args.size()) light.push_back(args[++i]);

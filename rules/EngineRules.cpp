@@ -12,12 +12,14 @@ namespace {
 constexpr uint32_t kLinearMipmapNearest = 0x2701;
 constexpr uint32_t kLinearMipmapLinear = 0x2703;
 
-// The images each renderer creates itself and a script may name
-// (R_CreateBuiltinImages; "$whiteimage" and "$lightmap" in ParseStage).
+// The images each renderer creates itself, which R_FindImageFile finds by
+// name before any file (tr_image.c R_CreateBuiltinImages), and the names
+// tr_shader.c ParseStage takes for them: "$whiteimage" and "$lightmap" in
+// both, "$dlight" in Enemy Territory's.
 constexpr std::string_view kQuake3Images[] = {"*default", "*white", "*identityLight", "*dlight",
                                               "*fog",     "*scratch", "$whiteimage", "$lightmap"};
-constexpr std::string_view kEnemyTerritoryImages[] = {"*default", "*white", "*identityLight", "*dlight",
-                                                      "*fog",     "*scratch", "$whiteimage", "$lightmap"};
+constexpr std::string_view kEnemyTerritoryImages[] = {"*default", "*white",      "*identityLight", "*dlight", "*fog",
+                                                      "*scratch", "$whiteimage", "$lightmap",      "$dlight"};
 
 // ET's light of a model without a world (tr_light.c R_SetupEntityLighting
 // with RF_MINLIGHT): ambient (64, 64, 96) raised by 32, the directed colour
@@ -51,7 +53,7 @@ constexpr TEngineRules kEnemyTerritory{
     .BuiltInImages = kEnemyTerritoryImages,
     .RefusesNonPowerOfTwo = true,
     .ImageNames = TImageNames::TgaThenJpg,
-    .DefaultImage = {16, {0, 0, 0}, {255, 128, 0}, 2},
+    .DefaultImage = {16, {0, 0, 0}, {255, 128, 0}, 2, 0}, // tr_image.c R_CreateDefaultImage
     .TextureMinFilter = kLinearMipmapNearest,
     .MaxImageSide = 2048,
     .Light = kEnemyTerritoryLight,
@@ -60,7 +62,8 @@ constexpr TEngineRules kEnemyTerritory{
 };
 
 // ET: Legacy keeps 2.60's rules but where its source differs: images of any
-// size are resampled, 10,000 vertices per surface (qfiles.h), every loose
+// size are resampled (refused only without GL_ARB_texture_non_power_of_two),
+// an image is asked by its stem in every format, 10,000 vertices per surface (qfiles.h), every loose
 // folder over every archive, NAME.md3 before NAME.mdc, a light table of 64
 // steps (ENTITY_LIGHT_STEPS).
 constexpr TEngineRules kETLegacy{
@@ -86,8 +89,8 @@ constexpr TEngineRules kETLegacy{
     .ShaderNamesTakeBackslashes = true,
     .BuiltInImages = kEnemyTerritoryImages,
     .RefusesNonPowerOfTwo = false,
-    .ImageNames = TImageNames::TgaThenJpg,
-    .DefaultImage = {16, {0, 0, 0}, {255, 128, 0}, 2},
+    .ImageNames = TImageNames::StemInEveryFormat,
+    .DefaultImage = {16, {0, 0, 0}, {255, 128, 0}, 2, 0}, // tr_image.c R_CreateDefaultImage
     .TextureMinFilter = kLinearMipmapNearest,
     .MaxImageSide = 2048,
     .Light = {{96, 96, 128}, {255, 232, 224}, {-1, 1, 1.25f}, 64, false},
@@ -123,7 +126,7 @@ constexpr TEngineRules kQuake3{
     .BuiltInImages = kQuake3Images,
     .RefusesNonPowerOfTwo = false,
     .ImageNames = TImageNames::EveryFormat,
-    .DefaultImage = {16, {32, 32, 32}, {255, 255, 255}, 1},
+    .DefaultImage = {16, {32, 32, 32}, {255, 255, 255}, 1, 32}, // tr_image.c R_CreateDefaultImage
     .TextureMinFilter = kLinearMipmapLinear,
     .MaxImageSide = 2048,
     .Light = {{182, 182, 182}, {150, 150, 150}, {0.45f, 0.3f, 0.9f}, 0, false},
