@@ -331,6 +331,8 @@ private:
   bool PlaybackInterpolates() const;
   // The game's light as the View menu sets it.
   TGameLight ViewLight() const;
+  // View > "Texture Detail": the picmip checked.
+  int TextureDetail() const;
   void gbOGLMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   void gbOGLDblClick();
   void FormMouseWheelDown();
@@ -528,6 +530,8 @@ private:
   QAction* actionViewWireframe = nullptr;
   QAction* actionViewNormals = nullptr;
   QAction* actionViewBoundingBox = nullptr;
+  QAction* actionViewImagesBesideModel = nullptr;
+  std::array<QAction*, 4> actionViewTextureDetail{}; // picmip 0 to 3
   QAction* actionViewBackgroundSky = nullptr;
   QAction* actionViewBackgroundColour = nullptr;
   QAction* actionViewBackgroundCheckerboard = nullptr;

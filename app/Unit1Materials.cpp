@@ -78,6 +78,8 @@ void TForm1::CreateMaterials() {
 
 void TForm1::UpdateMaterials() {
   FSession->Gamma = FGamma;
+  FSession->Picmip = TextureDetail();
+  FSession->ImagesBesideModel = actionViewImagesBesideModel != nullptr && actionViewImagesBesideModel->isChecked();
   if (FSession->UpdateMaterials()) ShowResolvedMaterials();
   // What the update read is what a change on disk is looked for in.
   FSession->Stamp();

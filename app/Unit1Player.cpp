@@ -286,7 +286,7 @@ void TForm1::LoadPlayerWeaponChoice() {
   if (chosen > 0) {
     const TBusyCursor busy;
     FPlayer->Weapon = LoadPlayerWeapon(cbPlayerWeapon->itemText(chosen).toStdString(), FSession->Game(), FTmpDir);
-    FPlayer->Weapon->Resolve(FSession->Catalogue(), FMaterialTextures, FGamma);
+    FPlayer->Weapon->Resolve(FSession->Catalogue(), FMaterialTextures, FSession->Resolver());
     cbPlayerWeapon->setCurrentIndex(chosen);
   }
   PosePlayerParts();
@@ -316,8 +316,8 @@ const TPlayerPartFiles* TForm1::PlayerPartFiles(TPlayerPart which) const {
 
 void TForm1::ResolvePlayerParts() {
   if (!FPlayer) return;
-  for (const auto& part : FPlayer->Parts) part->Resolve(FSession->Catalogue(), FMaterialTextures, FGamma);
-  if (FPlayer->Weapon) FPlayer->Weapon->Resolve(FSession->Catalogue(), FMaterialTextures, FGamma);
+  for (const auto& part : FPlayer->Parts) part->Resolve(FSession->Catalogue(), FMaterialTextures, FSession->Resolver());
+  if (FPlayer->Weapon) FPlayer->Weapon->Resolve(FSession->Catalogue(), FMaterialTextures, FSession->Resolver());
 }
 
 void TForm1::PosePlayerParts() {

@@ -84,6 +84,7 @@ void TForm1::CreateView() {
   // 14. The OpenGL object and its texture search folders, in this order.
   FOGL = std::make_unique<TOGL>(&FGLErrors);
   FSurfacesPage->SetOGL(FOGL.get());
+  FSurfacesPage->SetResolutions(&FSession->Resolver().Resolutions());
   FMaterialTextures.SetOGL(FOGL.get());
   for (const std::string& folder : {FDataDir + "textures/BG/", FDataDir + "textures/", FAppDir, FTmpDir})
     FOGL->FTextureStore->AddSearchFolder(folder);
@@ -195,6 +196,30 @@ void TForm1::ConnectViewHandlers() {
   actionViewBackgroundCheckerboard = backgroundEntry("actionViewBackgroundCheckerboard", "C&heckerboard",
                                                      [this] { SetBackground({EBackground::Checkerboard, {}}); });
   ShowBackgroundChoice();
+  // View > "Find Images Beside the Model": a stage's image also by its bare
+  // file name beside the model and in the base folder, where the game does
+  // not look; the materials are resolved again at once.
+  actionViewImagesBesideModel = new QAction(QStringLiteral("Find &Images Beside the Model"), this);
+  actionViewImagesBesideModel->setObjectName(QStringLiteral("actionViewImagesBesideModel"));
+  actionViewImagesBesideModel->setCheckable(true);
+  ui->menuView->insertAction(ui->menuViewGamma->menuAction(), actionViewImagesBesideModel);
+  ConnectGuarded(actionViewImagesBesideModel, &QAction::triggered, this, [this] { UpdateMaterials(); });
+  // View > "Texture Detail": the game's r_picmip, each image halved that
+  // many times; the materials are resolved again at once.
+  QMenu* detail = new QMenu(QStringLiteral("Texture &Detail"), this);
+  detail->setObjectName(QStringLiteral("menuViewTextureDetail"));
+  ui->menuView->insertMenu(ui->menuViewGamma->menuAction(), detail);
+  auto* details = new QActionGroup(this);
+  static const char* const kDetails[] = {"&0 (full)", "&1 (half)", "&2 (quarter)", "&3 (eighth)"};
+  for (int picmip = 0; picmip < static_cast<int>(std::size(kDetails)); ++picmip) {
+    QAction* entry = detail->addAction(QString::fromLatin1(kDetails[picmip]));
+    entry->setObjectName(QStringLiteral("actionViewTextureDetail%1").arg(picmip));
+    entry->setCheckable(true);
+    details->addAction(entry);
+    actionViewTextureDetail[static_cast<std::size_t>(picmip)] = entry;
+    ConnectGuarded(entry, &QAction::triggered, this, [this] { UpdateMaterials(); });
+  }
+  actionViewTextureDetail[0]->setChecked(true);
   // File > "Save Picture...": the View as a PNG file.
   actionFileSavePicture = new QAction(QStringLiteral("Save &Picture..."), this);
   actionFileSavePicture->setObjectName(QStringLiteral("actionFileSavePicture"));
@@ -281,6 +306,7 @@ TFrameInputs TForm1::FrameInputs() {
           .View = FView,
           .ShaderTime = FShaderClock.Seconds(),
           .Light = ViewLight(),
+          .DefaultImage = FSession->Rules().DefaultImage,
           .ShowTags = ui->cbShowTags->isChecked(),
           .TextureUnitCount = TextureUnitCount,
           .ViewActive = ViewActive(),
@@ -350,6 +376,7 @@ void TForm1::RedrawTimerTick() {
 
 TGameLight TForm1::ViewLight() const {
   TGameLight light;
+  TakeEngineLight(light, FSession->Rules().Light);
   light.On = ui->actionViewLighting->isChecked();
   light.Overbright = ui->actionViewOverbright->isChecked();
   return light;
@@ -391,6 +418,8 @@ void TForm1::ReadViewSettings(const TStoredSettings& stored) {
   actionViewWireframe->setChecked(stored.Wireframe);
   actionViewNormals->setChecked(stored.Normals);
   actionViewBoundingBox->setChecked(stored.BoundingBox);
+  actionViewImagesBesideModel->setChecked(stored.ImagesBesideModel);
+  actionViewTextureDetail[static_cast<std::size_t>(stored.TextureDetail)]->setChecked(true);
   FBackground = ParseBackground(stored.Background).value_or(TBackground{});
   ShowBackgroundChoice();
 }
@@ -399,6 +428,8 @@ void TForm1::WriteViewSettings(CSimpleIniA& ini) const {
   ini.SetValue("View", "Wireframe", actionViewWireframe->isChecked() ? "1" : "0");
   ini.SetValue("View", "Normals", actionViewNormals->isChecked() ? "1" : "0");
   ini.SetValue("View", "BoundingBox", actionViewBoundingBox->isChecked() ? "1" : "0");
+  ini.SetValue("View", "ImagesBesideModel", actionViewImagesBesideModel->isChecked() ? "1" : "0");
+  ini.SetValue("View", "TextureDetail", std::to_string(TextureDetail()).c_str());
   ini.SetValue("View", "Background", BackgroundText(FBackground).c_str());
 }
 
@@ -652,4 +683,11 @@ void TForm1::TimerFPSTimer() {
   ui->tbCurrentFrame->setValue(CurrentFrame);
   ui->lCurrentFrame->setText(QString::number(CurrentFrame));
   RequestFrame();
+}
+
+int TForm1::TextureDetail() const {
+  for (std::size_t picmip = 0; picmip < actionViewTextureDetail.size(); ++picmip)
+    if (actionViewTextureDetail[picmip] != nullptr && actionViewTextureDetail[picmip]->isChecked())
+      return static_cast<int>(picmip);
+  return 0;
 }

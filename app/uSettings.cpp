@@ -66,6 +66,9 @@ TStoredSettings ReadStoredSettings(const CSimpleIniA& ini) {
   settings.Wireframe = std::string_view(ini.GetValue("View", "Wireframe", "0")) == "1";
   settings.Normals = std::string_view(ini.GetValue("View", "Normals", "0")) == "1";
   settings.BoundingBox = std::string_view(ini.GetValue("View", "BoundingBox", "0")) == "1";
+  settings.ImagesBesideModel = std::string_view(ini.GetValue("View", "ImagesBesideModel", "0")) == "1";
+  const std::string_view detail = ini.GetValue("View", "TextureDetail", "0");
+  settings.TextureDetail = detail.size() == 1 && detail[0] >= '0' && detail[0] <= '3' ? detail[0] - '0' : 0;
   settings.Background = ini.GetValue("View", "Background", "sky");
   settings.WindowGeometry = ini.GetValue("Window", "Geometry", "");
   const std::string_view page = ini.GetValue("Window", "Page", "");

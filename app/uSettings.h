@@ -39,6 +39,8 @@ struct TStoredSettings {
   bool Wireframe = false;              // [View] Wireframe: "1" turns it on
   bool Normals = false;                // [View] Normals: "1" turns it on
   bool BoundingBox = false;            // [View] BoundingBox: "1" turns it on
+  bool ImagesBesideModel = false;      // [View] ImagesBesideModel: "1" turns it on
+  int TextureDetail = 0;               // [View] TextureDetail: the picmip "0" to "3"; anything else is 0
   std::string Background;              // [View] Background: "sky", "checkerboard" or "#rrggbb" (the window reads it)
   std::string WindowGeometry;          // [Window] Geometry: the toolkit's geometry in base64
   int Page = -1;                       // [Window] Page: the page last shown; -1 when missing or no number

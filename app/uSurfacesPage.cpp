@@ -179,6 +179,7 @@ void TSurfacesPage::ShowStageProperties(int i, int j) {
   bool alphaVisible = false;
   bool propertiesVisible = false;
   bool missing = false;
+  const TStageImageSource* image = nullptr;
   // 2.
   if (i >= 0 && static_cast<std::size_t>(i) < FMaterials.size()) {
     const TShaderObj& material = FMaterials[static_cast<std::size_t>(i)];
@@ -188,6 +189,9 @@ void TSurfacesPage::ShowStageProperties(int i, int j) {
       ShowTexturePreview(i, j);
       alphaVisible = true;
       missing = StageImageMissing(material.Textures[static_cast<std::size_t>(j)]);
+      if (FResolutions != nullptr && static_cast<std::size_t>(i) < FResolutions->size() &&
+          static_cast<std::size_t>(j) < (*FResolutions)[static_cast<std::size_t>(i)].Images.size())
+        image = &(*FResolutions)[static_cast<std::size_t>(i)].Images[static_cast<std::size_t>(j)];
     }
     if (Has(material.Source, sfShader)) {
       propertiesVisible = true;
@@ -206,7 +210,19 @@ void TSurfacesPage::ShowStageProperties(int i, int j) {
   // 3.
   ui.cbHasAlpha->setVisible(alphaVisible);
   ui.pShaderProps->setVisible(propertiesVisible);
-  FMissingMark->setVisible(missing);
+  ShowImageMark(missing, image);
+}
+
+void TSurfacesPage::ShowImageMark(bool missing, const TStageImageSource* image) {
+  const bool refused = image != nullptr && image->Refused;
+  const bool hidden = image != nullptr && image->HiddenFromGame;
+  FMissingMark->setText(refused ? QStringLiteral("refused") : hidden ? QStringLiteral("beside") : QStringLiteral("missing"));
+  FMissingMark->setToolTip(refused  ? QStringLiteral("The game refuses this image: a side is not a power of two; "
+                                                     "it draws its default image")
+                           : hidden ? QStringLiteral("Found only by its file name beside the model or in the base "
+                                                     "folder, where the game does not look")
+                                    : QStringLiteral("No image of this name was found"));
+  FMissingMark->setVisible(missing || hidden);
 }
 
 void TSurfacesPage::ShowImageSource(int i, int j) {

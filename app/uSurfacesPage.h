@@ -32,7 +32,8 @@ public:
   TSurfacesPage(Ui::TForm1& ui, const TMD3& model, const TShaderFileObj& materials, const TSkin& skin);
 
   void SetOGL(TOGL* ogl) { FOGL = ogl; }
-  // What the resolution found per surface, where each stage's image came from.
+  // Where each stage's image was found (the resolver's records), for the
+  // marks of an image the game refuses or finds only by the bare name.
   void SetResolutions(const std::vector<TSurfaceResolution>* resolutions) { FResolutions = resolutions; }
 
   void ShowSurface(int surface);
@@ -42,6 +43,8 @@ public:
   // The archive and entry, or the loose file, the stage's image was read
   // from, as pelorim-cli materials names it.
   void ShowImageSource(int surface, int stage);
+  // The mark beside the texture list for the chosen stage's image.
+  void ShowImageMark(bool missing, const TStageImageSource* image);
   // The game's warnings about the surface's shader, below the texture list;
   // hidden when there are none.
   void ShowNotes(const std::vector<std::string>& notes);
@@ -61,7 +64,9 @@ private:
   TOGL* FOGL = nullptr;
   const std::vector<TSurfaceResolution>* FResolutions = nullptr;
   QLineEdit* FImageSource = nullptr;
-  // "missing" beside the texture list while the chosen stage's image was not found.
+  // "missing" beside the texture list while the chosen stage's image was not
+  // found; "refused" when the engine refuses its size; "beside" when it was
+  // found only by its bare file name, where the game does not look.
   QLabel* FMissingMark = nullptr;
   QLabel* FNotes = nullptr;
 

@@ -6,6 +6,7 @@
 
 #include "gfx/uOpenGL.h"
 #include "materials/uMaterials.h"
+#include "view/uGLTextureStore.h"
 #include "model/uMD3.h"
 #include "tests/support/Md3Builder.h"
 #include "tests/support/Pk3Builder.h"
@@ -86,8 +87,8 @@ TBenchScene* Scene = nullptr;
 TOGL* OGL = nullptr;
 
 void BM_UpdateMaterials(benchmark::State& state) {
-  TTextureStoreOf<TObjTexture> store(*OGL->FTextureStore);
-  TMaterialResolver resolver(Scene->Model, Scene->Materials, Scene->Skin, Scene->Catalogue, store);
+  TObjTextureStore store(*OGL->FTextureStore);
+  TMaterialResolver resolver(Scene->Model, Scene->Materials, Scene->Skin, Scene->Catalogue, store, RulesOf(TEngine::EnemyTerritory));
   resolver.Origin.FromGame = true;
   resolver.Origin.EntryFolder = "models/bench/";
   for (auto _ : state) {

@@ -25,7 +25,8 @@ constexpr int kSurfaces = 16;
 // Resolution without textures: what is measured is finding the materials.
 class TNoTextures : public ITextureStore {
 public:
-  uint32_t LoadTexture(const std::string&, float, bool) override { return 0; }
+  TImageAnswer LoadTexture(const std::string&, const TImageRequest&) override { return {}; }
+  uint32_t EngineImage(const std::string&, const TDefaultImage&) override { return 0; }
   bool TextureHasAlpha(uint32_t) override { return false; }
   void FreeTexture(uint32_t) override {}
 };

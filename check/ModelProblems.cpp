@@ -94,11 +94,11 @@ std::vector<TProblem> CheckModel(const THeader& model, const TShaderFileObj& mat
   return problems;
 }
 
-uint32_t TMeasuringStore::LoadTexture(const std::string& path, float gamma, bool mipmaps) {
-  const uint32_t id = FStore->LoadTexture(path, gamma, mipmaps);
-  if (id != 0)
-    if (const std::optional<std::pair<int, int>> size = FMeasure(path)) FSizes[id] = *size;
-  return id;
+TImageAnswer TMeasuringStore::LoadTexture(const std::string& path, const TImageRequest& request) {
+  const TImageAnswer answer = FStore->LoadTexture(path, request);
+  if (answer.Id != 0)
+    if (const std::optional<std::pair<int, int>> size = FMeasure(path)) FSizes[answer.Id] = *size;
+  return answer;
 }
 
 void TMeasuringStore::FreeTexture(uint32_t id) {

@@ -66,7 +66,10 @@ public:
   explicit TMeasuringStore(TMeasure measure) : FMeasure(std::move(measure)) {}
   void HandOnTo(ITextureStore& store) { FStore = &store; }
 
-  uint32_t LoadTexture(const std::string& path, float gamma, bool mipmaps) override;
+  TImageAnswer LoadTexture(const std::string& path, const TImageRequest& request) override;
+  uint32_t EngineImage(const std::string& name, const TDefaultImage& defaultImage) override {
+    return FStore->EngineImage(name, defaultImage);
+  }
   bool TextureHasAlpha(uint32_t id) override { return FStore->TextureHasAlpha(id); }
   void FreeTexture(uint32_t id) override;
 

@@ -37,9 +37,12 @@ const char* const kDrawOptionsUsage =
 
 namespace {
 
-// A light level 0...255.
-bool ParseLevel(const std::string& text, float& level) {
-  return ParseNumber(text, level) && level >= 0 && level <= 255;
+// A light level 0...255, the same in every channel.
+bool ParseLevel(const std::string& text, TFloat3& levels) {
+  float level = 0;
+  if (!ParseNumber(text, level) || !(level >= 0 && level <= 255)) return false;
+  levels = {level, level, level};
+  return true;
 }
 
 } // namespace
@@ -53,12 +56,14 @@ void AddDrawOptions(TArgParser& parser, TDrawArgs& out) {
   };
   parser.Value("--lighting", [&light](const std::string& v) { return ParseSwitch(v, light.On); })
       .Value("--ambient", [&light](const std::string& v) { return light.AmbientGiven = ParseLevel(v, light.Ambient); })
-      .Value("--directed", [&light](const std::string& v) { return light.DirectedGiven = ParseLevel(v, light.Directed); })
+      .Value("--directed",
+             [&light](const std::string& v) { return light.DirectedGiven = ParseLevel(v, light.Directed); })
       .Value("--light-dir",
              [&light](const std::string& v) {
                TVec3 toLight;
                const bool ok = ParseRotation(v, toLight) && (toLight.x != 0 || toLight.y != 0 || toLight.z != 0);
                light.Direction = toLight;
+               light.DirectionGiven = true;
                return ok;
              })
       .Value("--overbright",
@@ -101,4 +106,10 @@ void FinishDrawArgs(TDrawArgs& args) {
   if (args.View.empty()) return;
   if (args.EyeGiven || args.AnglesGiven || args.FovGiven) UsageError("--view takes no --camera, --angles or --fov-x");
   args.Camera = args.View == "testmodel" ? TestModelCamera() : TestGunCamera(args.Gun.value_or(VectorZero()));
+}
+
+TGameLight EngineLight(const TDrawArgs& args, const TEngineRules& rules) {
+  TGameLight light = args.Light;
+  TakeEngineLight(light, rules.Light);
+  return light;
 }

@@ -48,3 +48,5 @@ void AddDrawOptions(TArgParser& parser, TDrawArgs& out);
 // Once every option is read: the camera they make; a usage error when they
 // do not go together.
 void FinishDrawArgs(TDrawArgs& args);
+// The light given, the engine's for the rest.
+TGameLight EngineLight(const TDrawArgs& args, const TEngineRules& rules);

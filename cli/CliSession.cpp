@@ -192,6 +192,8 @@ void TCliSession::LoadSkin(const std::string& path) {
 
 void TCliSession::UpdateMaterials() {
   FSession->Gamma = Gamma;
+  FSession->Picmip = Picmip;
+  FSession->ImagesBesideModel = ImagesBesideModel;
   FSession->UpdateMaterials();
   if (ImagesBesideModel && Game().Empty() && Resolver().Origin.FromFile) TakeImagesBesideModel();
 }

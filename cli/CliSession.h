@@ -33,9 +33,11 @@ struct TMaterialArgs {
   float Gamma = 1.0f;
   TLoadRequest Source;
   bool HasSource = false;
-  // --images-beside-model: without a game folder nothing is resolved; with
-  // this, a model file's surfaces still take the image their shader name
-  // names from the model's own folder (thumbnails, export).
+  // --images-beside-model: a stage's image is also looked for by its bare
+  // file name beside the model and in the game's base folder, where the
+  // engines do not look; and without a game folder (where nothing is
+  // resolved) a model file's surfaces still take the image their shader
+  // name names from the model's own folder (thumbnails, export).
   bool ImagesBesideModel = false;
 };
 extern const char* const kMaterialOptionsUsage;
@@ -117,6 +119,8 @@ public:
   float Gamma = 1.0f;
   // See TMaterialArgs::ImagesBesideModel.
   bool ImagesBesideModel = false;
+  // --picmip: every image that allows it halved this many times.
+  int Picmip = 0;
   // leName after the load.
   std::string DisplayPath;
   TModelSession& Session() { return *FSession; }
@@ -137,7 +141,8 @@ private:
 // A texture store that loads nothing: every stage stays untextured.
 class TNoTextures : public ITextureStore {
 public:
-  uint32_t LoadTexture(const std::string&, float, bool) override { return 0; }
+  TImageAnswer LoadTexture(const std::string&, const TImageRequest&) override { return {}; }
+  uint32_t EngineImage(const std::string&, const TDefaultImage&) override { return 0; }
   bool TextureHasAlpha(uint32_t) override { return false; }
   void FreeTexture(uint32_t) override {}
 };

@@ -6,8 +6,10 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "export/uGltfExport.h"
+#include "gfx/EngineImages.h"
 #include "gfx/ImageDecoders.h"
 #include "model/uMD3.h"
+#include "view/uGLTextureStore.h"
 
 #include <charconv>
 #include <iostream>
@@ -21,14 +23,12 @@ namespace {
 // file, and kept for the PNG the export embeds.
 class TDecodedImages : public ITextureStore {
 public:
-  uint32_t LoadTexture(const std::string& path, float, bool) override {
-    if (const auto known = FIds.find(path); known != FIds.end()) return known->second;
-    std::optional<TImagePixels> image = DecodeImageFile(path);
-    if (!image) return 0;
-    FImages.push_back(std::move(*image));
-    const uint32_t id = static_cast<uint32_t>(FImages.size());
-    FIds[path] = id;
-    return id;
+  TImageAnswer LoadTexture(const std::string& path, const TImageRequest&) override {
+    return {Keep(path, [&] { return DecodeImageFile(path); }), false};
+  }
+  // The engine's own images are embedded as the engine makes them.
+  uint32_t EngineImage(const std::string& name, const TDefaultImage& defaultImage) override {
+    return Keep(name, [&] { return EngineImagePixels(name, BoxOf(defaultImage)); });
   }
   bool TextureHasAlpha(uint32_t id) override { return Image(id) != nullptr && Image(id)->HasAlpha; }
   void FreeTexture(uint32_t) override {}
@@ -44,6 +44,18 @@ public:
   }
 
 private:
+  // The image decoded once per key.
+  template <class TDecode>
+  uint32_t Keep(const std::string& key, TDecode decode) {
+    if (const auto known = FIds.find(key); known != FIds.end()) return known->second;
+    std::optional<TImagePixels> image = decode();
+    if (!image) return 0;
+    FImages.push_back(std::move(*image));
+    const uint32_t id = static_cast<uint32_t>(FImages.size());
+    FIds[key] = id;
+    return id;
+  }
+
   const TImagePixels* Image(uint32_t id) const {
     return id >= 1 && id <= FImages.size() ? &FImages[id - 1] : nullptr;
   }

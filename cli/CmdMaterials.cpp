@@ -261,7 +261,9 @@ void PrintText(const std::string& model, const TEngineRules& rules, const std::v
       if (t.TextureId != 0)
         std::cout << "  <- " << ShownName(ImageOf(r, j));
       else if (StageImageMissing(t))
-        std::cout << "  MISSING: no image found";
+        std::cout << (j < r.Images->size() && (*r.Images)[j].Refused
+                          ? "  MISSING: refused, a side is not a power of two (" + ShownName(ImageOf(r, j)) + ")"
+                          : std::string("  MISSING: no image found"));
       std::cout << "\n";
     }
   }

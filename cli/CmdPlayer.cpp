@@ -179,7 +179,7 @@ QJsonObject PlayerJson(const TAnimationCfg& cfg, TPlayerAnim torso, const TAnimF
 // camera.
 int Draw(const TPlayerArgs& args, TPlayerRun& run, const std::vector<TPartPose>& poses) {
   TOGL& ogl = *run.Textured.OGL;
-  for (const auto& part : run.Parts) part->Resolve(run.Session().Catalogue(), run.Store());
+  for (const auto& part : run.Parts) part->Resolve(run.Session().Catalogue(), run.Store(), run.Session().Resolver());
   const TPlayerModels models = run.Models();
   std::vector<TDrawItem> items;
   for (const TPartPose& pose : poses) {
@@ -201,7 +201,8 @@ int Draw(const TPlayerArgs& args, TPlayerRun& run, const std::vector<TPartPose>&
                   .View = view,
                   .GameCamera = args.Draw.Camera ? &*args.Draw.Camera : nullptr,
                   .ShaderTime = args.Time,
-                  .Light = args.Draw.Light,
+                  .Light = EngineLight(args.Draw, run.Session().Rules()),
+                  .DefaultImage = run.Session().Rules().DefaultImage,
                   .TextureUnitCount = ogl.TextureUnits(),
                   .ViewActive = true});
   if (ogl.LastError() != 0) throw TCliError(kExitError, "OpenGL error while drawing");

@@ -36,6 +36,7 @@ struct TShotArgs {
   int32_t Frame = 0;
   double Time = 0; // the shader clock, in seconds
   TDrawArgs Draw; // the light and the game's camera
+  int Picmip = 0;  // --picmip: View > "Texture Detail"
   bool Tags = false; // a picture shows the model; its tags only when asked
   bool Sky = true;
   TVec3 Rotation{0, 0, 0}; // degrees about X, Y, Z, as a drag over the view turns it
@@ -66,6 +67,8 @@ TShotArgs ParseShotArgs(const std::vector<std::string>& args) {
       .Value("-o", [&parsed](const std::string& out) { return !(parsed.Out = out).empty(); })
       .Value("--size", [&parsed](const std::string& v) { return ParseSize(v, parsed.Width, parsed.Height); })
       .Value("--frame", [&parsed](const std::string& v) { return ParseNumber(v, parsed.Frame) && parsed.Frame >= 0; })
+      .Value("--picmip",
+             [&parsed](const std::string& v) { return ParseNumber(v, parsed.Picmip) && parsed.Picmip >= 0 && parsed.Picmip <= 3; })
       .Value("--time",
              [&parsed](const std::string& v) {
                return ParseNumber(v, parsed.Time) && std::isfinite(parsed.Time) && parsed.Time >= 0;
@@ -131,7 +134,8 @@ bool DrawShot(TTexturedSession& textured, const TShotArgs& args, const std::stri
                                       .View = view,
                                       .GameCamera = args.Draw.Camera ? &*args.Draw.Camera : nullptr,
                                       .ShaderTime = args.Time,
-                                      .Light = args.Draw.Light,
+                                      .Light = EngineLight(args.Draw, textured.Session->Rules()),
+                                      .DefaultImage = textured.Session->Rules().DefaultImage,
                                       .ShowTags = args.Tags,
                                       .TextureUnitCount = textureUnitCount,
                                       .ViewActive = true,
@@ -178,6 +182,7 @@ int RunAll(const TShotArgs& args) {
     std::filesystem::create_directories(args.Out);
     if (std::string error; !MakeShotGL(textured, args, error)) throw TCliError(kExitError, error);
     textured.Session->Prepare(args.Model, true);
+    textured.Session->Picmip = args.Picmip;
     ForEachModel(*textured.Session, args.All.Maps, [&](const TLoadRequest& source, std::string failure) {
       if (failure.empty()) DrawShot(textured, args, (std::filesystem::path(args.Out) / ShotFileName(source.File)).string(), failure);
       if (!failure.empty()) failures.push_back(textured.Session->DisplayPathOf(source) + ": " + failure);
@@ -192,7 +197,7 @@ int RunAll(const TShotArgs& args) {
 } // namespace
 
 std::string ShotUsage() {
-  return std::string("usage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS]\n"
+  return std::string("usage: pelorim-cli shot -o OUT.png [--size WxH] [--frame N] [--time SECONDS] [--picmip 0-3]\n"
                      "       [--tags on|off] [--sky on|off] [--rotation X,Y,Z] [--upright on|off]\n"
                      "       [--wireframe on|off] [--normals on|off] [--bbox on|off]\n"
                      "       [--background sky|transparent|#RRGGBB] [--preset front|back|left|right|top|three-quarter] ") +
@@ -213,6 +218,7 @@ int RunShotAs(const char* command, const std::vector<std::string>& args) {
   std::string error;
   try {
     if (!MakeShotGL(textured, parsed, error)) throw TCliError(kExitError, error);
+    textured.Session->Picmip = parsed.Picmip;
     textured.Session->Open(parsed.Model);
   } catch (const std::exception& e) {
     throw ShownError(e, [&textured](const std::string& text) { return textured.Shown(text); });

@@ -28,17 +28,18 @@ int Usage(const std::string& message) {
 
 std::string ThumbnailUsage() {
   return "usage: pelorim-cli thumbnail [-s SIZE] [--lighting on|off] [--ambient A] [--directed D]\n"
-         "                             [--light-dir X,Y,Z] [--overbright 0|1] [--tags on|off] INPUT OUTPUT.png\n";
+         "                             [--light-dir X,Y,Z] [--overbright 0|1] [--picmip 0-3] [--tags on|off] INPUT OUTPUT.png\n";
 }
 
 int RunThumbnail(const std::vector<std::string>& args) {
   int size = kDefaultSize;
   std::vector<std::string> files;
-  // The light options and --tags go to the drawing as they are (it checks them).
+  // The light, texture detail and --tags options go to the drawing as they are (it checks them).
   std::vector<std::string> passed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     static const char* const kPassedOptions[] = {"--lighting", "--ambient",    "--directed",
-                                                 "--light-dir", "--overbright", "--tags"};
+                                                 "--light-dir", "--overbright", "--tags",
+                                                 "--picmip"};
     if (std::find(std::begin(kPassedOptions), std::end(kPassedOptions), args[i]) != std::end(kPassedOptions)) {
       passed.push_back(args[i]);
       if (i + 1 < args.size()) passed.push_back(args[++i]);

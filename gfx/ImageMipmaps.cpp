@@ -84,7 +84,7 @@ int GamePowerOfTwo(int side) {
   return power;
 }
 
-std::vector<TImagePixels> GameMipLevels(const TImagePixels& image) {
+std::vector<TImagePixels> GameMipLevels(const TImagePixels& image, int picmip) {
   std::vector<TImagePixels> levels;
   if (image.Width <= 0 || image.Height <= 0) return levels;
   const int width = GamePowerOfTwo(image.Width), height = GamePowerOfTwo(image.Height);
@@ -97,5 +97,9 @@ std::vector<TImagePixels> GameMipLevels(const TImagePixels& image) {
     FlipRows(levels.back());
   }
   while (levels.back().Width > 1 || levels.back().Height > 1) levels.push_back(HalfSize(levels.back()));
+  // Each level halves both sides (down to 1), so dropping the first picmip
+  // levels leaves what the engine uploads.
+  const std::size_t dropped = std::min(static_cast<std::size_t>(std::max(0, picmip)), levels.size() - 1);
+  levels.erase(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(dropped));
   return levels;
 }

@@ -8,8 +8,10 @@
 
 #include <vector>
 
-// Level 0 first. An empty image gives no levels.
-std::vector<TImagePixels> GameMipLevels(const TImagePixels& image);
+// Level 0 first. An empty image gives no levels. picmip: the first levels
+// the engine drops (r_picmip, tr_image.c Upload32: the sides shifted right
+// that many times, never below 1, reached by the same halving).
+std::vector<TImagePixels> GameMipLevels(const TImagePixels& image, int picmip = 0);
 
 // The power of two the game gives a side: the largest one not above it.
 int GamePowerOfTwo(int side);

@@ -44,15 +44,16 @@ void TObjTexture::SetScale(float x) {
   }
 }
 
-uint32_t TObjTexture::LoadTexture(const std::string& name, float scale, bool mipmaps) {
+uint32_t TObjTexture::LoadTexture(const std::string& name, float scale, const TTextureOptions& options) {
   SetScale(scale);
+  FLastRefused = false;
   // The factor applies to the images this call decodes, also when a BMP
   // error leaves it early.
   const TAtScopeEnd resetScale([this] { SetScale(1.0f); });
-  return LoadImageFile(name, mipmaps);
+  return LoadImageFile(name, options);
 }
 
-uint32_t TObjTexture::LoadImageFile(const std::string& name, bool mipmaps) {
+uint32_t TObjTexture::LoadImageFile(const std::string& name, const TTextureOptions& options) {
   // 1. Find the file.
   std::string resolved = name;
   if (!ResolveFile(resolved)) {
@@ -66,8 +67,14 @@ uint32_t TObjTexture::LoadImageFile(const std::string& name, bool mipmaps) {
   // 3. Decode by extension: TGA with its alpha, JPEG and BMP as 24-bit colour.
   uint32_t id = 0;
   if (std::optional<TImagePixels> image = DecodeImageFile(resolved)) {
+    // Refused sizes are not remembered: the engine asks again each time.
+    if (options.RefuseNonPowerOfTwo &&
+        (GamePowerOfTwo(image->Width) != image->Width || GamePowerOfTwo(image->Height) != image->Height)) {
+      FLastRefused = true;
+      return 0;
+    }
     const bool tga = UpperExtension(resolved) == ".TGA";
-    id = MakeTexture(*image, mipmaps, GL_RGBA, tga ? GL_RGBA : GL_RGB);
+    id = MakeTexture(*image, options, GL_RGBA, tga ? GL_RGBA : GL_RGB);
     FHasAlpha = tga && image->HasAlpha;
   }
   // 4. Remember it.
@@ -130,7 +137,7 @@ void TObjTexture::AddLoaded(const std::string& name, uint32_t id, bool alpha) {
   }
 }
 
-uint32_t TObjTexture::MakeTexture(TImagePixels& image, bool mipmaps, uint32_t format,
+uint32_t TObjTexture::MakeTexture(TImagePixels& image, const TTextureOptions& options, uint32_t format,
                                   int32_t internalFormat) {
   // 1. A texture name.
   glEnable(GL_TEXTURE_2D);
@@ -146,19 +153,20 @@ uint32_t TObjTexture::MakeTexture(TImagePixels& image, bool mipmaps, uint32_t fo
   // 3. Rows are tightly packed.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, name);
-  if (mipmaps) {
-    // 4. The game's levels, sampled trilinearly as the game samples them by
-    //    default.
-    const std::vector<TImagePixels> levels = GameMipLevels(image);
+  if (options.Mipmaps) {
+    // 4. The game's levels from its picmip level down, sampled with the
+    //    engine's default filter.
+    const std::vector<TImagePixels> levels = GameMipLevels(image, options.Picmip);
     for (std::size_t level = 0; level < levels.size(); ++level) {
       glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), internalFormat, levels[level].Width,
                    levels[level].Height, 0, format, GL_UNSIGNED_BYTE, levels[level].Pixels.data());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()) - 1);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLfloat>(options.MinFilter));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   } else {
-    // 5. One level at the file's own size ("nomipmaps").
+    // 5. One level at the file's own size ("nomipmaps", which is also
+    //    "nopicmip").
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, image.Width, image.Height, 0, format,
@@ -168,28 +176,40 @@ uint32_t TObjTexture::MakeTexture(TImagePixels& image, bool mipmaps, uint32_t fo
   return name;
 }
 
-uint32_t TObjTexture::DefaultImage() {
-  if (FDefaultImage != 0 && glIsTexture(FDefaultImage)) {
-    return FDefaultImage;
-  }
-  // 16 × 16 texels of grey 32 (alpha 32 too) framed by one texel of white.
-  constexpr int kSide = 16;
-  TImagePixels image;
-  image.Width = image.Height = kSide;
-  image.HasAlpha = true;
-  image.Pixels.assign(kSide * kSide * 4, 32);
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      if (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1) {
-        std::fill_n(image.Pixels.begin() + (y * kSide + x) * 4, 4, uint8_t{255});
-      }
+uint32_t TObjTexture::DefaultImage(const TBoxImage& look) {
+  if (look != FDefaultLook) {
+    const auto made = FEngineImages.find("*default");
+    if (made != FEngineImages.end()) {
+      if (glIsTexture(made->second)) glDeleteTextures(1, &made->second);
+      FEngineImages.erase(made);
     }
+    FDefaultLook = look;
   }
+  return EngineImage("*default", look);
+}
+
+uint32_t TObjTexture::EngineImage(const std::string& name, const TBoxImage& defaultImage) {
+  if (name == "*default" && defaultImage != FDefaultLook) return DefaultImage(defaultImage);
+  if (const auto made = FEngineImages.find(name); made != FEngineImages.end() && glIsTexture(made->second))
+    return made->second;
+  std::optional<TImagePixels> image = EngineImagePixels(name, defaultImage);
+  if (!image) return 0;
+  // Made as the engine makes them: the default image with mipmaps, the
+  // others without; never brightened by the gamma.
   const float scale = FScale;
   FScale = 1.0f;
-  FDefaultImage = MakeTexture(image, true, GL_RGBA, GL_RGBA);
+  TTextureOptions options;
+  options.Mipmaps = name == "*default";
+  const uint32_t id = MakeTexture(*image, options, GL_RGBA, GL_RGBA);
   FScale = scale;
-  return FDefaultImage;
+  if (id != 0) FEngineImages[name] = id;
+  return id;
+}
+
+void TObjTexture::DeleteEngineImages() {
+  for (const auto& [name, id] : FEngineImages)
+    if (glIsTexture(id)) glDeleteTextures(1, &id);
+  FEngineImages.clear();
 }
 
 void TObjTexture::FreeTexture(uint32_t id) {
@@ -209,11 +229,7 @@ void TObjTexture::FreeTexture(uint32_t id) {
 }
 
 void TObjTexture::FreeAllTextures() {
-  if (FDefaultImage != 0 && glIsTexture(FDefaultImage)) {
-    const GLuint name = FDefaultImage;
-    glDeleteTextures(1, &name);
-  }
-  FDefaultImage = 0;
+  DeleteEngineImages();
   for (const TLoadedTexture& loaded : FLoaded) {
     if (glIsTexture(loaded.TextureId)) {
       const GLuint name = loaded.TextureId;

@@ -7,7 +7,9 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 }
 
 bool StageImageMissing(const TShaderTexture& stage) {
-  return stage.TextureId == 0 && !stage.Name.empty() && stage.Name != "$lightmap" && stage.Name != "$whiteimage";
+  // The engines' own images ("*white") are made, never missing.
+  return stage.TextureId == 0 && !stage.Name.empty() && !stage.Name.starts_with('*') && stage.Name != "$lightmap" &&
+         stage.Name != "$whiteimage";
 }
 
 bool NothingFound(const TShaderObj& material) {
@@ -15,7 +17,7 @@ bool NothingFound(const TShaderObj& material) {
 }
 
 bool DrawnWithDefaultImage(const TShaderObj& material, bool lookedUp) {
-  return (lookedUp && NothingFound(material)) ||
+  return !material.Failure.empty() || (lookedUp && NothingFound(material)) ||
          std::any_of(material.Textures.begin(), material.Textures.end(), StageImageMissing);
 }
 

@@ -11,14 +11,15 @@
 std::string Counted(std::size_t n, const char* one, const char* many);
 
 // A stage that names an image and got no texture ("$lightmap" and
-// "$whiteimage" name none).
+// "$whiteimage" name none, and the engines' own "*" images are made).
 bool StageImageMissing(const TShaderTexture& stage);
 // A surface nothing was found for: neither a shader nor an image without one,
 // nor an image a skin names (found or not: a missing one is a missing image).
 bool NothingFound(const TShaderObj& material);
 // Drawn as the game draws a shader that failed, the game's default image over
-// the whole surface: a stage's image is missing, or nothing was found for a
-// surface that was looked up (lookedUp: there was a game to look in).
+// the whole surface: the engine refused the shader (Failure), a stage's image
+// is missing, or nothing was found for a surface that was looked up
+// (lookedUp: there was a game to look in).
 bool DrawnWithDefaultImage(const TShaderObj& material, bool lookedUp);
 
 // Why the engine refused the surface's shader and what it draws instead, as

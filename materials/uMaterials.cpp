@@ -2,11 +2,15 @@
 
 #include "archive/PK3Archive.h"
 #include "common/FileLookup.h"
+#include "materials/uMaterialSummary.h"
 #include "materials/uShaderParser.h"
 #include "materials/uSkin.h"
 #include "materials/uTextRules.h"
 
+#include "common/AsciiCase.h"
+
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -15,11 +19,76 @@ bool HasOneShader(const TSurface& surface) {
   return surface.NumShaders == 1 && surface.Shaders.size() == 1;
 }
 
-// The relative paths an image is looked for in an archive: the name itself,
-// then its stem with ".tga", ".jpg" and ".bmp".
-std::vector<std::string> ArchiveLookups(const std::string& rel) {
-  const std::string stem = rel.substr(0, rel.size() - ExtensionOf(rel).size());
-  return {rel, stem + ".tga", stem + ".jpg", stem + ".bmp"};
+// The formats an engine reads that this program decodes, in the order each
+// engine tries them (ioquake3 tr_image.c imageLoaders: tga, jpg, jpeg, png,
+// pcx, bmp; ET: Legacy tr_common.c imageLoaders: png, tga, jpg, jpeg, pcx,
+// bmp). PNG and PCX are not read here.
+constexpr const char* kEngineFormats[] = {".tga", ".jpg", ".jpeg", ".bmp"};
+// Every extension ioquake3 has a loader for: a name with one of them is
+// stripped before the other formats are tried.
+constexpr const char* kQuake3Loaders[] = {".tga", ".jpg", ".jpeg", ".png", ".pcx", ".bmp"};
+// The formats Enemy Territory 2.60 picks by the extension asked
+// (tr_image.c R_LoadImage).
+constexpr const char* kEnemyTerritoryFormats[] = {".tga", ".jpg", ".bmp", ".pcx"};
+
+bool OneOf(const std::string& extension, std::span<const char* const> formats) {
+  return std::any_of(formats.begin(), formats.end(),
+                     [&](const char* format) { return EqualIgnoringCase(extension, format); });
+}
+
+// The names a stage's image is asked for by, in order (tr_image.c
+// R_LoadImage). A name in another letter case (Enemy Territory's retry with
+// the extension in capitals, R_FindImageFile) is found by every lookup anyway.
+std::vector<std::string> ImageLookups(const std::string& rel, TImageNames names) {
+  const std::string extension = ExtensionOf(rel);
+  const std::string stem = rel.substr(0, rel.size() - extension.size());
+  std::vector<std::string> lookups;
+  switch (names) {
+  case TImageNames::TgaThenJpg:
+    // ".tga" then the same as ".jpg"; ".jpg", ".bmp", ".pcx" as written;
+    // nothing for any other name, nor for one shorter than "x.tga".
+    if (rel.size() < 5 || !OneOf(extension, kEnemyTerritoryFormats)) break;
+    lookups.push_back(rel);
+    if (EqualIgnoringCase(extension, ".tga")) lookups.push_back(stem + ".jpg");
+    break;
+  case TImageNames::EveryFormat:
+    // The name, then the stem in every other format; a name whose extension
+    // no loader takes keeps it and gets each format added.
+    if (OneOf(extension, kQuake3Loaders)) {
+      lookups.push_back(rel);
+      for (const char* format : kEngineFormats)
+        if (!EqualIgnoringCase(extension, format)) lookups.push_back(stem + format);
+    } else {
+      for (const char* format : kEngineFormats) lookups.push_back(rel + format);
+    }
+    break;
+  case TImageNames::StemInEveryFormat:
+    for (const char* format : kEngineFormats) lookups.push_back(stem + format);
+    break;
+  }
+  return lookups;
+}
+
+// The names the image of a shader that does not exist is asked for by
+// (tr_shader.c R_FindShader's implicit shader): Enemy Territory 2.60 adds
+// ".tga" to a name without an extension; ioquake3 asks for the name without
+// its extension.
+std::vector<std::string> ImplicitImageLookups(const std::string& rel, TImageNames names) {
+  const std::string extension = ExtensionOf(rel);
+  if (names == TImageNames::TgaThenJpg) return ImageLookups(extension.empty() ? rel + ".tga" : rel, names);
+  return ImageLookups(rel.substr(0, rel.size() - extension.size()), names);
+}
+
+// The engine's own image a stage names ("*white", "$whiteimage"), as the
+// image the store makes: ParseStage takes "$whiteimage" as "*white" and
+// "$dlight" as "*dlight".
+std::optional<std::string> EngineImageName(const std::string& name, const TEngineRules& rules) {
+  if (name == "$lightmap") return std::nullopt;
+  const auto& images = rules.BuiltInImages;
+  if (std::find(images.begin(), images.end(), name) == images.end()) return std::nullopt;
+  if (name == "$whiteimage") return std::string("*white");
+  if (name == "$dlight") return std::string("*dlight");
+  return name;
 }
 
 void ClearList(IMD3List* list) {
@@ -35,8 +104,10 @@ struct TDropUnusedArchives {
 } // namespace
 
 TMaterialResolver::TMaterialResolver(const TMD3& model, TShaderFileObj& materials, const TSkin& skin,
-                                     TShaderCatalogue& catalogue, ITextureStore& store, TMaterialEffects& effects)
-    : FModel(model), FMaterials(materials), FEffects(effects), FSkin(skin), FCatalogue(catalogue), FStore(store) {}
+                                     TShaderCatalogue& catalogue, ITextureStore& store, const TEngineRules& rules,
+                                     TMaterialEffects& effects)
+    : FModel(model), FMaterials(materials), FEffects(effects), FSkin(skin), FCatalogue(catalogue), FStore(store),
+      FRules(&rules) {}
 
 void TMaterialResolver::SetReporting(IStatusLine* status, IMD3List* shaderNameFound, IMD3List* shaderFile) {
   FStatus = status;
@@ -48,6 +119,7 @@ std::string StageImageText(const TStageImageSource& image) {
   using EKind = TStageImageSource::EKind;
   switch (image.Kind) {
   case EKind::None: return "";
+  case EKind::Engine: return "engine:" + image.Name;
   case EKind::ModelFolder: return "model:" + image.Name;
   case EKind::GameFolder: return "game:" + image.Name;
   case EKind::MapArchive: return "map:" + image.Stored;
@@ -105,7 +177,7 @@ void TMaterialResolver::ResolveSurface(int i) {
                                 : Origin.FromGame || Origin.FromMap ? Origin.EntryFolder
                                                                     : std::string();
     const std::string candidate = folder + s;
-    if (ExtensionOf(candidate).empty() && FCatalogue.FindShader(candidate, false, source, Rules).Found) {
+    if (ExtensionOf(candidate).empty() && FCatalogue.FindShader(candidate, false, source, Rules()).Found) {
       source |= sfSurfaceName;
       name = candidate;
     }
@@ -124,7 +196,7 @@ void TMaterialResolver::ResolveSurface(int i) {
   // 6. Without an extension the stem is the name itself.
   record.ChosenName = name;
   const std::string stem = name.substr(0, name.size() - ext.size());
-  const TShaderCatalogue::TFound shader = FCatalogue.FindShader(stem, true, source, Rules);
+  const TShaderCatalogue::TFound shader = FCatalogue.FindShader(stem, true, source, Rules());
   std::string& path = record.ShaderFile;
   if (shader.Found) {
     path = FCatalogue.ShaderFileOf(shader.Catalogue, shader.FileIndex);
@@ -145,7 +217,7 @@ void TMaterialResolver::ResolveSurface(int i) {
   const std::optional<std::string> file = path.empty() ? std::nullopt : FindFileIgnoringCase(path);
   if (!file) return;
   FMaterials[static_cast<std::size_t>(i)].Textures.clear();
-  if (!ParseShader(*file, name, stem, i, source, FMaterials, *Rules, &FEffects[static_cast<std::size_t>(i)],
+  if (!ParseShader(*file, name, stem, i, source, FMaterials, Rules(), &FEffects[static_cast<std::size_t>(i)],
                    shader.NameIndex))
     ReportStatus(FStatus, "Shader not found: " + Latin1ToUtf8(name));
   FEffects[static_cast<std::size_t>(i)].LookedUp = true;
@@ -157,9 +229,9 @@ bool TMaterialResolver::FindTextureFile(int surface, const std::string& name, st
   const std::string p = SlashForm(name);
   const std::string dir = FolderPart(p);
   const std::string base = FileNamePart(p);
-  // 2. Only names carrying the model's own folder; base has no folder part,
-  // so nothing outside that folder is looked at.
-  if (Origin.FromFile && !Origin.ModelDir.empty() && dir == Origin.ModelDir) {
+  // 2. Only when asked for, and only names carrying the model's own folder;
+  // base has no folder part, so nothing outside that folder is looked at.
+  if (ImagesBesideModel && Origin.FromFile && !Origin.ModelDir.empty() && dir == Origin.ModelDir) {
     for (const char* added : {"", ".tga", ".jpg", ".bmp"}) {
       if (FindFileIgnoringCase(Origin.ModelDir + base + added)) {
         foundName = base + added;
@@ -168,7 +240,7 @@ bool TMaterialResolver::FindTextureFile(int surface, const std::string& name, st
       }
     }
   }
-  const std::vector<std::string> lookups = ArchiveLookups(p);
+  const std::vector<std::string> lookups = ImplicitImageLookups(p, Rules().ImageNames);
   // 3. Nothing is extracted here.
   if (!Origin.MapArchive.empty()) {
     if (const std::optional<TArchiveEntry> entry = FindFirstEntry(Origin.MapArchive, lookups)) {
@@ -223,10 +295,21 @@ void TMaterialResolver::CreateTextures() {
     std::vector<TStageImageSource>& images = FResolutions[i].Images;
     images.assign(stages.size(), {});
     TShaderEffects* effects = i < FEffects.size() && FEffects[i].Stages.size() == stages.size() ? &FEffects[i] : nullptr;
-    const bool mipmaps = effects == nullptr || !effects->NoMipMaps;
+    TImageRequest request;
+    request.Gamma = Gamma;
+    request.Mipmaps = effects == nullptr || !effects->NoMipMaps;
+    request.Picmip = effects != nullptr && effects->NoPicMip ? 0 : Picmip;
+    request.RefuseNonPowerOfTwo = Rules().RefusesNonPowerOfTwo;
+    request.MinFilter = Rules().TextureMinFilter;
     for (std::size_t j = 0; j < stages.size(); ++j) {
-      CreateStageTexture(stages[j], images[j], mipmaps);
-      if (effects) CreateAnimMapTextures(stages[j], effects->Stages[j], mipmaps);
+      CreateStageTexture(stages[j], images[j], request);
+      const bool framesFound = effects == nullptr || CreateAnimMapTextures(stages[j], effects->Stages[j], request);
+      // The first stage whose image the engine cannot load fails the shader
+      // (a videoMap plays into an image of its own).
+      const bool missing = images[j].Kind != TStageImageSource::EKind::Engine && StageImageMissing(stages[j]) &&
+                           !stages[j].VideoMap;
+      if ((missing || !framesFound) && FMaterials[i].Failure.empty())
+        FailShader(i, stages[j].Name, images[j].Refused);
     }
   }
   // 3, 4. The caller shows the selected surface and draws the view.
@@ -234,19 +317,27 @@ void TMaterialResolver::CreateTextures() {
   ReportStatus(FStatus, "");
 }
 
-void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, TStageImageSource& image, bool mipmaps) {
+void TMaterialResolver::FailShader(std::size_t i, const std::string& image, bool refused) {
+  const std::string shown = "image '" + image + "'";
+  FMaterials[i].Failure = refused ? shown + " has a side that is not a power of two: " + std::string(Rules().Name) +
+                                        " refuses it and draws the default image"
+                                  : shown + " not found: the game draws the default image";
+}
+
+void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, TStageImageSource& image,
+                                           const TImageRequest& request) {
   // 1.
   stage.TextureId = 0;
   stage.HasAlpha = false;
-  // 2.
-  if (stage.LightMap || stage.WhiteImage) {
+  // 2. A model has no lightmap.
+  if (stage.LightMap) {
     ReportStatus(FStatus, "");
     return;
   }
   // 3 to 7.
-  const std::optional<uint32_t> id = LoadImageNamed(stage.Name, image, mipmaps);
-  if (!id) return;
-  stage.TextureId = *id;
+  const std::optional<TImageAnswer> answer = LoadImageNamed(stage.Name, image, request);
+  if (!answer) return;
+  stage.TextureId = answer->Id;
   stage.HasAlpha = FStore.TextureHasAlpha(stage.TextureId);
   if (stage.BlendSrc == kBlendZero && stage.BlendDst == kBlendZero) {
     stage.BlendSrc = stage.HasAlpha ? kBlendSrcAlpha : kBlendDstColor;
@@ -254,65 +345,83 @@ void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, TStageImageSou
   }
 }
 
-std::optional<uint32_t> TMaterialResolver::LoadImageNamed(const std::string& name, TStageImageSource& image,
-                                                          bool mipmaps) {
-  const std::string rel = SlashForm(name);
-  const std::string base = FileNamePart(rel);
-  // 3, 4. Only the bare file name, in the model's folder and the game's
-  // etmain/; base has no folder part, so nothing outside them is looked at.
-  std::string folder;
-  std::optional<std::string> foundName;
+std::optional<TImageAnswer> TMaterialResolver::LoadImageNamed(const std::string& name, TStageImageSource& image,
+                                                              const TImageRequest& request) {
   using EKind = TStageImageSource::EKind;
+  // The engine's own images are made, never looked for.
+  if (const std::optional<std::string> engineImage = EngineImageName(name, Rules())) {
+    image = {EKind::Engine, "", name, *engineImage};
+    return TImageAnswer{FStore.EngineImage(*engineImage, Rules().DefaultImage), false};
+  }
+  const std::string rel = SlashForm(name);
+  const std::vector<std::string> lookups = ImageLookups(rel, Rules().ImageNames);
+  // 5, 6. Where the engine looks: the map archive of the load, then the
+  // game's copy, in an archive or a loose file read where it lies.
+  std::optional<TArchiveEntry> mapEntry;
+  if (!Origin.MapArchive.empty()) mapEntry = FindFirstEntry(Origin.MapArchive, lookups);
+  const TSearchEntry* gameEntry = nullptr;
+  std::string gameLookup;
+  for (const std::string& lookup : lookups) {
+    if (mapEntry || gameEntry) break;
+    gameEntry = FCatalogue.Game.FindFirst(lookup);
+    gameLookup = lookup;
+  }
+  // 3, 4. Only when asked for: the bare file name, in the model's folder and
+  // the game's base folder; base has no folder part, so nothing outside them
+  // is looked at. Such a find comes first.
+  std::string file;
+  const std::string base = FileNamePart(rel);
   const auto inFolder = [&](const std::string& in, EKind kind) {
     // The store is given the file as it is spelled on disk: it must not
     // have to search again ignoring case.
-    const std::optional<std::string> file = FindFileIgnoringCase(in + base);
-    if (!file) return;
-    folder = in;
-    foundName = FileNamePart(*file);
-    image = {kind, "", base, *foundName};
+    if (!file.empty()) return;
+    const std::optional<std::string> found = FindFileIgnoringCase(in + base);
+    if (!found) return;
+    file = *found;
+    image = {kind, "", base, FileNamePart(*found)};
+    image.HiddenFromGame = !mapEntry && gameEntry == nullptr;
   };
-  const std::string& dialogName = Origin.ModelDialogFileName;
-  if (!dialogName.empty()) inFolder(dialogName.substr(0, dialogName.rfind('/') + 1), EKind::ModelFolder);
-  if (!foundName && !FCatalogue.Game.Empty()) inFolder(FCatalogue.Game.BaseDir(), EKind::GameFolder);
-  // 5, 6. Entries are extracted under the extraction folder with their
-  // stored (always safe) names.
-  const auto fromArchive = [&](const std::string& archive, const std::string& extractTo) {
-    const std::optional<TArchiveEntry> entry = FindFirstEntry(archive, ArchiveLookups(rel));
-    if (!entry) return;
-    FArchives.Get(archive).ExtractFiles(entry->Stored, extractTo);
-    folder = extractTo;
-    foundName = entry->Stored;
-    image = {EKind::MapArchive, "", entry->Lookup, entry->Stored};
-  };
-  if (!foundName && !Origin.MapArchive.empty())
-    fromArchive(Origin.MapArchive, FCatalogue.TmpDir + kMapFolder);
-  // The game's copy, in an archive or a loose file read where it lies.
-  for (const std::string& lookup : ArchiveLookups(rel)) {
-    if (foundName) break;
-    const TSearchEntry* entry = FCatalogue.Game.FindFirst(lookup);
-    if (!entry) continue;
-    const std::string file = FCatalogue.Game.Extract(*entry, FCatalogue.TmpDir);
-    folder = file.substr(0, file.size() - entry->Name.size());
-    foundName = entry->Name;
-    image = {EKind::GameFiles, entry->Archive.empty() ? std::string() : entry->Source, lookup, entry->Name};
+  if (ImagesBesideModel) {
+    const std::string& dialogName = Origin.ModelDialogFileName;
+    if (!dialogName.empty()) inFolder(dialogName.substr(0, dialogName.rfind('/') + 1), EKind::ModelFolder);
+    if (!FCatalogue.Game.Empty()) inFolder(FCatalogue.Game.BaseDir(), EKind::GameFolder);
+  }
+  // Entries are extracted under the extraction folder with their stored
+  // (always safe) names.
+  if (file.empty() && mapEntry) {
+    const std::string extractTo = FCatalogue.TmpDir + kMapFolder;
+    FArchives.Get(Origin.MapArchive).ExtractFiles(mapEntry->Stored, extractTo);
+    file = extractTo + mapEntry->Stored;
+    image = {EKind::MapArchive, "", mapEntry->Lookup, mapEntry->Stored};
+  } else if (file.empty() && gameEntry != nullptr) {
+    file = FCatalogue.Game.Extract(*gameEntry, FCatalogue.TmpDir);
+    image = {EKind::GameFiles, gameEntry->Archive.empty() ? std::string() : gameEntry->Source, gameLookup,
+             gameEntry->Name};
   }
   // 7.
-  if (!foundName) return std::nullopt;
-  FImageFiles.push_back(folder + *foundName);
-  return FStore.LoadTexture(folder + *foundName, Gamma, mipmaps);
+  if (file.empty()) return std::nullopt;
+  FImageFiles.push_back(file);
+  const TImageAnswer answer = FStore.LoadTexture(file, request);
+  image.Refused = answer.Refused;
+  return answer;
 }
 
-void TMaterialResolver::CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects, bool mipmaps) {
+bool TMaterialResolver::CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects,
+                                              const TImageRequest& request) {
   TAnimMap& anim = effects.AnimMap;
   anim.TextureIds.assign(anim.Frames.size(), 0);
-  if (anim.Frames.empty()) return;
+  if (anim.Frames.empty()) return true;
   anim.TextureIds[0] = stage.TextureId;
+  bool allFound = true;
   for (std::size_t k = 1; k < anim.Frames.size(); ++k) {
     const std::string& frame = anim.Frames[k];
     TStageImageSource image;
-    if (frame != "$lightmap" && frame != "$whiteimage") anim.TextureIds[k] = LoadImageNamed(frame, image, mipmaps).value_or(0);
+    if (frame == "$lightmap") continue;
+    const std::optional<TImageAnswer> answer = LoadImageNamed(frame, image, request);
+    anim.TextureIds[k] = answer ? answer->Id : 0;
+    if (!answer || answer->Refused) allFound = false;
   }
+  return allFound;
 }
 
 void TMaterialResolver::FreeMaterialTextures() {

@@ -15,43 +15,45 @@
 #include <string>
 #include <vector>
 
+// How one image is made into a texture, as the engine in force makes it.
+struct TImageRequest {
+  float Gamma = 1.0f;
+  bool Mipmaps = true;       // false for the images of a shader that says "nomipmaps"
+  int Picmip = 0;            // halvings (View > "Texture Detail"); 0 for "nopicmip"
+  bool RefuseNonPowerOfTwo = false; // TEngineRules::RefusesNonPowerOfTwo
+  uint32_t MinFilter = 0;    // TEngineRules::TextureMinFilter
+};
+
+// What the store made of an image.
+struct TImageAnswer {
+  uint32_t Id = 0;      // 0 when it could not make a texture
+  bool Refused = false; // the request refused the image's size
+};
+
 // The texture store as resolution uses it; the window and pelorim-cli adapt
-// gfx's TObjTexture (with the OpenGL context current) to it.
+// gfx's TObjTexture (with the OpenGL context current) to it (view's
+// TGLTextureStore).
 class ITextureStore {
 public:
   virtual ~ITextureStore() = default;
-  // 0 on failure; may raise. mipmaps: false for the images of a shader that
-  // says "nomipmaps".
-  virtual uint32_t LoadTexture(const std::string& path, float gamma, bool mipmaps) = 0;
+  // May raise.
+  virtual TImageAnswer LoadTexture(const std::string& path, const TImageRequest& request) = 0;
+  // The engine's own image of that name ("*white", "*default" drawn as
+  // defaultImage); 0 when the store does not make it.
+  virtual uint32_t EngineImage(const std::string& name, const TDefaultImage& defaultImage) = 0;
   virtual bool TextureHasAlpha(uint32_t id) = 0;
   virtual void FreeTexture(uint32_t id) = 0;
-};
-
-// Any store with these three operations (gfx's TObjTexture) as an
-// ITextureStore, without materials/ depending on gfx/:
-//   TObjTexture textures; TTextureStoreOf<TObjTexture> store(textures);
-template <class TStore>
-class TTextureStoreOf : public ITextureStore {
-public:
-  explicit TTextureStoreOf(TStore& store) : FStore(store) {}
-  uint32_t LoadTexture(const std::string& path, float gamma, bool mipmaps) override {
-    return FStore.LoadTexture(path, gamma, mipmaps);
-  }
-  bool TextureHasAlpha(uint32_t id) override { return FStore.TextureHasAlpha(id); }
-  void FreeTexture(uint32_t id) override { FStore.FreeTexture(id); }
-
-private:
-  TStore& FStore;
 };
 
 // Where the image of one stage was found.
 struct TStageImageSource {
   enum class EKind {
-    None,        // not found, or not looked for ($lightmap, $whiteimage)
-    ModelFolder, // by its bare file name beside the loose model
-    GameFolder,  // by its bare file name in the game's base folder
+    None,        // not found, or not looked for ($lightmap)
+    ModelFolder, // by its bare file name beside the loose model (only when asked for)
+    GameFolder,  // by its bare file name in the game's base folder (only when asked for)
     MapArchive,  // in the map archive of the load, extracted
     GameFiles,   // on the game's search path: in Archive, or a loose file of the base or mod folder
+    Engine,      // one of the engine's own images ("*white"), made, not read
   };
   EKind Kind = EKind::None;
   // GameFiles: the archive as the search path shows it ("pak0.pk3",
@@ -59,6 +61,11 @@ struct TStageImageSource {
   std::string Archive;
   std::string Name;   // the name as it was looked up
   std::string Stored; // the file or entry as it is stored (its own letter case and extension)
+  // Found only by a lookup the engine does not make (ModelFolder,
+  // GameFolder): the game itself does not find it and draws its default image.
+  bool HiddenFromGame = false;
+  // Found, and refused by the engine for its size (a side not a power of two).
+  bool Refused = false;
   bool operator==(const TStageImageSource&) const = default;
 };
 
@@ -74,7 +81,8 @@ struct TSurfaceResolution {
   std::vector<TStageImageSource> Images;
 };
 
-// How a stage's image source is shown: "" (not found), "model:" + name,
+// How a stage's image source is shown: "" (not found), "engine:" + name for
+// the engine's own image, "model:" + name,
 // "game:" + name (the game's base folder), "map:" + entry, then the game's
 // copy of the entry: "<archive less .pk3>:" + entry ("pak0:", "mymod/z:"),
 // or "game:" + entry for a loose file of the base or mod folder.
@@ -97,7 +105,8 @@ public:
   // effects is filled beside materials: one entry per surface, the stages
   // of each aligned with the material's stages.
   TMaterialResolver(const TMD3& model, TShaderFileObj& materials, const TSkin& skin,
-                    TShaderCatalogue& catalogue, ITextureStore& store, TMaterialEffects& effects = MaterialEffects);
+                    TShaderCatalogue& catalogue, ITextureStore& store, const TEngineRules& rules,
+                    TMaterialEffects& effects = MaterialEffects);
 
   // Any may be null (skipped); the lists are cbShaderNameFound and cbShaderFile.
   // Bind the catalogue to the same three: its look-ups write the lines of the
@@ -106,8 +115,14 @@ public:
 
   TModelOrigin Origin;
   float Gamma = 1.0f; // FGamma
-  // The engine whose rules scripts are read by (the session sets it).
-  const TEngineRules* Rules = &RulesOf(TEngine::EnemyTerritory);
+  int Picmip = 0;     // View > "Texture Detail": halvings of every image that allows them
+  // View > "Find Images Beside the Model": also look for a stage's image by
+  // its bare file name beside a loose model and in the game's base folder,
+  // where neither engine looks.
+  bool ImagesBesideModel = false;
+  // The engine whose image rules the next update follows.
+  void SetRules(const TEngineRules& rules) { FRules = &rules; }
+  const TEngineRules& Rules() const { return *FRules; }
 
   // Rebuilds materials, the two report lists (one line per surface in each)
   // and every stage's texture. Nothing is resolved without a game catalogue.
@@ -121,9 +136,10 @@ public:
   // Frees every stage's texture and sets its TextureId to 0, and the
   // textures of the animMap frames.
   void FreeMaterialTextures();
-  // An image named like a shader that does not exist: beside the model (only
-  // for names carrying the model's folder), in the map archive, in the game
-  // archive. ORs the bits of where it was found into materials[surface].Source.
+  // An image named like a shader that does not exist, under the names the
+  // engine asks for it (an implicit shader): beside the model (only when
+  // asked for, and for names carrying the model's folder), in the map
+  // archive, in the game archive. ORs the bits of where it was found into materials[surface].Source.
   // foundName is the name as it was looked for (an archive may store another
   // spelling; the stage's image is extracted by the stored one later).
   bool FindTextureFile(int surface, const std::string& name, std::string& foundName);
@@ -139,13 +155,18 @@ private:
   // UpdateMaterials step 4 for one surface.
   void ResolveSurface(int surface);
   // CreateTextures step 2 for one stage; image says where its image was found.
-  void CreateStageTexture(TShaderTexture& stage, TStageImageSource& image, bool mipmaps);
-  // CreateTextures steps 3 to 7 for one image name: finds it, extracts it
-  // when it is in an archive and loads it. nullopt when it is not found;
-  // else the store's answer (0 when the store could not load it).
-  std::optional<uint32_t> LoadImageNamed(const std::string& name, TStageImageSource& image, bool mipmaps);
-  // The textures of an animMap stage's frames after its first.
-  void CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects, bool mipmaps);
+  void CreateStageTexture(TShaderTexture& stage, TStageImageSource& image, const TImageRequest& request);
+  // CreateTextures steps 3 to 7 for one image name: the engine's own image,
+  // or the file found, extracted when it is in an archive, and loaded.
+  // nullopt when it is not found; else the store's answer.
+  std::optional<TImageAnswer> LoadImageNamed(const std::string& name, TStageImageSource& image,
+                                             const TImageRequest& request);
+  // The textures of an animMap stage's frames after its first; false when
+  // one of them is missing or refused.
+  bool CreateAnimMapTextures(const TShaderTexture& stage, TStageEffects& effects, const TImageRequest& request);
+  // The shader of surface i fails on stage image (tr_shader.c ParseStage):
+  // why, kept in the material, which the game then draws with its default image.
+  void FailShader(std::size_t i, const std::string& image, bool refused);
   // An archive entry found by one of several relative paths: the path that
   // matched and the entry's name as stored.
   struct TArchiveEntry {
@@ -160,6 +181,7 @@ private:
   const TSkin& FSkin;
   TShaderCatalogue& FCatalogue;
   ITextureStore& FStore;
+  const TEngineRules* FRules;
   IStatusLine* FStatus = nullptr;
   IMD3List* FShaderNameFound = nullptr;
   IMD3List* FShaderFile = nullptr;

@@ -24,11 +24,13 @@ TPlayerPartFiles::~TPlayerPartFiles() {
   if (Resolver) Resolver->FreeMaterialTextures();
 }
 
-void TPlayerPartFiles::Resolve(TShaderCatalogue& catalogue, ITextureStore& store, float gamma) {
+void TPlayerPartFiles::Resolve(TShaderCatalogue& catalogue, ITextureStore& store, const TMaterialResolver& like) {
   if (Resolver) Resolver->FreeMaterialTextures();
-  Resolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, catalogue, store, Effects);
+  Resolver = std::make_unique<TMaterialResolver>(Model, Materials, Skin, catalogue, store, like.Rules(), Effects);
   Resolver->Origin = Origin;
-  Resolver->Gamma = gamma;
+  Resolver->Gamma = like.Gamma;
+  Resolver->Picmip = like.Picmip;
+  Resolver->ImagesBesideModel = like.ImagesBesideModel;
   Resolver->UpdateMaterials();
 }
 

@@ -41,7 +41,9 @@ struct TPlayerPartFiles {
   ~TPlayerPartFiles();
   // The part's materials resolved over the catalogue and store, images
   // brightened by gamma (kept until the part goes or is resolved again).
-  void Resolve(TShaderCatalogue& catalogue, ITextureStore& store, float gamma = 1.0f);
+  // With the engine's rules and the image settings of like (the shown
+  // model's resolver).
+  void Resolve(TShaderCatalogue& catalogue, ITextureStore& store, const TMaterialResolver& like);
 };
 
 // Where the player's files are.

@@ -12,16 +12,18 @@ namespace {
 constexpr uint32_t kLinearMipmapNearest = 0x2701;
 constexpr uint32_t kLinearMipmapLinear = 0x2703;
 
-// The images each renderer creates itself and a script may name
-// (R_CreateBuiltinImages; "$whiteimage" and "$lightmap" in ParseStage).
+// The images each renderer creates itself, which R_FindImageFile finds by
+// name before any file (tr_image.c R_CreateBuiltinImages), and the names
+// tr_shader.c ParseStage takes for them: "$whiteimage" and "$lightmap" in
+// both, "$dlight" in Enemy Territory's.
 constexpr std::string_view kQuake3Images[] = {"*default", "*white", "*identityLight", "*dlight",
                                               "*fog",     "*scratch", "$whiteimage", "$lightmap"};
 // R_LoadMD3 and R_LoadMDC of both Enemy Territory engines replace the culling
 // of every frame of a model whose path holds one of these.
 constexpr std::string_view kEnemyTerritoryCullingNames[] = {"sherman", "mg42"};
 
-constexpr std::string_view kEnemyTerritoryImages[] = {"*default", "*white", "*identityLight", "*dlight",
-                                                      "*fog",     "*scratch", "$whiteimage", "$lightmap"};
+constexpr std::string_view kEnemyTerritoryImages[] = {"*default", "*white",      "*identityLight", "*dlight", "*fog",
+                                                      "*scratch", "$whiteimage", "$lightmap",      "$dlight"};
 
 // The words ParseShader (general) and ParseStage (stage) know in each
 // renderer's tr_shader.c; "qer*", "q3map*" and "implicit*" are tested by their
@@ -93,7 +95,7 @@ constexpr TEngineRules kEnemyTerritory{
     .ShaderHashFolds = false,
     .RefusesNonPowerOfTwo = true,
     .ImageNames = TImageNames::TgaThenJpg,
-    .DefaultImage = {16, {0, 0, 0}, {255, 128, 0}, 2},
+    .DefaultImage = {16, {0, 0, 0}, {255, 128, 0}, 2, 0}, // tr_image.c R_CreateDefaultImage
     .TextureMinFilter = kLinearMipmapNearest,
     .MaxImageSide = 2048,
     .Light = kEnemyTerritoryLight,
@@ -102,11 +104,12 @@ constexpr TEngineRules kEnemyTerritory{
 };
 
 // ET: Legacy keeps 2.60's rules but where its source differs: images of any
-// size are resampled, 10,000 vertices per surface (qfiles.h), every loose
-// folder over every archive, .pk3dir folders read as archives, NAME.md3
-// before NAME.mdc, a light table of 64 steps (ENTITY_LIGHT_STEPS), "cull
-// front" known without a warning and the shader text's hash folded
-// (Q_GenerateHashValue).
+// size are resampled (refused only without GL_ARB_texture_non_power_of_two),
+// an image is asked by its stem in every format, 10,000 vertices per surface
+// (qfiles.h), every loose folder over every archive, .pk3dir folders read as
+// archives, NAME.md3 before NAME.mdc, a light table of 64 steps
+// (ENTITY_LIGHT_STEPS), "cull front" known without a warning and the shader
+// text's hash folded (Q_GenerateHashValue).
 constexpr TEngineRules kETLegacy{
     .Engine = TEngine::ETLegacy,
     .Id = "etl",
@@ -148,8 +151,8 @@ constexpr TEngineRules kETLegacy{
     .ShaderHashSize = 4096,
     .ShaderHashFolds = true,
     .RefusesNonPowerOfTwo = false,
-    .ImageNames = TImageNames::TgaThenJpg,
-    .DefaultImage = {16, {0, 0, 0}, {255, 128, 0}, 2},
+    .ImageNames = TImageNames::StemInEveryFormat,
+    .DefaultImage = {16, {0, 0, 0}, {255, 128, 0}, 2, 0}, // tr_image.c R_CreateDefaultImage
     .TextureMinFilter = kLinearMipmapNearest,
     .MaxImageSide = 2048,
     .Light = {{96, 96, 128}, {255, 232, 224}, {-1, 1, 1.25f}, 64, false},
@@ -202,7 +205,7 @@ constexpr TEngineRules kQuake3{
     .ShaderHashFolds = true,
     .RefusesNonPowerOfTwo = false,
     .ImageNames = TImageNames::EveryFormat,
-    .DefaultImage = {16, {32, 32, 32}, {255, 255, 255}, 1},
+    .DefaultImage = {16, {32, 32, 32}, {255, 255, 255}, 1, 32}, // tr_image.c R_CreateDefaultImage
     .TextureMinFilter = kLinearMipmapLinear,
     .MaxImageSide = 2048,
     .Light = {{182, 182, 182}, {150, 150, 150}, {0.45f, 0.3f, 0.9f}, 0, false},

@@ -43,6 +43,9 @@ enum class TImageNames : uint8_t {
   // The name, then the same stem in every other format the engine reads
   // (ioquake3 R_LoadImage).
   EveryFormat,
+  // The stem in every format the engine reads, in its own order, whatever
+  // the extension asked (ET: Legacy R_LoadImage over tr_common.c imageLoaders).
+  StemInEveryFormat,
 };
 
 // Which lines of a skin are not surfaces.
@@ -62,13 +65,15 @@ struct TDefaultImage {
   TRgb8 Fill;
   TRgb8 Border;
   int BorderWidth = 0; // texels of border along each edge
+  uint8_t FillAlpha = 0; // the border's alpha is 255
 };
 
 // The light of a model seen without a world: ambient and directed levels
 // (0…255 per channel) and the direction towards the light in the world's
 // axes. TableSteps > 0: the diffuse level of a vertex is taken from a table
-// of that many steps (tr_shade_calc.c RB_CalcDiffuseColor with
-// ENTITY_LIGHT_STEPS); 0: computed directly from n·l.
+// of that many steps (tr_light.c R_SetupEntityLighting builds it,
+// tr_shade_calc.c RB_CalcDiffuseColor reads it with ENTITY_LIGHT_STEPS);
+// 0: computed directly from n·l.
 struct TEntityLight {
   std::array<float, 3> Ambient{};
   std::array<float, 3> Directed{};

@@ -29,7 +29,7 @@ TModelSession::TModelSession(TMD3& model, TShaderFileObj& materials, TSkin& skin
                              const std::string& tmpDir)
     : FModel(model), FSkin(skin), FTmpDir(tmpDir) {
   FCatalogue.TmpDir = FTmpDir;
-  FResolver = std::make_unique<TMaterialResolver>(model, materials, skin, FCatalogue, store);
+  FResolver = std::make_unique<TMaterialResolver>(model, materials, skin, FCatalogue, store, Rules());
 }
 
 TModelSession::~TModelSession() {
@@ -184,8 +184,10 @@ void TModelSession::ClearSkin() {
 }
 
 bool TModelSession::UpdateMaterials() {
+  FResolver->SetRules(Rules());
   FResolver->Gamma = Gamma;
-  FResolver->Rules = &Rules();
+  FResolver->Picmip = Picmip;
+  FResolver->ImagesBesideModel = ImagesBesideModel;
   return FResolver->UpdateMaterials();
 }
 

@@ -44,6 +44,11 @@ public:
   TMaterialResolver& Resolver() { return *FResolver; }
   // Images are brightened by this factor at the next material update.
   float Gamma = 1.0f;
+  // And halved this many times (View > "Texture Detail"), and also looked
+  // for by their bare file names beside the model (View > "Find Images
+  // Beside the Model"); see TMaterialResolver.
+  int Picmip = 0;
+  bool ImagesBesideModel = false;
 
   // The game's search path over folders (checked by the caller; the game
   // folder made absolute) and its shader scripts indexed; no game when

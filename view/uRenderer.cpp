@@ -4,6 +4,7 @@
 #include "gfx/uTexture.h"
 #include "materials/uMaterialSummary.h"
 #include "materials/uStageCodes.h"
+#include "view/uGLTextureStore.h"
 #include "view/uSurfaceArrays.h"
 
 #include <GL/gl.h>
@@ -178,7 +179,8 @@ public:
   TFrameRenderer(const TFrameInputs& inputs, TSurfaceArrays& arrays, std::vector<TSortedSurface>& order,
                  std::vector<TItemSpace>& spaces, GLuint defaultImage)
       : FIn(inputs), FArrays(arrays), FOrder(order), FSpaces(spaces),
-        FUnitCount(std::max<int32_t>(1, inputs.TextureUnitCount)), FDefaultImage(defaultImage) {}
+        FUnitCount(std::max<int32_t>(1, inputs.TextureUnitCount)), FDefaultImage(defaultImage),
+        FDiffuse(AmbientLevel(inputs.Light), DirectedLevel(inputs.Light), inputs.Light.TableSteps) {}
 
   void PlaceItems(const TFrameView& frame);
   void SortSurfaces();
@@ -205,6 +207,7 @@ private:
   // A context reporting no units is drawn with one.
   const int32_t FUnitCount;
   const GLuint FDefaultImage;
+  const TDiffuseLight FDiffuse; // the frame's light, its table made once
   // The surface being drawn: its viewer and light in its model's axes.
   TViewInModel FViewer;
   TFloat3 FTowardsLight{0, 0, 1};
@@ -363,9 +366,7 @@ void TFrameRenderer::ApplyColour(const TPass& pass) {
   const TStageEffects* effects = pass.Effects;
   TVertexColouring colouring;
   if (pass.Lit && FIn.Light.On) {
-    colouring.Diffuse = true;
-    colouring.Ambient = AmbientLevel(FIn.Light);
-    colouring.Directed = DirectedLevel(FIn.Light);
+    colouring.Diffuse = &FDiffuse;
     colouring.TowardsLight = FTowardsLight;
   } else if (effects != nullptr) {
     const float scale = ScaledByIdentityLight(pass) ? IdentityLight(FIn.Light) : 1.0f;
@@ -647,7 +648,7 @@ void DrawFrame(TOGL& ogl, const TFrameInputs& in) {
   ogl.MakeCurrent();
 
   const TFrameView frame = FrameViewOf(ogl, in);
-  TFrameRenderer renderer(in, arrays, order, spaces, ogl.FTextureStore->DefaultImage());
+  TFrameRenderer renderer(in, arrays, order, spaces, ogl.FTextureStore->DefaultImage(BoxOf(in.DefaultImage)));
   ClearBackground(in.Background);
   if (in.Background.Kind == EBackground::Checkerboard) DrawCheckerboard(ogl.ViewWidth(), ogl.ViewHeight());
   LoadProjection(frame);

@@ -64,6 +64,8 @@ struct TFrameInputs {
   const TGameCamera* GameCamera = nullptr;
   double ShaderTime = 0;        // the shader clock, in seconds
   TGameLight Light;             // "Lighting", the levels, overbright
+  // The engine's default image, drawn for a shader that failed.
+  TDefaultImage DefaultImage = RulesOf(TEngine::EnemyTerritory).DefaultImage;
   bool ShowTags = false;        // "Show Tags"
   int32_t TextureUnitCount = 0; // GL_MAX_TEXTURE_UNITS_ARB as read at the first show
   bool ViewActive = false;      // the "View" page is the active page

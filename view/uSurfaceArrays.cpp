@@ -143,8 +143,10 @@ const uint8_t* TSurfaceArrays::Colours(const TVertexColouring& colouring) {
   for (std::size_t v = 0; v < FCount; ++v, colour += 4) {
     const float* p = &FPositions[3 * v];
     const float* n = &FNormals[3 * v];
-    if (colouring.Diffuse) {
-      colour[0] = colour[1] = colour[2] = DiffuseLevel(colouring.Ambient, colouring.Directed, colouring.TowardsLight, n);
+    if (colouring.Diffuse != nullptr) {
+      const TFloat3& l = colouring.TowardsLight;
+      const TRgbLevel rgb = colouring.Diffuse->At(n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
+      std::copy(rgb.begin(), rgb.end(), colour);
     } else {
       colour[0] = r;
       colour[1] = g;

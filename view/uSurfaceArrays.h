@@ -10,6 +10,7 @@
 #include "materials/uShaderEffects.h"
 #include "model/uMD3.h"
 #include "view/uFramePose.h"
+#include "view/uGameLight.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +27,7 @@ struct TViewInModel {
 // How a stage colours each vertex.
 struct TVertexColouring {
   TFloat3 Rgb{1, 1, 1};          // 0…1, the same for every vertex unless Diffuse
-  bool Diffuse = false;          // rgb: the game's diffuse level at the vertex
-  float Ambient = 0, Directed = 0; // the levels, 0…255
+  const TDiffuseLight* Diffuse = nullptr; // rgb: the game's diffuse colour at the vertex
   TFloat3 TowardsLight{0, 0, 1}; // unit, in the model's axes
   float Alpha = 1;               // 0…1, the same for every vertex unless Specular
   bool Specular = false;         // alpha: the game's specular alpha as seen from Eye

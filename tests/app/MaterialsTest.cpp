@@ -282,8 +282,10 @@ TEST_F(Materials, TheShaderListOverridesTheGameAndIsWrittenBackAtShutDown) {
 }
 
 TEST_F(Materials, ALooseModelFindsItsImageBesideItAndASkinNamesItsShader) {
-  // No shader name in the model: the skin gives one; the stage's bare image
-  // name is found beside the model before the game archive's.
+  // No shader name in the model: the skin gives one; with View > "Find
+  // Images Beside the Model" the stage's bare image name is found beside the
+  // model before the game archive's (which the game itself draws).
+  Action("actionViewImagesBesideModel")->trigger();
   Program.WriteFile("loose/models/box/red.tga", SolidTga(2, 2, {10, 200, 10, 255}));
   const std::string model = Program.WriteFile("loose/models/box/box.md3", HullModel(""));
   LoadLooseModel(model);

@@ -131,6 +131,9 @@ const std::string kList = "(Shaderlist) sample_list.shader";
 // in one window, as a user's would, so nothing of a load may leak into the
 // next (the map archive, the model's folder, a skin).
 TEST_F(SampleGameWindow, EveryModelGetsItsMaterialsFromWhereTheSampleSaysWithItsImagesAsTextures) {
+  // The sample keeps some images beside its models and by their bare names in
+  // etmain/, where only View > "Find Images Beside the Model" looks.
+  Action("actionViewImagesBesideModel")->trigger();
   const std::vector<TLoadCase> cases = {
       {"lamp post from the map archive",
        [](SampleGameWindow& t) { t.LoadFromMap(kGame + "etmain/sample_garden.pk3", "lamppost.md3"); },

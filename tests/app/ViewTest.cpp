@@ -232,11 +232,13 @@ namespace {
 
 // The window with a game whose archive holds shader script, showing the
 // square model whose surface names shader, with the white image pulse.tga
-// beside it; View page, lighting off.
+// in the archive too; View page, lighting off.
 std::unique_ptr<TForm1> ShaderView(const TProgramFolder& program, const std::string& shader,
                                    const std::string& script) {
-  TPk3Builder().Add("scripts/view.shader", script).Write(program.Dir() + "game/etmain/pak0.pk3");
-  program.WriteFile("models/pulse.tga", UncompressedTga(1, 1, {{255, 255, 255, 255}}));
+  TPk3Builder()
+      .Add("scripts/view.shader", script)
+      .Add("pulse.tga", UncompressedTga(1, 1, {{255, 255, 255, 255}}))
+      .Write(program.Dir() + "game/etmain/pak0.pk3");
   program.WriteSettings("[Game]\nGameDir=" + program.Dir() + "game/\n" + kDownTheZAxis);
   auto window = std::make_unique<TForm1>(program.ProgramFile());
   window->show();

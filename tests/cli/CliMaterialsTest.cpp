@@ -289,12 +289,12 @@ TEST_F(CliMaterials, MaterialsExitCodes) {
 TEST_F(CliMaterials, ShotDrawsTheModelTexturedWithGamma) {
   const QString out = Path("shot.png");
   const TRun run = RunCli({"shot", "-o", out, "--sky", "off", "--tags", "off", "--upright", "off", "--size", "64x64", "--gamma", "2",
-                        "--game", Path("game"), "--from-game", "models/box/crate.md3"});
+                        "--lighting", "off", "--game", Path("game"), "--from-game", "models/box/crate.md3"});
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   const QImage image(out);
   ASSERT_FALSE(image.isNull());
   // The triangle covers the upper right half; its image, found without a
-  // shader, is drawn unlit after the update, brightened by 2.
+  // shader, is drawn unlit, brightened by 2.
   const QColor centre = image.pixelColor(44, 20);
   EXPECT_NEAR(centre.red(), 127, 3);
   EXPECT_NEAR(centre.green(), 191, 3);

@@ -174,9 +174,10 @@ TEST_F(Installed, ThumbnailerDrawsTheModelTexturedFromItsFolderOrWhiteAndRefuses
     if (c.Red) {
       EXPECT_GT(centre.red(), 2 * centre.green()) << c.Model;
     } else {
-      EXPECT_GT(centre.red(), 100) << c.Model;
-      EXPECT_EQ(centre.red(), centre.green()) << c.Model;
-      EXPECT_EQ(centre.green(), centre.blue()) << c.Model;
+      // White under Enemy Territory's light: never below its ambient (96, 96, 128).
+      EXPECT_GE(centre.red(), 96) << c.Model;
+      EXPECT_GE(centre.green(), 96) << c.Model;
+      EXPECT_GE(centre.blue(), 128) << c.Model;
     }
   }
 

@@ -21,19 +21,27 @@ public:
   struct TLoad {
     std::string Path;
     float Gamma = 0;
+    TImageRequest Request;
   };
-  uint32_t LoadTexture(const std::string& path, float gamma, bool) override {
-    Loads.push_back({path, gamma});
+  // A file starting "odd" stands for an image whose side is not a power of two.
+  TImageAnswer LoadTexture(const std::string& path, const TImageRequest& request) override {
+    Loads.push_back({path, request.Gamma, request});
     std::ifstream in(path, std::ios::binary);
     if (!in) {
       ADD_FAILURE() << "the store was given a file it cannot open: " << path;
-      return 0;
+      return {};
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
+    if (request.RefuseNonPowerOfTwo && bytes.str().starts_with("odd")) return {0, true};
     FAlpha[++FLast] = bytes.str().starts_with("alpha");
-    return FLast;
+    return {FLast, false};
   }
+  uint32_t EngineImage(const std::string& name, const TDefaultImage&) override {
+    EngineImages.push_back(name);
+    return 1000 + static_cast<uint32_t>(EngineImages.size());
+  }
+  std::vector<std::string> EngineImages;
   bool TextureHasAlpha(uint32_t id) override { return FAlpha.contains(id) && FAlpha[id]; }
   void FreeTexture(uint32_t id) override { Freed.push_back(id); }
 
@@ -87,5 +95,5 @@ public:
   TMD3 Model{Materials, Skin};
   TMemoryStore Store;
   TMaterialEffects Effects;
-  TMaterialResolver Resolver{Model, Materials, Skin, Catalogue, Store, Effects};
+  TMaterialResolver Resolver{Model, Materials, Skin, Catalogue, Store, RulesOf(TEngine::EnemyTerritory), Effects};
 };

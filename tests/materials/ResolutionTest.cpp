@@ -50,6 +50,7 @@ TEST(Resolution, StageImagesAreTakenFromTheModelFolderTheGameFolderTheMapArchive
       scene.Resolver.Origin.MapArchive = scene.Root.Dir() + "maps/map.pk3";
     }
     scene.LoadedFromFile();
+    scene.Resolver.ImagesBesideModel = true; // View > "Find Images Beside the Model"
     scene.AddSurface("body", {"textures/t/s"});
     scene.Resolver.UpdateMaterials();
 
@@ -89,6 +90,7 @@ TEST(Resolution, EachSurfaceRecordsItsNameSkinScriptAndWhereEachImageWasFound) {
   TPk3Builder().Add("textures/m/Map.tga", "map").Write(scene.Root.Dir() + "maps/map.pk3");
   scene.Resolver.Origin.MapArchive = scene.Root.Dir() + "maps/map.pk3";
   scene.LoadedFromFile();
+  scene.Resolver.ImagesBesideModel = true; // View > "Find Images Beside the Model"
   scene.Skin = {{"skinned", "textures/s/skinned"}};
   scene.AddSurface("scripted", {"textures/t/scripted"});
   scene.AddSurface("skinned", {"textures/t/scripted"});
@@ -100,6 +102,7 @@ TEST(Resolution, EachSurfaceRecordsItsNameSkinScriptAndWhereEachImageWasFound) {
   struct TImage {
     EKind Kind;
     std::string Archive, Name, Stored, Text;
+    bool HiddenFromGame = false; // found only beside the model
   };
   struct TExpected {
     std::string ChosenName, SkinEntry, ShaderFile;
@@ -120,7 +123,7 @@ TEST(Resolution, EachSurfaceRecordsItsNameSkinScriptAndWhereEachImageWasFound) {
       {LowerCase(scene.ModelDir() + "beside"),
        "",
        "",
-       {{EKind::ModelFolder, "", "beside.tga", "Beside.TGA", "model:beside.tga"}}},
+       {{EKind::ModelFolder, "", "beside.tga", "Beside.TGA", "model:beside.tga", true}}},
       {"textures/t/pic",
        "",
        "",
@@ -139,7 +142,7 @@ TEST(Resolution, EachSurfaceRecordsItsNameSkinScriptAndWhereEachImageWasFound) {
     for (std::size_t j = 0; j < r.Images.size(); ++j) {
       SCOPED_TRACE(j);
       const TImage& e = expected[i].Images[j];
-      EXPECT_EQ(r.Images[j], (TStageImageSource{e.Kind, e.Archive, e.Name, e.Stored}));
+      EXPECT_EQ(r.Images[j], (TStageImageSource{e.Kind, e.Archive, e.Name, e.Stored, e.HiddenFromGame}));
       EXPECT_EQ(StageImageText(r.Images[j]), e.Text);
     }
   }
@@ -155,13 +158,14 @@ TEST(Resolution, AnImageIsFoundWithoutItsOwnCaseAndExtensionInTheArchives) {
   scene.Root.WriteFile("game/etmain/X.tga", "game");
   scene.AddSurface("body", {"s"});
   scene.Resolver.UpdateMaterials();
-  // Shader texts are lower-cased; the game folder is looked in ignoring case,
-  // and the store (which opens what it is given, no other spelling) is given
-  // the file as it is spelled on disk.
-  EXPECT_EQ(scene.ImageTexts(), (std::vector<Lines>{{"pak0:textures/t/img.jpg", "game:x.tga"}}));
+  // Shader texts are lower-cased; names are looked up ignoring case, and the
+  // store (which opens what it is given, no other spelling) is given the
+  // file as it is spelled. Enemy Territory's archives come before the loose
+  // files of their folder (files.c FS_AddGameDirectory).
+  EXPECT_EQ(scene.ImageTexts(), (std::vector<Lines>{{"pak0:textures/t/img.jpg", "pak0:X.TGA"}}));
   ASSERT_EQ(scene.Store.Loads.size(), 2u);
   EXPECT_EQ(scene.Store.Loads[0].Path, scene.TmpDir() + "textures/t/img.jpg");
-  EXPECT_EQ(scene.Store.Loads[1].Path, scene.GameDir() + "etmain/X.tga");
+  EXPECT_EQ(scene.Store.Loads[1].Path, scene.TmpDir() + "X.TGA");
   EXPECT_NE(scene.Materials[0].Textures[1].TextureId, 0u);
 }
 
@@ -234,6 +238,7 @@ TEST(Resolution, AnImageBesideALooseModelIsFoundOnlyForNamesCarryingItsFolder) {
   scene.Catalogue.ScanGameShaders();
   scene.Root.WriteFile("models/pic.tga", "model");
   scene.LoadedFromFile();
+  scene.Resolver.ImagesBesideModel = true; // View > "Find Images Beside the Model"
   scene.AddSurface("full", {scene.ModelDir() + "pic"});
   scene.AddSurface("bare", {"pic"});
   scene.Resolver.UpdateMaterials();
@@ -286,7 +291,8 @@ TEST(Resolution, TexturesAreLoadedWithTheGammaAndGiveBlendFactorsByTheirAlpha) {
   };
   const TExpected expected[] = {
       {true, true, 770, 771}, {true, false, 774, 0}, {true, false, 1, 1}, {false, false, 0, 0},
-      {false, false, 0, 0},   {false, false, 0, 0},  {false, false, 0, 0},
+      {true, false, 774, 0},  {false, false, 0, 0},  {false, false, 0, 0}, // $whiteimage: the engine's "*white"
+
   };
   const std::vector<TShaderTexture>& stages = scene.Materials[0].Textures;
   ASSERT_EQ(stages.size(), std::size(expected));
@@ -301,8 +307,8 @@ TEST(Resolution, TexturesAreLoadedWithTheGammaAndGiveBlendFactorsByTheirAlpha) {
   EXPECT_TRUE(stages[3].LightMap);
   ASSERT_EQ(scene.Store.Loads.size(), 3u);
   for (const TMemoryStore::TLoad& load : scene.Store.Loads) EXPECT_EQ(load.Gamma, 2.5f);
-  EXPECT_EQ(scene.Status.Lines, (Lines{"", "Updating shaders & textures...", "", "Creating textures...", "", "",
-                                       ""}));
+  // "$lightmap" clears the status line; "$whiteimage" is the engine's "*white".
+  EXPECT_EQ(scene.Status.Lines, (Lines{"", "Updating shaders & textures...", "", "Creating textures...", "", ""}));
 
   // The next update frees the textures of this one first.
   std::vector<uint32_t> ids;
@@ -422,6 +428,9 @@ TEST(Resolution, ImageNamesNeverReachOutsideTheGameTheModelFolderAndTmp) {
                       .Add("textures/b.tga", "b"));
   scene.Catalogue.ScanGameShaders();
   scene.LoadedFromFile();
+  scene.Resolver.ImagesBesideModel = true;
+  // ioquake3 asks for "textures/*" as "textures/*.tga" (R_LoadImage).
+  scene.Resolver.SetRules(RulesOf(TEngine::Quake3));
   fs::create_directories(scene.ModelDir());
   scene.AddSurface("body", {"s"});
   scene.AddSurface("named", {"../outside/secret.tga"});
@@ -490,7 +499,7 @@ TEST(Resolution, AShaderTheEngineRefusesIsDrawnWithItsDefaultImage) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(RulesOf(c.Engine).Title);
-    scene.Resolver.Rules = &RulesOf(c.Engine);
+    scene.Resolver.SetRules(RulesOf(c.Engine));
     scene.Resolver.UpdateMaterials();
     EXPECT_EQ(StageNames(scene.Materials[0]), c.Implicit);
     EXPECT_EQ(scene.Materials[0].Failure, c.ImplicitFailure);
@@ -519,7 +528,7 @@ TEST(Resolution, AShaderDefinedTwiceIsTakenByEachEnginesRule) {
                         .Add("scripts/b.shader", head + " { { map h.tga } }\ndup/a { { map first.tga } }\n"));
     scene.Catalogue.ScanGameShaders();
     scene.AddSurface("body", {"dup/a"});
-    scene.Resolver.Rules = &RulesOf(engine);
+    scene.Resolver.SetRules(RulesOf(engine));
     scene.Resolver.UpdateMaterials();
     return scene.Materials[0].Textures.at(0).Name;
   };

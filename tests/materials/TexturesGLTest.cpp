@@ -1,6 +1,7 @@
 // Resolution with the real texture store on a real OpenGL context.
 
 #include "gfx/uTexture.h"
+#include "view/uGLTextureStore.h"
 #include "tests/materials/ResolutionScene.h"
 #include "tests/support/OffscreenGL.h"
 #include "tests/support/TgaWriter.h"
@@ -33,14 +34,14 @@ protected:
 TEST_F(TexturesGL, ImagesFromPak0AreUploadedWithTheGammaAndTheirAlphaChoosesTheBlending) {
   TResolutionScene scene;
   scene.WritePak0(TPk3Builder()
-                      .Add("scripts/game.shader", "s\n{\n{\nmap textures/rgb.tga\n}\n{\nmap textures/rgba\n}\n}\n")
+                      .Add("scripts/game.shader", "s\n{\n{\nmap textures/rgb.tga\n}\n{\nmap textures/rgba.tga\n}\n}\n")
                       .Add("textures/rgb.tga", SolidTga(2, 2, {100, 150, 200}))
                       .Add("textures/rgba.tga", UncompressedTga(1, 1, {{10, 20, 30, 128}}, true)));
   scene.Catalogue.ScanGameShaders();
   scene.AddSurface("body", {"s"});
   TObjTexture textures;
-  TTextureStoreOf<TObjTexture> store(textures);
-  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store);
+  TObjTextureStore store(textures);
+  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, RulesOf(TEngine::EnemyTerritory));
   resolver.Gamma = 2.0f;
   resolver.UpdateMaterials();
 
@@ -78,8 +79,8 @@ TEST_F(TexturesGL, AnimMapFramesBecomeTexturesWithTheGammaAndAreFreedWithTheStag
   scene.Catalogue.ScanGameShaders();
   scene.AddSurface("body", {"s"});
   TObjTexture textures;
-  TTextureStoreOf<TObjTexture> store(textures);
-  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, scene.Effects);
+  TObjTextureStore store(textures);
+  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, RulesOf(TEngine::EnemyTerritory), scene.Effects);
   resolver.Gamma = 2.0f;
   resolver.UpdateMaterials();
 
@@ -126,8 +127,8 @@ TEST_F(TexturesGL, ShaderNamesMatchIgnoringCaseAndNoMipMapsKeepsOneLevel) {
   scene.AddSurface("armor", {"models/redArmor"});
   scene.AddSurface("plain", {"MODELS/Plain"});
   TObjTexture textures;
-  TTextureStoreOf<TObjTexture> store(textures);
-  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, scene.Effects);
+  TObjTextureStore store(textures);
+  TMaterialResolver resolver(scene.Model, scene.Materials, scene.Skin, scene.Catalogue, store, RulesOf(TEngine::EnemyTerritory), scene.Effects);
   resolver.UpdateMaterials();
 
   ASSERT_EQ(scene.Materials.size(), 2u);

@@ -21,7 +21,8 @@ namespace {
 
 class TNoStore : public ITextureStore {
 public:
-  uint32_t LoadTexture(const std::string&, float, bool) override { return 1; }
+  TImageAnswer LoadTexture(const std::string&, const TImageRequest&) override { return {1, false}; }
+  uint32_t EngineImage(const std::string&, const TDefaultImage&) override { return 1; }
   bool TextureHasAlpha(uint32_t) override { return false; }
   void FreeTexture(uint32_t) override {}
 };

@@ -101,7 +101,7 @@ TEST_F(TextureStoreTest, EveryImageGetsTheGamesMipmapsSampledTrilinearly) {
 // "nomipmaps": one level at the file's own size, filtered linearly.
 TEST_F(TextureStoreTest, WithoutMipmapsOneLevelOfItsOwnSize) {
   Dir.WriteFile("app/textures/pic.tga", SolidTga(100, 60, {1, 2, 3}));
-  const uint32_t id = Store.LoadTexture("pic", 1.0f, false);
+  const uint32_t id = Store.LoadTexture("pic", 1.0f, {.Mipmaps = false});
   ASSERT_NE(id, 0u);
   const TLevel level = BoundLevel(0);
   EXPECT_EQ(level.Width, 100);
@@ -113,27 +113,81 @@ TEST_F(TextureStoreTest, WithoutMipmapsOneLevelOfItsOwnSize) {
   EXPECT_EQ(FirstTexel(id), (std::array<uint8_t, 4>{1, 2, 3, 255}));
 }
 
-// The game's default image: 16 x 16 texels of 32 (alpha too) framed by white.
-TEST_F(TextureStoreTest, TheDefaultImageIsTheGamesFramedGrey) {
-  const uint32_t id = Store.DefaultImage();
-  ASSERT_NE(id, 0u);
-  EXPECT_EQ(Store.DefaultImage(), id);
-  EXPECT_TRUE(Store.Loaded().empty()); // not a file: no cache entry
-  glBindTexture(GL_TEXTURE_2D, id);
-  std::vector<uint8_t> texels(16 * 16 * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  const auto texel = [&](int x, int y) { return texels[static_cast<std::size_t>(y * 16 + x) * 4]; };
-  for (const auto& [x, y] : {std::pair{0, 0}, {15, 7}, {7, 0}, {0, 15}, {15, 15}}) EXPECT_EQ(texel(x, y), 255);
-  for (const auto& [x, y] : {std::pair{1, 1}, {7, 7}, {14, 14}}) EXPECT_EQ(texel(x, y), 32);
-  EXPECT_EQ(texels[(7 * 16 + 7) * 4 + 3], 32);
-  EXPECT_EQ(BoundLevel(4).Width, 1);
-  GLint minFilter = 0;
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-  EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+// The engine's default image (tr_image.c R_CreateDefaultImage): ioquake3's
+// 16 x 16 texels of 32 (alpha too) framed by one texel of white; Enemy
+// Territory's (2.60 and ET: Legacy) black, alpha 0, framed by two texels of
+// orange (255, 128, 0).
+TEST_F(TextureStoreTest, TheDefaultImageIsTheEnginesBox) {
+  struct TCase {
+    const char* Engine;
+    TBoxImage Look;
+    std::array<uint8_t, 4> Edge, Inside;
+    std::pair<int, int> InnerEdge; // a texel of the border's second ring
+  };
+  const TCase cases[] = {
+      {"ioquake3", {16, {32, 32, 32, 32}, {255, 255, 255, 255}, 1}, {255, 255, 255, 255}, {32, 32, 32, 32}, {1, 7}},
+      {"Enemy Territory", {16, {0, 0, 0, 0}, {255, 128, 0, 255}, 2}, {255, 128, 0, 255}, {0, 0, 0, 0}, {1, 7}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Engine);
+    const uint32_t id = Store.DefaultImage(c.Look);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(Store.EngineImage("*default", c.Look), id);
+    EXPECT_TRUE(Store.Loaded().empty()); // not a file: no cache entry
+    glBindTexture(GL_TEXTURE_2D, id);
+    std::vector<uint8_t> texels(16 * 16 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const auto texel = [&](int x, int y) {
+      const std::size_t at = static_cast<std::size_t>(y * 16 + x) * 4;
+      return std::array<uint8_t, 4>{texels[at], texels[at + 1], texels[at + 2], texels[at + 3]};
+    };
+    for (const auto& [x, y] : {std::pair{0, 0}, {15, 7}, {7, 0}, {0, 15}, {15, 15}}) EXPECT_EQ(texel(x, y), c.Edge);
+    for (const auto& [x, y] : {std::pair{7, 7}, {4, 11}}) EXPECT_EQ(texel(x, y), c.Inside);
+    EXPECT_EQ(texel(c.InnerEdge.first, c.InnerEdge.second), c.Look.BorderWidth == 2 ? c.Edge : c.Inside);
+    EXPECT_EQ(BoundLevel(4).Width, 1);
+  }
+  const uint32_t id = Store.DefaultImage(cases[0].Look);
   Store.FreeAllTextures();
   EXPECT_FALSE(glIsTexture(id));
-  EXPECT_NE(Store.DefaultImage(), 0u);
+  EXPECT_NE(Store.DefaultImage(cases[0].Look), 0u);
+}
+
+// The engines' own images by name (tr_image.c R_CreateBuiltinImages):
+// "*white" is 8 x 8 white; a name they do not make gives nothing.
+TEST_F(TextureStoreTest, TheEnginesOwnImagesAreMadeByName) {
+  const uint32_t white = Store.EngineImage("*white", {});
+  ASSERT_NE(white, 0u);
+  EXPECT_EQ(Level(white, 0).Width, 8);
+  EXPECT_EQ(FirstTexel(white), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+  EXPECT_EQ(Store.EngineImage("*white", {}), white);
+  EXPECT_EQ(Store.EngineImage("*nothing", {}), 0u);
+  Store.FreeTexture(white); // not a file's texture: stays
+  EXPECT_TRUE(glIsTexture(white));
+}
+
+// Per engine (tr_image.c): Enemy Territory 2.60 refuses an image whose side
+// is not a power of two (CHECKPOWEROF2 in R_FindImageFile); r_picmip halves
+// an image after its sides are made powers of two (Upload32); the
+// minification filter is r_textureMode's.
+TEST_F(TextureStoreTest, TheEnginesOptionsRefuseHalveAndFilter) {
+  Dir.WriteFile("app/textures/odd.tga", SolidTga(12, 8, {1, 2, 3}));
+  Dir.WriteFile("app/textures/even.tga", SolidTga(16, 8, {1, 2, 3}));
+  EXPECT_EQ(Store.LoadTexture("odd", 1.0f, {.RefuseNonPowerOfTwo = true}), 0u);
+  EXPECT_TRUE(Store.LastRefused());
+  EXPECT_TRUE(Store.Loaded().empty());
+  // Resampled by the others: 12 x 8 becomes 8 x 8.
+  const uint32_t resampled = Store.LoadTexture("odd", 1.0f);
+  EXPECT_FALSE(Store.LastRefused());
+  EXPECT_EQ(Level(resampled, 0).Width, 8);
+  const uint32_t halved = Store.LoadTexture("even", 1.0f, {.MinFilter = GL_LINEAR_MIPMAP_NEAREST, .Picmip = 1});
+  ASSERT_NE(halved, 0u);
+  EXPECT_EQ(Level(halved, 0).Width, 8);
+  EXPECT_EQ(Level(halved, 0).Height, 4);
+  EXPECT_EQ(Level(halved, 3).Width, 1);
+  GLint minFilter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
 }
 
 TEST_F(TextureStoreTest, TheLookupOrderDecidesWhichFileBecomesTheTexture) {

@@ -43,6 +43,7 @@ protected:
                      .GameCamera = FGameCamera ? &*FGameCamera : nullptr,
                      .ShaderTime = FTime,
                      .Light = light,
+                     .DefaultImage = FDefaultImage,
                      .ShowTags = FShowTags,
                      .TextureUnitCount = FUnits,
                      .ViewActive = active});
@@ -61,6 +62,8 @@ protected:
   double FTime = 0;
   bool FLighting = false;
   TGameLight FLight;                    // its levels and overbright; On follows FLighting
+  // The engine's default image: ioquake3's grey unless a test asks for another.
+  TDefaultImage FDefaultImage = RulesOf(TEngine::Quake3).DefaultImage;
   std::optional<TGameCamera> FGameCamera;
   // Models drawn after FModel, in the same frame.
   std::vector<TDrawItem> FItems;

@@ -165,10 +165,10 @@ TEST(Shot, TimeSetsTheShaderClock) {
   // full at 0.25 s, none at 0.75 s.
   TTempDir dir;
   const QString model = QString::fromStdString(SquareModel(dir, "models/pulse"));
-  dir.WriteFile("pulse.tga", UncompressedTga(1, 1, {{255, 255, 255, 255}}));
-  // The game's archive holds the script.
+  // The game's archive holds the script and its image.
   TPk3Builder()
       .Add("scripts/pulse.shader", "models/pulse\n{\n{\nmap pulse.tga\nrgbGen wave sin 0.5 0.5 0 1\n}\n}\n")
+      .Add("pulse.tga", UncompressedTga(1, 1, {{255, 255, 255, 255}}))
       .Write(dir.Dir() + "game/etmain/pak0.pk3");
   const QString out = QString::fromStdString(dir.Dir() + "out.png");
 
@@ -258,7 +258,8 @@ TEST(Shot, TheGamesCameraAndViews) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Options.join(' ').toStdString());
-    const TRun run = RunShot(QStringList{model, "-o", out, "--size", "101x101", "--sky", "off", "--tags", "off"} +
+    const TRun run = RunShot(QStringList{model, "-o", out, "--size", "101x101", "--sky", "off", "--tags", "off",
+                                        "--lighting", "off"} +
                              c.Options);
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     const QImage picture(out);

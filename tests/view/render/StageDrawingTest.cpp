@@ -8,6 +8,8 @@
 #include <GL/gl.h>
 
 #include <map>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -487,14 +489,35 @@ TEST_F(TStageDrawing, TheGamesRulesForFactorsFailuresCullingAlphaAndTextures) {
   for (const TPixelCase& c : cases) Check(c);
 }
 
+// Enemy Territory's default image (2.60 and ET: Legacy, tr_image.c
+// R_CreateDefaultImage): 16 x 16 black framed by two texels of orange
+// (255, 128, 0), drawn where a stage's image is missing and for a shader the
+// engine refused (tr_shader.c R_FindShader, shader.defaultShader).
+TEST_F(TStageDrawing, EnemyTerritorysDefaultImageIsBlackInAnOrangeFrame) {
+  constexpr TRgb kOrange{255, 128, 0};
+  for (const TEngine engine : {TEngine::EnemyTerritory, TEngine::ETLegacy}) {
+    FDefaultImage = RulesOf(engine).DefaultImage;
+    // 60 pixels over 16 texels: (21, 50) and (25, 50) lie on the two-texel
+    // frame, (35, 50) and (50, 50) inside it.
+    const std::vector<TProbe> box = {{50, 50, kBlack}, {35, 50, kBlack}, {21, 50, kOrange}, {25, 50, kOrange},
+                                     {50, 22, kOrange}};
+    Check({"a stage whose image is missing", {Back({Opaque(ETex::Red), Opaque(ETex::Red).Missing()})}, box,
+           kBlue});
+    Build({"a shader the engine refused", {Back({Opaque(ETex::Red)})}, {}, kBlue});
+    FMaterials[0].Failure = "unknown keyword";
+    const QImage picture = Draw();
+    for (const TProbe& probe : box) EXPECT_TRUE(PixelIs(picture, probe.X, probe.Y, probe.Colour));
+  }
+}
+
 // The game's light, worked out from its formula: level = ambient where
 // n·l ≤ 0, else min(255, trunc(ambient + (n·l) × directed)), with n the
 // vertex normal and l the unit direction towards the light in the model's
 // axes (the world's, the model standing at rest).
 TGameLight Light(float ambient, float directed, TVec3 direction, bool overbright = false) {
   TGameLight light;
-  light.Ambient = ambient;
-  light.Directed = directed;
+  light.Ambient = {ambient, ambient, ambient};
+  light.Directed = {directed, directed, directed};
   light.AmbientGiven = light.DirectedGiven = true;
   light.Direction = direction;
   light.Overbright = overbright;
@@ -533,7 +556,7 @@ TEST_F(TStageDrawing, TheGamesLightOnAModel) {
        {LitBox(128, {LitWhite()})}, {{50, 50, grey(90)}}, kBlack, true, 0, Light(90, 150, towardsCamera)},
       {"clamped at 255",
        {LitBox(0, {LitWhite()})}, {{50, 50, kWhite}}, kBlack, true, 0, Light(200, 200, towardsCamera)},
-      {"the defaults: ambient 182, directed 150 from (0.45, 0.3, 0.9)",
+      {"Quake III's light: ambient 182, directed 150 from (0.45, 0.3, 0.9), straight from n·l",
        {LitBox(0, {LitWhite()})}, {{50, 50, grey(Level(182, 150, {0.45f, 0.3f, 0.9f}, 0))}}, kBlack, true},
       {"an image found without a shader is lit as lightingDiffuse",
        {{-30, -30, 30, 30, 0, {Opaque(ETex::Grey)}, false, 0, {}}},
@@ -541,6 +564,61 @@ TEST_F(TStageDrawing, TheGamesLightOnAModel) {
        Light(60, 100, towardsCamera)},
       {"Lighting off: lightingDiffuse draws the image as it is",
        {LitBox(128, {Opaque(ETex::Grey).RgbGen(ERgbGen::LightingDiffuse)})}, {{50, 50, {200, 200, 200}}}},
+  };
+  for (const TPixelCase& c : cases) Check(c);
+}
+
+// Enemy Territory's light of a model without a world (tr_light.c
+// R_SetupEntityLighting with RF_MINLIGHT): ambient (96, 96, 128), directed
+// (255, 232, 224) from (-1, 1, 1.25); a vertex takes entry trunc(N × n·l) of
+// a table of N steps (tr_shade_calc.c RB_CalcDiffuseColor), entry 0 at or
+// below 0, entry N - 1 from N on; entry i = min(255, trunc(ambient + d × directed))
+// per channel, d the sum of i steps of 1/(N - 1) in single precision.
+TRgb TableLevel(const TEngineRules& rules, TVec3 direction, uint16_t packed) {
+  const TEntityLight& e = rules.Light;
+  const TMD3Normal n = TMD3::DecodeNormal(packed);
+  const TVec3 l = VectorNormalize(direction);
+  const int steps = e.TableSteps;
+  const int dp = static_cast<int>(static_cast<float>(steps) * (n.x * l.x + n.y * l.y + n.z * l.z));
+  const int entry = dp <= 0 ? 0 : dp >= steps ? steps - 1 : dp;
+  float d = 0;
+  for (int i = 0; i < entry; ++i) d += 1.0f / static_cast<float>(steps - 1);
+  const auto channel = [&](int c) {
+    const float value = e.Ambient[c] + d * e.Directed[c];
+    return value > 255.0f ? 255 : static_cast<int>(value);
+  };
+  return {channel(0), channel(1), channel(2)};
+}
+
+TGameLight EngineLightOf(const TEngineRules& rules, std::optional<TVec3> direction = std::nullopt) {
+  TGameLight light;
+  if (direction) {
+    light.Direction = *direction;
+    light.DirectionGiven = true;
+  }
+  TakeEngineLight(light, rules.Light);
+  return light;
+}
+
+TEST_F(TStageDrawing, EnemyTerritorysLightTakesItsTableOfSteps) {
+  const TEngineRules& et = RulesOf(TEngine::EnemyTerritory);
+  const TEngineRules& etl = RulesOf(TEngine::ETLegacy);
+  const TVec3 etDirection{-1, 1, 1.25f}, grazing{4, 0, 1};
+  // The table gives green 250 facing the camera, where n·l straight would
+  // give 249; ET 2.60's 16 steps and ET: Legacy's 64 take entries 9 levels
+  // apart at a grazing light.
+  const TRgb facing = TableLevel(et, etDirection, 0);
+  ASSERT_EQ(std::tie(facing.R, facing.G, facing.B), std::make_tuple(255, 250, 255));
+  ASSERT_GE(TableLevel(etl, grazing, 0).R - TableLevel(et, grazing, 0).R, 9);
+  const TPixelCase cases[] = {
+      {"ET 2.60 facing the camera under its own light", {LitBox(0, {LitWhite()})},
+       {{50, 50, TableLevel(et, etDirection, 0)}}, kBlack, true, 0, EngineLightOf(et)},
+      {"ET 2.60 facing away: entry 0, the ambient (96, 96, 128)", {LitBox(128, {LitWhite()})},
+       {{50, 50, {96, 96, 128}}}, kBlack, true, 0, EngineLightOf(et)},
+      {"ET 2.60 under a grazing light: entry 3 of 16", {LitBox(0, {LitWhite()})},
+       {{50, 50, TableLevel(et, grazing, 0)}}, kBlack, true, 0, EngineLightOf(et, grazing)},
+      {"ET: Legacy under a grazing light: entry 15 of 64", {LitBox(0, {LitWhite()})},
+       {{50, 50, TableLevel(etl, grazing, 0)}}, kBlack, true, 0, EngineLightOf(etl, grazing)},
   };
   for (const TPixelCase& c : cases) Check(c);
 }
