@@ -177,7 +177,7 @@ void TMaterialResolver::ResolveSurface(int i) {
                                 : Origin.FromGame || Origin.FromMap ? Origin.EntryFolder
                                                                     : std::string();
     const std::string candidate = folder + s;
-    if (ExtensionOf(candidate).empty() && FCatalogue.FindShader(candidate, false, source, Rules()).Found) {
+    if (ExtensionOf(candidate).empty() && FCatalogue.FindShader(candidate, false, source, &Rules()).Found) {
       source |= sfSurfaceName;
       name = candidate;
     }
@@ -196,7 +196,7 @@ void TMaterialResolver::ResolveSurface(int i) {
   // 6. Without an extension the stem is the name itself.
   record.ChosenName = name;
   const std::string stem = name.substr(0, name.size() - ext.size());
-  const TShaderCatalogue::TFound shader = FCatalogue.FindShader(stem, true, source, Rules());
+  const TShaderCatalogue::TFound shader = FCatalogue.FindShader(stem, true, source, &Rules());
   std::string& path = record.ShaderFile;
   if (shader.Found) {
     path = FCatalogue.ShaderFileOf(shader.Catalogue, shader.FileIndex);
