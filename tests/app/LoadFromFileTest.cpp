@@ -95,7 +95,7 @@ TEST(LoadFromFile, ASurfaceTheGameWouldRefuseIsDrawnAndSaidSoInTheStatusBarAndOn
   const auto window = OpenWindow(program);
   const TMd3Builder big = DenseModel();
   // Without a game of its own the model is judged by Enemy Territory's renderer.
-  const QString said = "surface 0 has 1,599 vertices; Enemy Territory draws at most 1,025";
+  const QString said = "surface 0 has 1,599 vertices; Enemy Territory draws at most 1,024";
   ASSERT_TRUE(LoadThroughDialog(*window, program.WriteFile("dense.md3", big.Build())));
   EXPECT_EQ(Text(*window, "leNumSurfaces"), "1") << "the model is loaded all the same";
   EXPECT_TRUE(window->statusBar()->currentMessage().contains("; " + said)) << window->statusBar()->currentMessage().toStdString();
@@ -112,7 +112,7 @@ TEST(LoadFromFile, UnderAQuakeIIIGameFolderTheSurfaceIsJudgedByQuakeIII) {
   const auto window = OpenWindow(program);
   ASSERT_TRUE(LoadThroughDialog(*window, program.WriteFile("dense.md3", DenseModel().Build())));
   auto* limits = Child<QLabel>(window.get(), "lGameLimits");
-  ASSERT_EQ(limits->text(), "surface 0 has 1,599 vertices; Enemy Territory draws at most 1,025");
+  ASSERT_EQ(limits->text(), "surface 0 has 1,599 vertices; Enemy Territory draws at most 1,024");
 
   // Choosing the game folder judges the model shown by the new game at once.
   TModalAnswer<QFileDialog> picker([&program](QFileDialog* dialog) { Choose(dialog, program.Dir() + "q3"); });
