@@ -93,6 +93,7 @@ TEST(Commands, MenusHoldEveryEntryWithItsInitialState) {
                        "  Interpolate Frames [checked]",
                        "  -",
                        "  Models &Upright [checked]",
+                       "  Level of Detail [disabled]",
                        "  &Camera",
                        "    &Front",
                        "    &Back",
