@@ -212,7 +212,7 @@ void AddMaterials(TScene& scene, TMaterialEffects& effects, bool moving) {
   }
   for (std::size_t i = 0; i < scene.Model.Surfaces.size(); ++i) {
     scene.Materials.push_back(
-        {sfShader, {stage(GL_DST_COLOR, GL_ZERO), stage(GL_ONE, GL_ONE), stage(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}, {}});
+        {sfShader, {stage(GL_DST_COLOR, GL_ZERO), stage(GL_ONE, GL_ONE), stage(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)}, {}, {}});
     effects.push_back(shader);
   }
 }

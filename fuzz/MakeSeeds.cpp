@@ -204,12 +204,17 @@ void WriteShaderSeeds(const fs::path& root) {
   seeds.Write("implicit", "textures/seed/glass\r\n{\r\nimplicitMask -\r\n}\r\nmodels/seed/x\r\n{\r\n"
                           "implicitMap models/seed/x.tga\r\n{\r\nvideomap v.roq\r\n}\r\n}\r\n");
   seeds.Write("unbalanced", "a\n}\n}\nb {\n{\n{ }\nmap x\n");
+  seeds.Write("one-line", "models/seed/y { /* c\n */ cull back { map x.tga rgbGen identity }\n{map y.tga\n"
+                          "tcMod swap } }\nmodels/seed/z { nofog implicitBlend \"a b.tga\" { animMap 4 a b c d e f g h i j "
+                          "k l m n o p q r\ndeformVertexes wave -10 sin 0 1 0 1\n} }\n");
 }
 
 void WriteSkinSeeds(const fs::path& root) {
   const TSeedFolder seeds(root, "skin");
   seeds.Write("default", "h_head,models/players/seed/head.tga\r\n tag_head,\n U_Torso , \"Models/Seed/Upper\"\n"
                          "//comment, kept\nno comma\nl_legs,a,b\n");
+  seeds.Write("engines", "/* old, gone */ gun_1 ,models/gun.tga // note\nTAG_weapon, md3_hat,models/hat.md3\n"
+                         "\"h head\" \"quoted shader\",,\n");
 }
 
 // ---------------------------------------------------------------- players

@@ -439,6 +439,10 @@ void ApplyTcMods(const std::vector<TTcMod>& mods, double time, const float* xyz,
 void ApplyDeform(const TDeform& deform, double time, float* xyz, float* normal, const float* st, std::size_t count) {
   switch (deform.Kind) {
   case EDeform::Wave: {
+    if (deform.FireRise) {
+      ApplyFireRise(deform, time, xyz, normal, count);
+      break;
+    }
     // Without a frequency the game takes one value for every vertex.
     const float same = WaveValue(deform.Wave, time);
     for (std::size_t i = 0; i < count; ++i, xyz += 3, normal += 3) {
@@ -478,6 +482,26 @@ void ApplyDeform(const TDeform& deform, double time, float* xyz, float* normal, 
   case EDeform::AutoSprite:
   case EDeform::AutoSprite2:
     break;
+  }
+}
+
+void ApplyFireRise(const TDeform& deform, double time, float* xyz, const float* normal, std::size_t count) {
+  // ET's RB_CalcDeformVertexes for a negative frequency: the wave at the
+  // frequency's magnitude (less 999 for a falling flame) moves each vertex
+  // along the world's up, scaled by how far its normal faces up, and only
+  // where that moves it the wave's way. The model shown stands upright in
+  // the world, with no fire-rise direction of its own: up is +z, at full
+  // length (0.4 + 0.6 × 1).
+  TWave wave = deform.Wave;
+  wave.Frequency = -wave.Frequency;
+  const bool falling = wave.Frequency > 999;
+  if (falling) wave.Frequency -= 999;
+  for (std::size_t i = 0; i < count; ++i, xyz += 3, normal += 3) {
+    float scale = WaveValueAt(wave, time, (xyz[0] + xyz[1] + xyz[2]) * deform.Spread);
+    const float up = normal[2];
+    if (!(up * scale > 0)) continue;
+    if (falling) scale = -scale;
+    xyz[2] += up * scale;
   }
 }
 

@@ -37,6 +37,9 @@ enum class EDeform : uint8_t { Wave, Normal, Bulge, Move, AutoSprite, AutoSprite
 struct TDeform {
   EDeform Kind = EDeform::Wave;
   float Spread = 0;      // wave: 1 / the script's divisor (100 when the divisor is 0)
+  // wave: ET's rising flame, written with a negative frequency (see
+  // ApplyFireRise); elsewhere a negative frequency is just that.
+  bool FireRise = false;
   TWave Wave;            // wave, move; normal uses Amplitude and Frequency only
   float BulgeWidth = 0, BulgeHeight = 0, BulgeSpeed = 0; // bulge
   TFloat3 Move{};        // move: the direction vector
@@ -225,8 +228,15 @@ void ApplyTcMods(const std::vector<TTcMod>& mods, double time, const float* xyz,
 //   normal: normal += Amplitude × Noise4(...) per axis, renormalised;
 //   bulge:  xyz += normal × sin(s × BulgeWidth + time × BulgeSpeed) × BulgeHeight;
 //   move:   xyz += Move × WaveValue.
+//   wave with FireRise: ApplyFireRise.
 // AutoSprite and AutoSprite2 need the view: see below; here they do nothing.
 void ApplyDeform(const TDeform& deform, double time, float* xyz, float* normal, const float* st, std::size_t count);
+
+// ET's rising flame (RB_CalcDeformVertexes, negative frequency f): the wave
+// at −f (less 999 when −f > 999, and then its sign turned) with phase +
+// (x + y + z) × Spread, times the normal's z, added to z where the normal's
+// z and the wave have the same sign.
+void ApplyFireRise(const TDeform& deform, double time, float* xyz, const float* normal, std::size_t count);
 
 // autosprite: every 4 consecutive vertices are one quad; each is replaced by
 // a square facing the viewer at the quad's midpoint m with radius

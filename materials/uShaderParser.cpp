@@ -349,6 +349,7 @@ void TShaderReader::ReadDeform() {
     if (!numbers({&divisor})) return;
     deform.Spread = divisor != 0 ? 1.0f / divisor : 100.0f;
     deform.Wave = ReadWave();
+    deform.FireRise = FRules.ETStageWords && deform.Wave.Frequency < 0;
   } else if (Is(kind, "normal")) {
     deform.Kind = EDeform::Normal;
     if (!numbers({&deform.Wave.Amplitude, &deform.Wave.Frequency})) return;

@@ -123,7 +123,9 @@ struct TEngineRules {
   std::span<const std::string_view> StageKeywords;
   bool CullTakesFront;          // "cull front" is known (no warning)
   // ET's further stage words: tcMod swap, tcGen firerisenv, alphaGen
-  // normalzfade (ParseStage, ParseTexMod); elsewhere warned about and ignored.
+  // normalzfade (ParseStage, ParseTexMod; elsewhere warned about and
+  // ignored), and a deformVertexes wave of negative frequency rising along
+  // the world's up (tr_shade_calc.c RB_CalcDeformVertexes).
   bool ETStageWords;
   // The joined scripts are compressed before they are read (ioquake3
   // ScanAndLoadShaderFiles: COM_Compress).

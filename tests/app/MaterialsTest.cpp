@@ -221,6 +221,20 @@ TEST_F(Materials, TheTexturedModelIsDrawnInTheView) {
   EXPECT_TRUE(PixelIs(frame, centre, {100, 150, 200}, 3));
 }
 
+// tr_shader.c ParseShader refuses a shader with a word it does not know:
+// the page lists the default image's stage and says why.
+TEST_F(Materials, AShaderTheGameRefusesIsSaidSoOnTheSurfacesPage) {
+  const std::string script =
+      Program.WriteFile("mine/refused.shader", "textures/bad/diffuse { diffusemap d.tga { map d.tga } }\n");
+  LoadLooseModel(Program.WriteFile("loose/bad.md3", HullModel("textures/bad/diffuse")));
+  ChooseFile("actionFileAddtoshaderlist", script);
+  ASSERT_EQ(List("cbShaderTextures")->count(), 1);
+  EXPECT_EQ(List("cbShaderTextures")->itemText(0), "*default");
+  EXPECT_TRUE(Shown("lShaderNotes"));
+  EXPECT_EQ(Child<QLabel>(Window.get(), "lShaderNotes")->text(),
+            "Note: unknown keyword 'diffusemap': the game draws the default image");
+}
+
 TEST_F(Materials, SkinsFromAFileAndFromTheGameOverrideTheModelsShader) {
   LoadBoxFromGame();
   // "&Clear" without a skin does nothing at all: no update unticks Lighting.

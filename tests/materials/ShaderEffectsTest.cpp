@@ -426,6 +426,13 @@ TDeform Deform(EDeform kind, TWave wave = {}, TFloat3 move = {}, float spread = 
   return d;
 }
 
+// ET's rising flame: a wave of negative frequency (RB_CalcDeformVertexes).
+TDeform FireRise(TWave wave) {
+  TDeform d = Deform(EDeform::Wave, wave);
+  d.FireRise = true;
+  return d;
+}
+
 TDeform Bulge(float width, float height, float speed) {
   TDeform d = Deform(EDeform::Bulge);
   d.BulgeWidth = width, d.BulgeHeight = height, d.BulgeSpeed = speed;
@@ -456,6 +463,13 @@ TEST(ShaderEffectFormulas, DeformationsAtChosenTimes) {
        {0, 0, 1}, {}, {10, 10, 5.5f}},
       {"bulge", Bulge(2, 3, 1), 0.5, {0, 0, 0},
        {1, 0, 0}, {0.5f, 0}, {3 * std::sin(1.5f), 0, 0}},
+      // RB_CalcDeformVertexes (ET): up by the wave times the normal's z.
+      {"ET's rising flame goes up along the world's up", FireRise({EWaveFunc::Square, 1, 2, 0, -1}), 0.1,
+       {1, 1, 1}, {0.6f, 0, 0.8f}, {}, {1, 1, 1 + 0.8f * 3}},
+      {"it does not move a vertex whose normal faces down",
+       FireRise({EWaveFunc::Square, 1, 2, 0, -1}), 0.1, {1, 1, 1}, {0, 0, -1}, {}, {1, 1, 1}},
+      {"a frequency below -999 makes it fall", FireRise({EWaveFunc::Square, 1, 2, 0, -1000}), 0.1,
+       {1, 1, 1}, {0, 0, 1}, {}, {1, 1, -2}},
       {"autosprite is left to the view", Deform(EDeform::AutoSprite), 1, {1, 2, 3}, {1, 0, 0}, {}, {1, 2, 3}},
   };
   for (const TCase& c : cases) {

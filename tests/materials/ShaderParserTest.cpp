@@ -220,6 +220,13 @@ TEST_F(ShaderParserTest, EachEngineKnowsItsOwnWords) {
       }
     }
   }
+  // A wave of negative frequency is ET's rising flame, elsewhere a wave.
+  for (const TEngineRules* rules : {&ET, &ETL, &Q3}) {
+    const TShaderEffects effects = ReadShaderEffects(
+        Dir.WriteFile("s.shader", "x\n{\ndeformVertexes wave 10 sin 0 4 0 -2\n{\nmap a.tga\n}\n}\n"), "x", "x", *rules);
+    ASSERT_EQ(effects.Deforms.size(), 1u);
+    EXPECT_EQ(effects.Deforms[0].FireRise, rules != &Q3) << rules->Title;
+  }
   // alphaGen normalzfade is a stage word ioquake3's alphaGen does not know.
   TShaderFileObj materials(1);
   ParseShader(Dir.WriteFile("s.shader", "x\n{\n{\nmap a.tga\nalphaGen normalzfade 1 -1 1\n}\n}\n"), "x", "x", 0,

@@ -189,7 +189,7 @@ TEST_F(TRenderer, SurfacesBeyondTheMaterialsAreWhite) {
   const GLuint blue = SolidTexture(FOGL, {0, 0, 100});
   FModel = MakeModel(1, {MakeSurface({SquareCorners(-40, -10, -20, 10)}, ClockwiseSquare()),
                          MakeSurface({SquareCorners(20, -10, 40, 10)}, ClockwiseSquare())});
-  FMaterials = {TShaderObj{sfShader, {Stage(blue, GL_ONE, GL_ZERO)}, {}}};
+  FMaterials = {TShaderObj{sfShader, {Stage(blue, GL_ONE, GL_ZERO)}, {}, {}}};
   const QImage picture = Draw();
   EXPECT_TRUE(PixelIs(picture, 20, 50, {0, 0, 100}));
   EXPECT_TRUE(PixelIs(picture, 80, 50, kWhite));
@@ -220,12 +220,12 @@ TEST_F(TRenderer, BlendedSurfaceOfOneModelLandsOnAnOpaqueOneOfAnother) {
 
   // The main model: an additive red square in front.
   FModel = MakeModel(1, {MakeSurface({SquareCorners(-10, -10, 10, 10, 10)}, ClockwiseSquare())});
-  FMaterials = {TShaderObj{sfShader, {Stage(red, GL_ONE, GL_ONE)}, {}}};
+  FMaterials = {TShaderObj{sfShader, {Stage(red, GL_ONE, GL_ONE)}, {}, {}}};
   FEffects.assign(1, TShaderEffects{});
   FEffects[0].Stages = {additive};
   // The placed model: an opaque blue square behind it.
   const THeader back = MakeModel(1, {MakeSurface({SquareCorners(-30, -30, 30, 30)}, ClockwiseSquare())});
-  const TShaderFileObj backMaterials = {TShaderObj{sfShader, {Stage(blue, GL_ONE, GL_ZERO)}, {}}};
+  const TShaderFileObj backMaterials = {TShaderObj{sfShader, {Stage(blue, GL_ONE, GL_ZERO)}, {}, {}}};
   FItems = {Item(back, backMaterials)};
 
   const QImage picture = Draw();
@@ -347,7 +347,7 @@ TEST_F(TRenderer, PlacedModelsAreDrawnInOneSortOfAllTheirSurfaces) {
     for (const auto& [k, layer] : c.Layers) {
       const float dx = 100.0f * static_cast<float>(k);
       models[k] = MakeModel(1, {MakeSurface({SquareCorners(dx - 20, -20, dx + 20, 20, layer.Z)}, ClockwiseSquare())});
-      materials[k] = {TShaderObj{sfShader, {Stage(SolidTexture(FOGL, layer.Colour, layer.Alpha), layer.Src, layer.Dst)}, {}}};
+      materials[k] = {TShaderObj{sfShader, {Stage(SolidTexture(FOGL, layer.Colour, layer.Alpha), layer.Src, layer.Dst)}, {}, {}}};
       TStageEffects stage;
       stage.BlendFunc = layer.Src != GL_ONE || layer.Dst != GL_ZERO;
       effects[k].assign(1, TShaderEffects{});

@@ -2,6 +2,7 @@
 // case is a few squares facing the camera with their stages and effects, and
 // the colours expected at chosen pixels.
 
+#include "materials/uShaderParser.h"
 #include "tests/support/TempDir.h"
 #include "tests/view/render/RenderFixture.h"
 
@@ -184,7 +185,7 @@ protected:
       surface.TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
       for (TMD3Vertex& vertex : surface.Vertices) vertex.Normal = box.Normal;
       surfaces.push_back(surface);
-      TShaderObj material{sfShader, {}, {}};
+      TShaderObj material{sfShader, {}, {}, {}};
       TShaderEffects effects;
       effects.Deforms = box.Deforms;
       for (const TStageFixture& stage : box.Stages) {
@@ -514,6 +515,53 @@ TEST_F(TStageDrawing, EnemyTerritorysDefaultImageIsBlackInAnOrangeFrame) {
 // n·l ≤ 0, else min(255, trunc(ambient + (n·l) × directed)), with n the
 // vertex normal and l the unit direction towards the light in the model's
 // axes (the world's, the model standing at rest).
+// The one stage of an ET implicit shader as ET's reader makes it
+// (tr_shader.c ParseShader, SetImplicitShaderStages), drawn with texture.
+TStageFixture Implicit(const std::string& word, ETex texture) {
+  const TTempDir dir;
+  TShaderFileObj materials(1);
+  TShaderEffects effects;
+  ParseShader(dir.WriteFile("s.shader", "x\n{\n" + word + " -\n}\n"), "x", "x", 0, sfShader, materials,
+              RulesOf(TEngine::EnemyTerritory), &effects);
+  TStageFixture stage;
+  stage.Texture = texture;
+  stage.Record = materials[0].Textures.at(0);
+  stage.Effects = effects.Stages.at(0);
+  return stage;
+}
+
+// A box over the red back one, facing away from the light (lit by the
+// ambient 182 alone), its corners reversed when its back side is to show.
+TBox ImplicitBox(const std::string& word, ETex texture, bool reversed = false) {
+  TBox box{-10, -10, 10, 10, 10, {Implicit(word, texture)}, true, 128, {}};
+  box.Reversed = reversed;
+  return box;
+}
+
+// ET's implicit shaders drawn: lit by the game's light; implicitMask cut at
+// alpha 128, implicitBlend blended by its alpha; mask and blend two-sided.
+TEST_F(TStageDrawing, ETsImplicitShaders) {
+  const TPixelCase cases[] = {
+      {"implicitMap: opaque and lit", {Back({Opaque(ETex::Red)}), ImplicitBox("implicitMap", ETex::White)},
+       {{50, 50, kUnlitSide}, {75, 50, kRed}}, kBlack, true},
+      {"implicitMap: one-sided", {Back({Opaque(ETex::Red)}), ImplicitBox("implicitMap", ETex::White, true)},
+       {{50, 50, kRed}}, kBlack, true},
+      {"implicitMask: alpha below 128 is cut", {Back({Opaque(ETex::Red)}), ImplicitBox("implicitMask", ETex::GreenLow)},
+       {{50, 50, kRed}}, kBlack, true},
+      {"implicitMask: alpha 128 stays, lit", {Back({Opaque(ETex::Red)}), ImplicitBox("implicitMask", ETex::GreenHalf)},
+       {{50, 50, {0, 182, 0}}}, kBlack, true},
+      {"implicitMask: two-sided", {Back({Opaque(ETex::Red)}), ImplicitBox("implicitMask", ETex::GreenHalf, true)},
+       {{50, 50, {0, 182, 0}}}, kBlack, true},
+      // Half of the lit green over half of the red behind it.
+      {"implicitBlend: blended over the opaque box",
+       {Back({Opaque(ETex::Red)}), ImplicitBox("implicitBlend", ETex::GreenHalf)},
+       {{50, 50, {127, 91, 0}}, {75, 50, kRed}}, kBlack, true},
+      {"implicitBlend: two-sided", {Back({Opaque(ETex::Red)}), ImplicitBox("implicitBlend", ETex::GreenHalf, true)},
+       {{50, 50, {127, 91, 0}}}, kBlack, true},
+  };
+  for (const TPixelCase& c : cases) Check(c);
+}
+
 TGameLight Light(float ambient, float directed, TVec3 direction, bool overbright = false) {
   TGameLight light;
   light.Ambient = {ambient, ambient, ambient};
