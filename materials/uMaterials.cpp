@@ -319,9 +319,10 @@ void TMaterialResolver::CreateTextures() {
 
 void TMaterialResolver::FailShader(std::size_t i, const std::string& image, bool refused) {
   const std::string shown = "image '" + image + "'";
+  // The reason alone: whoever shows it adds what the game draws instead.
   FMaterials[i].Failure = refused ? shown + " has a side that is not a power of two: " + std::string(Rules().Name) +
-                                        " refuses it and draws the default image"
-                                  : shown + " not found: the game draws the default image";
+                                        " refuses it"
+                                  : shown + " not found";
 }
 
 void TMaterialResolver::CreateStageTexture(TShaderTexture& stage, TStageImageSource& image,

@@ -8,7 +8,7 @@
 //
 // OUTPUT/game/etmain/pak0.pk3               the game archive
 // OUTPUT/game/etmain/scripts/               a loose script (no archive has its name)
-// OUTPUT/game/etmain/crate_stencil.tga      an image found by its bare name
+// OUTPUT/game/etmain/models/…/crate_stencil.tga  a loose image of the game, in no archive
 // OUTPUT/game/etmain/sample_garden.pk3      a map archive with its own script
 // OUTPUT/models/urn/                        a loose model, its images, a skin
 // OUTPUT/shaderlist/sample_list.shader      a shader list
@@ -99,8 +99,9 @@ void PutMapArchive(TSampleOutput& out, const fs::path& scratch) {
 }
 
 void PutLooseFiles(TSampleOutput& out, const fs::path& scratch) {
-  // Found by its bare name in etmain/, before any archive is searched.
-  out.Put("game/etmain/crate_stencil.tga", TgaRaw(CrateStencil(), false));
+  // A loose file of the game: no archive holds it, so every engine finds it
+  // in the base folder whatever its order of archives and loose files.
+  out.Put("game/etmain/models/mapobjects/sample/crate/crate_stencil.tga", TgaRaw(CrateStencil(), false));
   out.Put("models/urn/urn.md3", ModelBytes(Urn(), scratch));
   out.Put("models/urn/urn_glaze.tga", TgaRaw(UrnGlaze(), false));
   out.Put("models/urn/urn_gold.tga", TgaRunLength(UrnGold(), false));

@@ -325,6 +325,8 @@ TEST_F(Materials, TheSurfacesPageSaysWhereEachImageCameFrom) {
   emit List("cbShaderTextures")->activated(1);
   EXPECT_EQ(Text("leImageSource"), "");
 
+  // An image beside the model is looked for only when asked: no engine looks there.
+  Action("actionViewImagesBesideModel")->trigger();
   Program.WriteFile("loose/models/box/red.tga", SolidTga(2, 2, {10, 200, 10, 255}));
   LoadLooseModel(Program.WriteFile("loose/models/box/box.md3", HullModel("models/box/red")));
   EXPECT_EQ(Text("leImageSource"), shown(EKind::ModelFolder, "", "red.tga"));

@@ -41,7 +41,7 @@ const std::initializer_list<const char*> kFrameLists = {"cbNamesFrames", "cbBBMi
                                                         "cbOriginFrames", "cbRadiusFrames"};
 const std::initializer_list<const char*> kTagLists = {"cbNamesTags", "cbTagFrameNr", "cbTagOrigins", "cbTagAxis"};
 
-const char* const kHelpLines[36] = {
+const char* const kHelpLines[] = {
     "Loading and displaying an MD3-model is straightforward.. Texturing the model is more complicated, "
     "because all needed textures have to be found.",
     "Textures can come from several locations: the game (every archive and loose file of the game folder, "
@@ -52,11 +52,25 @@ const char* const kHelpLines[36] = {
     "(Model-directory, a skin-file or from the \"ShaderList\").",
     "Pelorim searches for all needed files.. If it cannot find what it needs, the surface gets the game's "
     "default image, as in the game.",
-    "Lighting (checked by default) is the game's light on a model: an ambient level 182, plus 150 times "
-    "how squarely each vertex faces the light, which comes from (0.45, 0.3, 0.9) in the model's own axes. "
-    "Turning the model with the mouse turns it under this fixed light. It lights the stages with \"rgbGen "
-    "lightingDiffuse\", images found without a shader and white surfaces; unchecked, they are drawn as "
-    "their images are. Tags and the origin are never lit.",
+    "Game Rules (Settings): a model is drawn and checked by the rules of one engine: Enemy Territory "
+    "2.60 for an etmain game and a model opened without a game folder, ET: Legacy for a game folder "
+    "with a legacy folder or an etl executable, Quake III (ioquake3) for baseq3, baseoa, missionpack "
+    "and main. \"From the game folder\" (the default) chooses so; the other entries choose one engine. "
+    "The engines differ in the shader keywords they know, the images they refuse (Enemy Territory "
+    "2.60 refuses sides that are not powers of two), the order of archives and loose files, their "
+    "default image and their light. The General page and the status bar name the rules in force.",
+    "Texture Detail (View): 0 (full, the default) to 3 halves every image that many times, as "
+    "players with lower detail see it.",
+    "Find Images Beside the Model (View, off by default): also look for a stage's image by its bare "
+    "file name beside the model and in the base folder. No engine looks there; an image found only "
+    "so is marked \"beside\" on the Surfaces page.",
+    "Lighting (checked by default) is the engine's light on a model: in Enemy Territory an ambient "
+    "(96, 96, 128) plus (255, 232, 224) times how squarely each vertex faces the light from (-1, 1, "
+    "1.25), in 16 steps (64 in ET: Legacy); in Quake III an ambient level 182, plus 150 times how "
+    "squarely each vertex faces the light, which comes from (0.45, 0.3, 0.9). Both stand in the "
+    "model's own axes. Turning the model with the mouse turns it under this fixed light. It lights "
+    "the stages with \"rgbGen lightingDiffuse\", images found without a shader and white surfaces; "
+    "unchecked, they are drawn as their images are. Tags and the origin are never lit.",
     "View > Overbright (off by default) draws as the game does full-screen: its light halved and the "
     "finished picture doubled.",
     "pelorim-cli shot, player and thumbnail take --lighting on|off, --ambient A, --directed D, "

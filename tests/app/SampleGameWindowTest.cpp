@@ -126,13 +126,13 @@ const std::string kList = "(Shaderlist) sample_list.shader";
 // map archive's script, one in the shader list (also winning over the game's
 // shader of that name), one a skin names, and an image found without a
 // shader in the game archive, in the map archive or through a skin. Each
-// image is found where it lies: in pak0.pk3, in etmain/ by its bare name, in
+// image is found where it lies: in pak0.pk3, loose in etmain/, in
 // the map archive, beside the loose model. The loads run one after another
 // in one window, as a user's would, so nothing of a load may leak into the
 // next (the map archive, the model's folder, a skin).
 TEST_F(SampleGameWindow, EveryModelGetsItsMaterialsFromWhereTheSampleSaysWithItsImagesAsTextures) {
-  // The sample keeps some images beside its models and by their bare names in
-  // etmain/, where only View > "Find Images Beside the Model" looks.
+  // The sample keeps an image beside its loose model, where only View >
+  // "Find Images Beside the Model" looks.
   Action("actionViewImagesBesideModel")->trigger();
   const std::vector<TLoadCase> cases = {
       {"lamp post from the map archive",

@@ -58,7 +58,9 @@ TEST(SmallFaults, ASkinNamingAMissingImageMarksItMissing) {
       << window->statusBar()->currentMessage().toStdString();
   QTreeWidget& problems = window->ProblemsPage().List();
   ASSERT_EQ(problems.topLevelItemCount(), 1);
-  EXPECT_EQ(problems.topLevelItem(0)->text(1), "image-missing");
+  // The engine refuses a shader whose image it cannot load (tr_shader.c
+  // ParseStage) and draws its default image: one problem says so.
+  EXPECT_EQ(problems.topLevelItem(0)->text(1), "shader-refused");
 }
 
 // The sample game beside the program, its shader list and one of the user's.

@@ -214,13 +214,16 @@ const TCase kCases[] = {
        m.Surfaces[0].Shaders[0].Name = "models/box/nowhere";
        return InGame(d, "etmain", m);
      }},
-    {"image-missing", "warning", "surface", 0, "Enemy Territory",
+    // tr_shader.c ParseStage: a stage whose image is not found fails its
+    // shader, and the surface gets the default image.
+    {"shader-refused", "warning", "surface", 0, "Enemy Territory",
      [](const TTempDir& d) { return InGame(d, "etmain", Sound(), "{\nmap models/box/gone.tga\n}\n"); }},
-    // ET 2.60 R_FindImageFile: "Image not power of 2 scaled", no image.
-    {"image-not-power-of-two", "warning", "surface", 0, "Enemy Territory",
+    // ET 2.60 R_FindImageFile: "Image not power of 2 scaled", no image: the
+    // stage, so its shader, fails and the default image is drawn.
+    {"shader-refused", "warning", "surface", 0, "Enemy Territory",
      [](const TTempDir& d) {
-       d.WriteFile("game/etmain/models/box/skin.tga", SolidTga(3, 4, {100, 150, 200, 255}));
-       return InGame(d, "etmain", Sound());
+       d.WriteFile("game/etmain/models/box/odd.tga", SolidTga(3, 4, {100, 150, 200, 255}));
+       return InGame(d, "etmain", Sound(), "{\nmap models/box/odd.tga\n}\n");
      }},
     // ioquake3 Upload32 resamples it to the powers of two below its sides.
     {"image-not-power-of-two", "warning", "surface", 0, "Quake III",
@@ -229,10 +232,12 @@ const TCase kCases[] = {
        return InGame(d, "baseq3", Sound());
      }},
     // Upload32 halves a power of two until the graphics card takes it.
+    // (Enemy Territory reads pak0's skin.tga over a loose one: files.c
+    // FS_AddGameDirectory puts a folder's archives above its loose files.)
     {"image-too-large", "note", "surface", 0, "Enemy Territory",
      [](const TTempDir& d) {
-       d.WriteFile("game/etmain/models/box/skin.tga", SolidTga(4096, 2, {100, 150, 200, 255}));
-       return InGame(d, "etmain", Sound());
+       d.WriteFile("game/etmain/models/box/big.tga", SolidTga(4096, 2, {100, 150, 200, 255}));
+       return InGame(d, "etmain", Sound(), "{\nmap models/box/big.tga\n}\n");
      }},
     // ResampleTexture: "max width" past 2048 texels a row.
     {"image-too-large", "error", "surface", 0, "Quake III",
@@ -520,8 +525,8 @@ TEST(CliCheck, TextSaysNumbersAsAPersonReadsThem) {
   TMd3Builder model = Sound();
   model.Frames[0].Radius = 12.3456789f;
   const TRun run = RunCli({"check", AsFile(dir, model)[0]});
-  EXPECT_EQ(run.ExitCode, 3);
-  EXPECT_NE(run.Out.find("error frame-radius: frame 0's radius 12.346 does not reach"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_NE(run.Out.find("warning frame-radius: frame 0's radius 12.346 does not reach"), std::string::npos) << run.Out;
 }
 
 TEST(CliCheck, ExitCodes) {

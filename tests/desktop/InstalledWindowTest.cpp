@@ -44,8 +44,11 @@ protected:
     setenv("HOME", (Dir.Dir() + "home").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_CACHE_HOME");
-    // A stored game folder, so that no question opens at the start.
-    Dir.WriteFile("home/.config/pelorim/pelorim.ini", "[Game]\nGameDir=" + Dir.Dir() + "game/\n[Texturing]\nGamma=1.5\n");
+    // A stored game folder, so that no question opens at the start; the
+    // models' images lie beside them, where only View > "Find Images Beside
+    // the Model" looks.
+    Dir.WriteFile("home/.config/pelorim/pelorim.ini", "[Game]\nGameDir=" + Dir.Dir() +
+                                                          "game/\n[Texturing]\nGamma=1.5\n[View]\nImagesBesideModel=1\n");
   }
   void TearDown() override { fs::permissions(Dir.Dir() + "usr/bin", fs::perms::owner_write, fs::perm_options::add); }
 
@@ -56,7 +59,8 @@ protected:
     TMd3Builder model;
     model.AddFrames(2);
     model.AddTag("tag_weapon", {{0, 0, 1}, {0, 0, 2}});
-    // A shader name in the model's own folder: its image is taken from there.
+    // A shader name in the model's own folder: its image is taken from there
+    // when images beside the model are looked for.
     model.AddSurface("body")
         .AddShader(fs::path(Dir.Dir() + relative).parent_path().string() + "/body.tga")
         .AddVertex({0, 0, 0}, 0, 0)

@@ -76,7 +76,7 @@ TEST(EngineImageRules, TheNamesAnImageIsAskedByFollowTheEngine) {
 // shader; the message names the image.
 TEST(EngineImageRules, AMissingImageFailsItsShader) {
   TEngineScene scene(TEngine::EnemyTerritory, "t/here.tga t/gone.tga t/also.tga", {{"t/here.tga", "image"}});
-  EXPECT_EQ(scene.Materials[0].Failure, "image 't/gone.tga' not found: the game draws the default image");
+  EXPECT_EQ(scene.Materials[0].Failure, "image 't/gone.tga' not found");
   EXPECT_NE(scene.Materials[0].Textures[0].TextureId, 0u);
 }
 
@@ -118,8 +118,7 @@ TEST(EngineImageRules, ETRefusesAnImageWhoseSideIsNotAPowerOfTwo) {
     EXPECT_EQ(scene.Resolver.Resolutions()[0].Images[0].Refused, c.Refused);
     EXPECT_EQ(scene.Materials[0].Textures[0].TextureId == 0, c.Refused);
     EXPECT_EQ(scene.Materials[0].Failure,
-              c.Refused ? "image 't/odd.tga' has a side that is not a power of two: Enemy Territory refuses it and "
-                          "draws the default image"
+              c.Refused ? "image 't/odd.tga' has a side that is not a power of two: Enemy Territory refuses it"
                         : "");
   }
 }

@@ -421,8 +421,8 @@ TEST(Resolution, ImageNamesNeverReachOutsideTheGameTheModelFolderAndTmp) {
   scene.WritePak0(TPk3Builder()
                       .Add("scripts/game.shader",
                            Shader("s", Stage("../outside/secret.tga") + Stage("../../outside/secret.tga") +
-                                           Stage(absolute) + Stage("../escape.tga") + Stage("textures/*") +
-                                           Stage("..") + Stage(".")))
+                                           Stage(absolute) + Stage("../escape.tga") + Stage("..") + Stage(".")) +
+                               Shader("m", Stage("textures/*")))
                       .Add("../escape.tga", "unsafe")
                       .Add("textures/a.tga", "a")
                       .Add("textures/b.tga", "b"));
@@ -435,13 +435,15 @@ TEST(Resolution, ImageNamesNeverReachOutsideTheGameTheModelFolderAndTmp) {
   scene.AddSurface("body", {"s"});
   scene.AddSurface("named", {"../outside/secret.tga"});
   scene.AddSurface("absolute", {absolute});
+  scene.AddSurface("mask", {"m"});
   scene.Resolver.UpdateMaterials();
 
-  // A mask finds the first entry it matches, and only that one is extracted.
-  EXPECT_EQ(scene.ImageTexts()[0], (Lines{"", "", "", "", "pak0:textures/a.tga", "", ""}));
-  ASSERT_EQ(scene.Store.Loads.size(), 1u);
-  EXPECT_EQ(scene.Store.Loads[0].Path, scene.TmpDir() + "textures/a.tga");
-  EXPECT_FALSE(fs::exists(scene.TmpDir() + "textures/b.tga"));
+  // Nothing outside the game is read or extracted. A name with a wildcard
+  // is no mask to the engine (R_FindImageFile finds no file of that name):
+  // its shader is refused and drawn with the default image.
+  EXPECT_EQ(scene.ImageTexts()[3], (Lines{"engine:*default"}));
+  EXPECT_TRUE(scene.Store.Loads.empty());
+  EXPECT_FALSE(fs::exists(scene.TmpDir() + "textures/a.tga"));
   EXPECT_FALSE(fs::exists(scene.Root.Path() / "escape.tga"));
   EXPECT_FALSE(fs::exists(scene.TmpDir() + "escape.tga"));
   EXPECT_TRUE(scene.Materials[1].Textures.empty());

@@ -214,7 +214,7 @@ TEST_F(SampleGame, ImagesComeInEveryFormatTheProgramReads) {
       {Pak0() + "models/mapobjects/sample/crate/crate_wood.tga", 10, 24},
       {Pak0() + "models/mapobjects/sample/tree/leaves.tga", 2, 32},
       {Map() + "models/mapobjects/sample_garden/iron.tga", 10, 24},
-      {kEtmain + "crate_stencil.tga", 2, 24},
+      {kEtmain + "models/mapobjects/sample/crate/crate_stencil.tga", 2, 24},
       {kSample + "models/urn/urn_glaze.tga", 2, 24},
   };
   for (const TImageCase& c : cases) {
@@ -294,7 +294,7 @@ TEST_F(SampleGame, EveryImageAndShaderTheScriptsAndSkinsNameExists) {
   // name in etmain/ or beside the loose model.
   const auto imageExists = [&](const std::string& name) {
     const std::string bare = fs::path(name).filename().string();
-    return fs::exists(Pak0() + name) || fs::exists(Map() + name) || fs::exists(kEtmain + bare) ||
+    return fs::exists(Pak0() + name) || fs::exists(Map() + name) || fs::exists(kEtmain + name) ||
            fs::exists(kSample + "models/urn/" + bare);
   };
   std::set<std::string> shaders;
