@@ -20,13 +20,14 @@ const char* const kUsage = "usage: pelorim-cli list ARCHIVE [MASK]\n"
                            "       pelorim-cli list --game DIR [--base NAME] [--mod NAME] [--engine et|etl|q3] [MASK]\n";
 
 void ListGame(const std::string& game, const std::string& base, const std::string& mod,
-             [[maybe_unused]] const TEngineChoice& engine, const std::vector<std::string>& masks) {
+             const TEngineChoice& engine, const std::vector<std::string>& masks) {
   const std::string dir = game.back() == '/' ? game : game + "/";
   const std::optional<std::string> found = base.empty() ? FindBaseFolder(dir) : FindBaseFolder(dir, base);
   if (!found || (!base.empty() && *found != base))
     throw TCliError(kExitError, NotGameFolderText(game, base.empty() ? kDefaultBaseFolder : base), ECliErrorShown::AsIs);
   TGameSearchPath path;
-  path.SetFolders({dir, *found, mod});
+  // Stacked as the engine in force reads the game: --engine, else the game folder's.
+  path.SetFolders({dir, *found, mod}, RulesOf(EngineInForce(engine, dir, *found)));
   for (const std::string& damaged : path.Damaged()) std::cerr << damaged << '\n';
   for (const TSearchEntry* entry : path.List(masks)) {
     std::cout << entry->Name << '\t' << entry->Source;

@@ -349,7 +349,8 @@ TEST_F(SearchPathTest, BaseAndModFolders) {
 
 // pelorim-cli list --game reads the game as its own engine does: etmain is
 // Enemy Territory 2.60's (pak0's b.md3 over the loose one), and ET: Legacy's
-// once the folder has ET: Legacy's "legacy" folder (the loose one on top).
+// once the folder has ET: Legacy's "legacy" folder (the loose one on top),
+// unless --engine says otherwise.
 TEST_F(SearchPathTest, ListCommandShowsTheSearchPath) {
   TPk3Builder().Add("models/b.md3", "pak b").Write(Base() + "pakb.pk3");
   Dir.WriteFile("game/etmain/models/b.md3", "loose b");
@@ -363,6 +364,9 @@ TEST_F(SearchPathTest, ListCommandShowsTheSearchPath) {
   const TCliRun legacy = RunProgram(PELORIM_CLI, Dir, {"list", "--game", Game(), "models/b.md3"});
   EXPECT_EQ(legacy.ExitCode, 0) << legacy.Err;
   EXPECT_EQ(legacy.Out, "models/b.md3\tetmain\treplaces pakb.pk3\n");
+  // --engine chooses the rules over the game folder's.
+  const TCliRun chosen = RunProgram(PELORIM_CLI, Dir, {"list", "--game", Game(), "--engine", "et", "models/b.md3"});
+  EXPECT_EQ(chosen.Out, "models/b.md3\tpakb.pk3\treplaces etmain\n") << chosen.Err;
   const TCliRun noBase = RunProgram(PELORIM_CLI, Dir, {"list", "--game", Game(), "--base", "baseq3"});
   EXPECT_EQ(noBase.ExitCode, 2);
   EXPECT_NE(noBase.Err.find("is not a game folder"), std::string::npos) << noBase.Err;
